@@ -14,7 +14,7 @@
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 #include "probe/AVProbe.h"
 
 extern char** environ;

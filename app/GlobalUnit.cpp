@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Version.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/PictureOverlay.h"
-#include "engine/Bitmap.h"
+#include "base/Bitmap.h"
 
 // The values one decoration of a frame needs, with the defaults of a newly added job.
 struct PictureSettings {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/Bitmap.h"
+#include "base/Bitmap.h"
 
 // The watermark text's font: face, size in points, colour 0x00BBGGRR and the style set.
 struct TWaterFont {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 
 namespace {
 

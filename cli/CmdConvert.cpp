@@ -27,7 +27,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConvertJobOptions.h"
 #include "engine/EngineComponent.h"
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 #include "probe/AVProbe.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 
 #include "cli/CliCommand.h"
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 
 namespace {
 // Options whose value the engine reads as a switch or ignores: they take no argument here.

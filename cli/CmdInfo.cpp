@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/CliCommand.h"
-#include "engine/FFmpegLoader.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLoader.h"
+#include "base/FFmpegLogger.h"
 #include "probe/AVProbe.h"
 
 namespace {

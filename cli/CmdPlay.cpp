@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/CliCommand.h"
-#include "engine/FFUtils.h"
-#include "engine/MainThread.h"
+#include "base/FFUtils.h"
+#include "base/MainThread.h"
 #include "player/FFPlayer.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

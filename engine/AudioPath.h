@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/AVPtr.h"
-#include "engine/Types.h"
+#include "base/AVPtr.h"
+#include "base/Types.h"
 
 // Scales decoded samples by vol / 256 (256 = unchanged), clipping at the format's range. Signed
 // 16-bit samples follow (s * vol + 128) >> 8. The frame must be writable.

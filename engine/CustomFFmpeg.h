@@ -18,7 +18,7 @@
 #include "engine/PreprocessVideo.h"
 #include "engine/Previewer.h"
 #include "engine/TaskSettings.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 
 struct AVFormatContext;
 struct TTranscodeState;

@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "engine/EngineOptions.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLoader.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLoader.h"
+#include "base/FFmpegLogger.h"
 #include "engine/FFmpegTask.h"
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 #include "engine/TaskSettings.h"
 #include "probe/AVProbe.h"
 

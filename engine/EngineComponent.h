@@ -25,7 +25,7 @@
 #include "engine/EngineRecords.h"
 #include "engine/Previewer.h"
 #include "engine/TaskThreads.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 
 class TAVProbe;
 class TFFmpeg;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/Bitmap.h"
-#include "engine/Types.h"
+#include "base/Bitmap.h"
+#include "base/Types.h"
 
 // One input of a task. Times in microseconds; kNoTimestamp = not set.
 struct TInputOptions {

@@ -1,6 +1,6 @@
 #include "engine/FFmpegTask.h"
 
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "engine/TranscodeState.h"
 
 TFFmpeg::TFFmpeg() = default;

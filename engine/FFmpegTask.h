@@ -17,7 +17,7 @@
 
 #include "engine/CustomFFmpeg.h"
 #include "engine/EngineRecords.h"
-#include "engine/ManualEvent.h"
+#include "base/ManualEvent.h"
 #include "engine/TaskThreads.h"
 
 class TFFmpeg : public TCustomFFmpeg {

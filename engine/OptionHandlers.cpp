@@ -12,8 +12,8 @@
 #include <limits>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 #include "engine/Presets.h"
 
 extern "C" {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "engine/LegacyNames.h"
 
 extern "C" {

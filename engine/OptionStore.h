@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 
 // The media types of the store's codec contexts, in the order the store tries them.
 inline constexpr AVMediaType kStoreMediaTypes[] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_DATA,

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 #include "engine/FrameHook.h"
 
 extern "C" {

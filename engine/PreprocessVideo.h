@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/AVPtr.h"
-#include "engine/Bitmap.h"
+#include "base/AVPtr.h"
+#include "base/Bitmap.h"
 #include "engine/RgbFrameConverter.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 
 class TFrameHookList;
 

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -1,6 +1,6 @@
 #include "engine/Previewer.h"
 
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 
 extern "C" {
 #include <libavutil/time.h>

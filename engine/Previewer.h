@@ -14,9 +14,9 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/Bitmap.h"
+#include "base/Bitmap.h"
 #include "engine/RgbFrameConverter.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 
 // A preview window. ShowFrame answers whether it took the frame; once its window was closed it
 // refuses every frame.

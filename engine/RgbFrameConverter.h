@@ -12,8 +12,8 @@
 // own band threads are internal to a call).
 #include <cstdint>
 
-#include "engine/AVPtr.h"
-#include "engine/Bitmap.h"
+#include "base/AVPtr.h"
+#include "base/Bitmap.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 #include "engine/TranscodeState.h"
 
 extern "C" {

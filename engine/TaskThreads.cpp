@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 
 void ApplyThreadPriority(TThreadPriority priority) {
     switch (priority) {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 #include "engine/TranscodeState.h"
 
 extern "C" {

@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
 #include "engine/LegacyNames.h"
 #include "engine/TranscodeState.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/UnicodeProtocol.h"
 #include "probe/AVProbe.h"
 
 extern "C" {

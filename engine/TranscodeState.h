@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 #include "engine/AudioPath.h"
 #include "engine/CustomFFmpeg.h"
 #include "engine/TaskSettings.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 #include "engine/VideoFilters.h"
 #include "engine/VideoPath.h"
 

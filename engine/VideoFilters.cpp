@@ -1,7 +1,7 @@
 #include "engine/VideoFilters.h"
 
-#include "engine/FFUtils.h"
-#include "engine/Types.h"
+#include "base/FFUtils.h"
+#include "base/Types.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

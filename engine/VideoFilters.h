@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 #include "engine/VideoPath.h"  // TCropBands
 
 class TVideoFilterChain {

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 #include "engine/AudioPath.h"  // TPacketSink
 #include "engine/Previewer.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 
 // Frame counters of a task that the video path raises (read by the progress report).
 struct TVideoCounters {

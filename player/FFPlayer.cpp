@@ -10,10 +10,10 @@
 #include <optional>
 #include <thread>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLoader.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/MainThread.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLoader.h"
+#include "base/FFmpegLogger.h"
+#include "base/MainThread.h"
 
 TCustomPlayer::TCustomPlayer() = default;
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/Bitmap.h"
-#include "engine/Types.h"
+#include "base/Bitmap.h"
+#include "base/Types.h"
 #include "player/EventRing.h"
 #include "player/Playback.h"
 #include "player/PlayerTypes.h"

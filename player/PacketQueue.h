@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 
 // One queue entry: a packet, or the flush marker (packet empty).
 struct TQueuedPacket {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/FFmpegLogger.h"
-#include "engine/MainThread.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/FFmpegLogger.h"
+#include "base/MainThread.h"
+#include "base/UnicodeProtocol.h"
 
 extern "C" {
 #include <libavutil/time.h>

@@ -33,11 +33,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AVPtr.h"
-#include "engine/FFUtils.h"
-#include "engine/Bitmap.h"
+#include "base/AVPtr.h"
+#include "base/FFUtils.h"
+#include "base/Bitmap.h"
 #include "player/PacketQueue.h"
-#include "engine/ManualEvent.h"
+#include "base/ManualEvent.h"
 #include "player/PlayerTypes.h"
 #include "player/SoundDisplay.h"
 #include "player/Subtitles.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/Bitmap.h"
-#include "engine/Types.h"
+#include "base/Bitmap.h"
+#include "base/Types.h"
 
 enum TPlayState { psPlay, psPause, psResume, psStep, psStop, psEnd };
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/FFUtils.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/FFUtils.h"
+#include "base/UnicodeProtocol.h"
 #include "player/Playback.h"
 
 extern "C" {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/FFUtils.h"
+#include "base/FFUtils.h"
 #include "player/Playback.h"
 
 extern "C" {

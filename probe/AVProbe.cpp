@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLoader.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLoader.h"
+#include "base/FFmpegLogger.h"
+#include "base/UnicodeProtocol.h"
 #include "probe/ProbeText.h"
 
 extern "C" {

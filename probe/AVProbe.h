@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/AVPtr.h"
-#include "engine/Types.h"
+#include "base/AVPtr.h"
+#include "base/Types.h"
 
 // File-level facts. Times in microseconds.
 struct TFileStreamInfo {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "engine/FFUtils.h"
+#include "base/FFUtils.h"
 
 extern "C" {
 #include <libavutil/dict.h>

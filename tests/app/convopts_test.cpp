@@ -10,7 +10,7 @@
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
-#include "engine/FFmpegLoader.h"
+#include "base/FFmpegLoader.h"
 #include "probe/AVProbe.h"
 #include "support/TestMedia.h"
 

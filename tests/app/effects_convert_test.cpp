@@ -17,8 +17,8 @@
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/MainThread.h"
+#include "base/FFmpegLogger.h"
+#include "base/MainThread.h"
 #include "support/TestMedia.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "Version.h"
 #include "app/GlobalUnit.h"
-#include "engine/Types.h"
+#include "base/Types.h"
 #include "support/TestMedia.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/EngineComponent.h"
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 #include "engine/transcode_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/EngineComponent.h"
 #include "engine/EngineOptions.h"
-#include "engine/FFmpegLoader.h"
+#include "base/FFmpegLoader.h"
 #include "engine/FFmpegTask.h"
 #include "engine/OptionStore.h"
 #include "engine/transcode_support.h"

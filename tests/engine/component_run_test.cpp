@@ -13,7 +13,7 @@
 
 #include "engine/EngineComponent.h"
 #include "engine/FFmpegTask.h"
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 #include "engine/TaskThreads.h"
 #include "engine/transcode_support.h"
 

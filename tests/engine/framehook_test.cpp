@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AVPtr.h"
-#include "engine/FFmpegLogger.h"
+#include "base/AVPtr.h"
+#include "base/FFmpegLogger.h"
 #include "engine/FrameHook.h"
 #include "engine/plugins/test_vhook_state.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 #include "engine/LegacyNames.h"
 #include "engine/OptionStore.h"
 

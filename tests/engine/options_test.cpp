@@ -9,7 +9,7 @@
 
 #include "engine/CustomFFmpeg.h"
 #include "engine/FrameHook.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "engine/OptionHandlers.h"
 #include "support/TestMedia.h"
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "engine/OptionStore.h"
 
 extern "C" {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "engine/Presets.h"
 #include "support/TestMedia.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/AudioPath.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "engine/VideoPath.h"
 
 namespace {

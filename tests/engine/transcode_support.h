@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/CustomFFmpeg.h"
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 #include "support/TestMedia.h"
 
 namespace transcodetest {

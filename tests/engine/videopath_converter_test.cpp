@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 #include "engine/RgbFrameConverter.h"
 
 extern "C" {

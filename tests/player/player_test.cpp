@@ -15,8 +15,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/FFmpegLogger.h"
-#include "engine/MainThread.h"
+#include "base/FFmpegLogger.h"
+#include "base/MainThread.h"
 #include "player/FFPlayer.h"
 #include "support/TestMedia.h"
 #include "tests/player/TsanSuppressions.h"

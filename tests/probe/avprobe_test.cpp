@@ -5,10 +5,10 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLoader.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLoader.h"
+#include "base/FFmpegLogger.h"
+#include "base/UnicodeProtocol.h"
 #include "probe/AVProbe.h"
 #include "support/TestMedia.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/AVPtr.h"
+#include "base/AVPtr.h"
 #include "probe/ProbeText.h"
 
 TEST(ProbeText, SizeTextSwitchesUnitAfterEachFullUnit) {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/MainThread.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
+#include "base/MainThread.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -1,12 +1,12 @@
-#include "engine/FFmpegLoader.h"
+#include "base/FFmpegLoader.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/Types.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
+#include "base/Types.h"
+#include "base/UnicodeProtocol.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

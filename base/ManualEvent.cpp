@@ -1,9 +1,9 @@
-#include "engine/ManualEvent.h"
+#include "base/ManualEvent.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 
 void TManualEvent::Set() {
     std::lock_guard lock(mutex_);

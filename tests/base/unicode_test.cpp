@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/AVPtr.h"
-#include "engine/FFUtils.h"
-#include "engine/UnicodeProtocol.h"
+#include "base/AVPtr.h"
+#include "base/FFUtils.h"
+#include "base/UnicodeProtocol.h"
 #include "support/TestMedia.h"
 
 namespace fs = std::filesystem;

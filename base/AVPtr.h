@@ -2,7 +2,7 @@
 // RAII owners for FFmpeg objects. Every library handle the code keeps lives in one of these.
 #include <memory>
 
-#include "engine/UnicodeProtocol.h"
+#include "base/UnicodeProtocol.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/FFUtils.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/MainThread.h"
-#include "engine/Types.h"
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
+#include "base/MainThread.h"
+#include "base/Types.h"
 
 extern "C" {
 #include <libavutil/error.h>

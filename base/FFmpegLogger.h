@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/Types.h"
+#include "base/Types.h"
 
 // Sender, thread id, level, message.
 using TLogEvent = std::function<void(TFFBaseComponent* sender, uint32_t threadId, TLogLevel level, const std::string& msg)>;

@@ -1,11 +1,11 @@
-#include "engine/FFUtils.h"
+#include "base/FFUtils.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "engine/Types.h"
+#include "base/Types.h"
 
 extern "C" {
 #include <libavutil/error.h>

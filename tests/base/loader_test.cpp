@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/FFmpegLoader.h"
-#include "engine/FFmpegLogger.h"
-#include "engine/Types.h"
+#include "base/FFmpegLoader.h"
+#include "base/FFmpegLogger.h"
+#include "base/Types.h"
 #include "support/TestMedia.h"
 
 extern "C" {

@@ -1,4 +1,4 @@
-#include "engine/UnicodeProtocol.h"
+#include "base/UnicodeProtocol.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/MainThread.h"
+#include "base/MainThread.h"
 
 #include <chrono>
 #include <condition_variable>

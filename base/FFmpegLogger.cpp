@@ -1,4 +1,4 @@
-#include "engine/FFmpegLogger.h"
+#include "base/FFmpegLogger.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/FFUtils.h"
-#include "engine/MainThread.h"
+#include "base/FFUtils.h"
+#include "base/MainThread.h"
 
 extern "C" {
 #include <libavutil/log.h>
