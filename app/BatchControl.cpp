@@ -9,6 +9,7 @@
 
 #include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
+#include "app/FormatChoices.h"
 #include "app/GlobalUnit.h"
 #include "app/JobList.h"
 #include "app/OutputNames.h"
@@ -98,7 +99,8 @@ bool TBatchControl::Start() {
     const int code = settings_.FormatCode();
     const std::string section = FormatSection(code);
     const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
-    const std::string zoom = settings_.Store().ReadString(section, "parazoom", "lbox");
+    const TFormatChoices choices(formatFile_, settings_.Store(), prompt_, code);
+    const std::string zoom = choices.Store().ReadString(section, "parazoom", "lbox");
     std::set<std::string> reserved;
     try {
         for (const int row : checked) {
@@ -120,7 +122,7 @@ bool TBatchControl::Start() {
             const std::string destination = BuildOutputName(settings_, prompt_, job.Caption, suffix, reserved);
             record.Zoom = zoom;
             output.FileName = destination;
-            BuildConversionOptions(record, code, output, facts, input, formatFile_, settings_.Store(), prompt_);
+            BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
 
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
