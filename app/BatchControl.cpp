@@ -12,6 +12,7 @@
 #include "app/FormatChoices.h"
 #include "app/GlobalUnit.h"
 #include "app/JobList.h"
+#include "app/OutputCheck.h"
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
@@ -89,6 +90,8 @@ bool TBatchControl::Start() {
     taskRows_.clear();
     taskRows_.reserve(checked.size());
     destinations_.clear();
+    expectedUs_.clear();
+    outcomes_.clear();
     pictures_.clear();
     refused_.clear();
     tasksReported_ = 0;
@@ -115,6 +118,7 @@ bool TBatchControl::Start() {
             TCustomAVProbe& probe = engine_.Probe();
             const bool opened = probe.LoadFile(job.Caption);
             const TSourceFacts facts = opened ? SourceFactsOf(probe) : TSourceFacts{};
+            const int64_t sourceUs = opened ? probe.FileStreamInfo().Duration : -1;
             if (opened) probe.Close();
             TlvFilesRecord& record = *job.Record;
             if (record.TrimStart >= 0) input.StartTime = record.TrimStart;
@@ -140,6 +144,7 @@ bool TBatchControl::Start() {
             }
             taskRows_.push_back(row);
             destinations_.push_back(destination);
+            expectedUs_.push_back(ExpectedOutputUs(sourceUs, record.TrimStart, record.TrimLength));
             pictures_.emplace_back();
             if (output.CustomHook) {
                 pictures_.back() = std::make_unique<TTaskPicture>();
@@ -151,6 +156,7 @@ bool TBatchControl::Start() {
         engine_.ClearTasks();
         taskRows_.clear();
         destinations_.clear();
+        expectedUs_.clear();
         pictures_.clear();
         throw;
     }
@@ -158,6 +164,9 @@ bool TBatchControl::Start() {
         engine_.ClearTasks();
         return false;
     }
+    TTerminateInfo notReported;
+    notReported.TaskIndex = -1;
+    outcomes_.assign(taskRows_.size(), notReported);
     running_ = true;
     engine_.StartTask(std::max(1, ParallelTasks));
     return true;
@@ -203,9 +212,16 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
     } else if (info.TaskIndex < tasks) {
         ++tasksReported_;
         highestSeen_ = std::max(highestSeen_, info.TaskIndex);
-        const int row = taskRows_[static_cast<size_t>(info.TaskIndex)];
-        // A task that completed its loop but failed while closing its file has not succeeded.
-        if (info.Completed && !info.Failed) {
+        const auto task = static_cast<size_t>(info.TaskIndex);
+        const int row = taskRows_[task];
+        // A task that completed its loop but failed while closing its file has not succeeded, nor
+        // has one whose source ended early.
+        TTerminateInfo& ended = outcomes_[task] = info;
+        if (ended.Completed && !ended.Failed) {
+            ended.ErrorMessage = CheckOutputComplete(destinations_[task], expectedUs_[task], info.SourceError);
+            ended.Failed = !ended.ErrorMessage.empty();
+        }
+        if (ended.Completed && !ended.Failed) {
             jobs_.Row(row).Progress = "100%";
             view_.SetBar(100);
             if (info.TaskIndex + 1 == tasks) {
@@ -213,7 +229,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
                 if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
             }
         }
-        if (OnTaskEnded) OnTaskEnded(info, row);
+        if (OnTaskEnded) OnTaskEnded(ended, row);
     }
     // The run's end may be handled before the last task's: the batch ends once every task that
     // will report has reported. After a stop, tasks that never started report nothing; tasks run

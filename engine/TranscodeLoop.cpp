@@ -502,6 +502,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
             continue;
         }
         if (rc < 0) {
+            if (rc != AVERROR_EOF) task.sourceError_ = LibraryErrorText(t.inputs[file].fileName, rc);
             t.inputEof[file] = true;
             if (s.shortest && !joined) break;
             if (joined && !joinSwitch(file)) break;
@@ -563,6 +564,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
             const std::string message = Format("Error while decoding stream #%d.%d (%s)", file, ist.streamIndex,
                                                MediaTypeName(ist.stream->codecpar->codec_type));
             av_packet_unref(pkt.get());
+            task.sourceError_ = message;
             if (s.exitOnError) throw FFmpegException(message);
             if (s.verbose >= 0) log.Log(&task, llVerbose, message);
             continue;

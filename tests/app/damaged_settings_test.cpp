@@ -18,9 +18,7 @@ using testmedia::Quote;
 
 namespace {
 
-std::string DataFile(const char* name) {
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / name).string();
-}
+std::string DataFile(const char* name) { return testmedia::SourceDataFile(name); }
 
 class TSilentPrompt : public IUserPrompt {
 public:
