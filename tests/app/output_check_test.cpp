@@ -16,6 +16,7 @@
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
 #include "base/MainThread.h"
+#include "support/SilentUi.h"
 #include "support/TestMedia.h"
 
 namespace fs = std::filesystem;
@@ -24,23 +25,6 @@ using testmedia::Quote;
 namespace {
 
 std::string DataFile(const char* name) { return testmedia::SourceDataFile(name); }
-
-class TQuietPrompt : public IUserPrompt {
-public:
-    void ShowMessage(const std::string&) override {}
-    void ShowMessageBox(const std::string&, const std::string&) override {}
-    bool AskYesNo(const std::string&, const std::string&) override { return false; }
-    void Beep() override {}
-};
-
-class TQuietView : public IProgressView {
-public:
-    void ShowProgress(const TProgressTexts&) override {}
-    void SetBar(int) override {}
-    bool OpenFolderAfterConversion() const override { return false; }
-    bool ShutDownAfterConversion() const override { return false; }
-    void Close() override {}
-};
 
 // A 10 s file made by the ffmpeg tool whose bytes after `keep` (a fraction) are dropped, or
 // replaced by fixed pseudo-random bytes.
@@ -82,8 +66,8 @@ TEST(OutputCheck, BatchFailsShortOutputsWithTheReasonAndKeepsThem) {
     TAppSettings settings(dir + "/quillmar.ini");
     settings.SetOutPutDir(dir + "/out");
     const TIniStore formats(DataFile("quillmarformat.ini"));
-    TQuietPrompt prompt;
-    TQuietView view;
+    testmedia::TSilentPrompt prompt;
+    testmedia::TSilentView view;
     {
         ZAReravIRE engine;
         TJobList jobs(engine, settings.Store(), formats, [&](const std::string& s, const std::string& suffix) {
