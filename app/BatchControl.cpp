@@ -9,8 +9,10 @@
 
 #include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
+#include "app/FormatChoices.h"
 #include "app/GlobalUnit.h"
 #include "app/JobList.h"
+#include "app/OutputCheck.h"
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
@@ -88,6 +90,8 @@ bool TBatchControl::Start() {
     taskRows_.clear();
     taskRows_.reserve(checked.size());
     destinations_.clear();
+    expectedUs_.clear();
+    outcomes_.clear();
     pictures_.clear();
     refused_.clear();
     tasksReported_ = 0;
@@ -98,7 +102,8 @@ bool TBatchControl::Start() {
     const int code = settings_.FormatCode();
     const std::string section = FormatSection(code);
     const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
-    const std::string zoom = settings_.Store().ReadString(section, "parazoom", "lbox");
+    const TFormatChoices choices(formatFile_, settings_.Store(), prompt_, code);
+    const std::string zoom = choices.Store().ReadString(section, "parazoom", "lbox");
     std::set<std::string> reserved;
     try {
         for (const int row : checked) {
@@ -113,6 +118,7 @@ bool TBatchControl::Start() {
             TCustomAVProbe& probe = engine_.Probe();
             const bool opened = probe.LoadFile(job.Caption);
             const TSourceFacts facts = opened ? SourceFactsOf(probe) : TSourceFacts{};
+            const int64_t sourceUs = opened ? probe.FileStreamInfo().Duration : -1;
             if (opened) probe.Close();
             TlvFilesRecord& record = *job.Record;
             if (record.TrimStart >= 0) input.StartTime = record.TrimStart;
@@ -120,7 +126,7 @@ bool TBatchControl::Start() {
             const std::string destination = BuildOutputName(settings_, prompt_, job.Caption, suffix, reserved);
             record.Zoom = zoom;
             output.FileName = destination;
-            BuildConversionOptions(record, code, output, facts, input, formatFile_, settings_.Store(), prompt_);
+            BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
 
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
@@ -138,6 +144,7 @@ bool TBatchControl::Start() {
             }
             taskRows_.push_back(row);
             destinations_.push_back(destination);
+            expectedUs_.push_back(ExpectedOutputUs(sourceUs, record.TrimStart, record.TrimLength));
             pictures_.emplace_back();
             if (output.CustomHook) {
                 pictures_.back() = std::make_unique<TTaskPicture>();
@@ -149,6 +156,7 @@ bool TBatchControl::Start() {
         engine_.ClearTasks();
         taskRows_.clear();
         destinations_.clear();
+        expectedUs_.clear();
         pictures_.clear();
         throw;
     }
@@ -156,6 +164,9 @@ bool TBatchControl::Start() {
         engine_.ClearTasks();
         return false;
     }
+    TTerminateInfo notReported;
+    notReported.TaskIndex = -1;
+    outcomes_.assign(taskRows_.size(), notReported);
     running_ = true;
     engine_.StartTask(std::max(1, ParallelTasks));
     return true;
@@ -201,9 +212,16 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
     } else if (info.TaskIndex < tasks) {
         ++tasksReported_;
         highestSeen_ = std::max(highestSeen_, info.TaskIndex);
-        const int row = taskRows_[static_cast<size_t>(info.TaskIndex)];
-        // A task that completed its loop but failed while closing its file has not succeeded.
-        if (info.Completed && !info.Failed) {
+        const auto task = static_cast<size_t>(info.TaskIndex);
+        const int row = taskRows_[task];
+        // A task that completed its loop but failed while closing its file has not succeeded, nor
+        // has one whose source ended early.
+        TTerminateInfo& ended = outcomes_[task] = info;
+        if (ended.Completed && !ended.Failed) {
+            ended.ErrorMessage = CheckOutputComplete(destinations_[task], expectedUs_[task], info.SourceError);
+            ended.Failed = !ended.ErrorMessage.empty();
+        }
+        if (ended.Completed && !ended.Failed) {
             jobs_.Row(row).Progress = "100%";
             view_.SetBar(100);
             if (info.TaskIndex + 1 == tasks) {
@@ -211,7 +229,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
                 if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
             }
         }
-        if (OnTaskEnded) OnTaskEnded(info, row);
+        if (OnTaskEnded) OnTaskEnded(ended, row);
     }
     // The run's end may be handled before the last task's: the batch ends once every task that
     // will report has reported. After a stop, tasks that never started report nothing; tasks run

@@ -81,6 +81,10 @@ public:
     // Destination of each engine task index of the current batch.
     const std::vector<std::string>& Destinations() const { return destinations_; }
     const std::vector<TRefusedSource>& Refused() const { return refused_; }
+    // How each engine task index of the current batch ended, as handled: a task whose output turns
+    // out shorter than its source (or unreadable) is failed with the reason. Tasks that have not
+    // reported yet hold TaskIndex -1.
+    const std::vector<TTerminateInfo>& Outcomes() const { return outcomes_; }
     bool Running() const { return running_; }
 
     // The handlers, on the GUI thread (the engine's events are routed here by the constructor).
@@ -123,6 +127,8 @@ private:
     IProgressView& view_;
     std::vector<int> taskRows_;
     std::vector<std::string> destinations_;
+    std::vector<int64_t> expectedUs_;  // per task: the output's expected length (OutputCheck.h)
+    std::vector<TTerminateInfo> outcomes_;
     std::vector<std::unique_ptr<TTaskPicture>> pictures_;  // by task index; null when the task has no hook
     std::vector<TRefusedSource> refused_;
     int tasksReported_ = 0;

@@ -1,6 +1,7 @@
 #include "app/IniStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +275,24 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp"; }
+
+// A writer killed between creating its temporary file and the rename leaves that file behind:
+// remove those of processes that are gone (the pid is part of the name), so they do not pile up.
+void RemoveStaleTemporaries(const fs::path& dir, const fs::path& target) {
+    const std::string prefix = TemporaryPrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t dash = name.find('-', prefix.size());
+        const std::string digits = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
+}
+
 // Replaces the file with content: a temporary file in the same folder, flushed to disk, then
 // renamed over the original, so readers and crashes see either the old or the new file whole.
 void ReplaceFile(const std::string& path, const std::string& content) {
@@ -283,13 +302,13 @@ void ReplaceFile(const std::string& path, const std::string& content) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) FailIo(path, "its folder cannot be created (" + ec.message() + ")");
+    RemoveStaleTemporaries(dir, target);
 
     static std::atomic<unsigned> counter{0};
     fs::path tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter.fetch_add(1)));
+        tmp = dir / (TemporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

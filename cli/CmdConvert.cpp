@@ -238,8 +238,11 @@ int RunConvert(const std::vector<std::string>& args) {
                     why = "is a folder";
                 } else {
                     try {
-                        if (!engine.Probe().LoadFile(f)) why = engine.Probe().LastErrorMessage();
-                        engine.Probe().Close();
+                        // The engine's reason, which names files the probe reads but nothing can convert.
+                        const int task = engine.AddTask(f);
+                        if (task < 0) why = engine.LastErrorMessage();
+                        else engine.RemoveTask(task);
+                        if (why.rfind(f + ": ", 0) == 0) why.erase(0, f.size() + 2);
                     } catch (const std::exception& e) {
                         why = e.what();
                     }

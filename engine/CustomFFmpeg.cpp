@@ -19,6 +19,7 @@ void TCustomFFmpeg::Reset() {
     finished_ = false;
     terminated_ = false;
     errorOccurred_ = false;
+    sourceError_.clear();
     totalDurationUs_ = -1;
     store_ = std::make_unique<TOptionStore>(settings_.swsFlags);
 }

@@ -137,6 +137,9 @@ public:
     bool StopRequested() const { return stopRequested_; }
     // The last run's loop reached its end without a stop request.
     bool Finished() const { return finished_; }
+    // The last read or decode error of the run (the loop went on past it), or "". Read once the
+    // run has ended: it names what may have ended a source early.
+    const std::string& SourceError() const { return sourceError_; }
     // Configuring thread, before the run.
     void SetProgressInterval(int64_t us);
     void SetOnProgress(TTranscodeProgress handler);
@@ -160,6 +163,7 @@ protected:
     TVideoPreviews videoPreviews_;
     int64_t totalDurationUs_ = -1;
     std::string lastError_;
+    std::string sourceError_;  // worker thread, during the run
     bool joined_ = false;
 
     // Run flags, cleared by Reset.

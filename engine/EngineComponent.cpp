@@ -412,7 +412,8 @@ void TCustomEngineComponent::TerminateEntry(TFFmpeg* task) {
     TTerminateInfo info;
     {
         std::lock_guard lock(terminateLock_);
-        terminateInfo_ = TTerminateInfo{task->TaskIndex(), task->Finished(), task->HasError(), task->ErrorText()};
+        terminateInfo_ = TTerminateInfo{task->TaskIndex(), task->Finished(), task->HasError(), task->ErrorText(),
+                                        task->SourceError()};
         info = terminateInfo_;
     }
     // Counting goes on whatever the handler does, or the run would never end.
@@ -445,7 +446,7 @@ void TCustomEngineComponent::EndRun() {
     TTerminateInfo info;
     {
         std::lock_guard lock(terminateLock_);
-        terminateInfo_ = TTerminateInfo{-1, true, false, ""};
+        terminateInfo_ = TTerminateInfo{-1, true, false, "", ""};
         info = terminateInfo_;
     }
     DeliverTerminate(info);

@@ -137,6 +137,7 @@ struct TTerminateInfo {
     bool Completed = false;  // the main loop ran to its end without a stop request
     bool Failed = false;     // an error was caught while the task started, ran or closed
     std::string ErrorMessage;
+    std::string SourceError;  // the last read or decode error the run went on past, or ""
 };
 
 // Priorities of the worker threads.

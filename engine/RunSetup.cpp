@@ -113,10 +113,10 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
     for (size_t f = 0; f < t.inputs.size(); ++f) {
         AVFormatContext* ic = t.inputs[f].ctx.get();
         t.firstInputStream.push_back(static_cast<int>(t.inputStreams.size()));
-        for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        for (int i = 0; i < t.inputs[f].SetUpStreamCount(); ++i) {
             TInputStreamState ist;
             ist.fileIndex = static_cast<int>(f);
-            ist.streamIndex = static_cast<int>(i);
+            ist.streamIndex = i;
             ist.stream = ic->streams[i];
             ist.decoder = t.inputs[f].decoders[i].get();
             if (s.rateEmulation) ist.rateEmulationStartUs = av_gettime();
@@ -143,7 +143,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         for (const TStreamMap& m : s.streamMaps) {
             auto valid = [&](int file, int stream) {
                 return file >= 0 && file < static_cast<int>(t.inputs.size()) && stream >= 0 &&
-                       stream < static_cast<int>(t.inputs[file].ctx->nb_streams);
+                       stream < t.inputs[file].SetUpStreamCount();
             };
             if (!valid(m.fileIndex, m.streamIndex))
                 throw FFmpegException(Format("Could not find input stream #%d.%d", m.fileIndex, m.streamIndex));

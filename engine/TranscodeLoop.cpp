@@ -502,6 +502,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
             continue;
         }
         if (rc < 0) {
+            if (rc != AVERROR_EOF) task.sourceError_ = LibraryErrorText(t.inputs[file].fileName, rc);
             t.inputEof[file] = true;
             if (s.shortest && !joined) break;
             if (joined && !joinSwitch(file)) break;
@@ -510,12 +511,13 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         // 6.
         std::fill(t.inputNoPacket.begin(), t.inputNoPacket.end(), false);
         t.noPacketCount = 0;
-        if (s.dumpPackets) av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, pkt.get(), s.dumpHex, ic->streams[pkt->stream_index]);
-        // 7.
-        if (pkt->stream_index < 0 || pkt->stream_index >= static_cast<int>(ic->nb_streams)) {
+        // 7. A demuxer may add streams after set-up (an MPEG program stream does): the tables know
+        // only the streams seen then, so later streams' packets are dropped.
+        if (pkt->stream_index < 0 || pkt->stream_index >= t.inputs[file].SetUpStreamCount()) {
             av_packet_unref(pkt.get());
             continue;
         }
+        if (s.dumpPackets) av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, pkt.get(), s.dumpHex, ic->streams[pkt->stream_index]);
         const int inputIndex = t.firstInputStream[file] + pkt->stream_index;
         TInputStreamState& ist = t.inputStreams[inputIndex];
         if (ist.discard) {
@@ -562,6 +564,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
             const std::string message = Format("Error while decoding stream #%d.%d (%s)", file, ist.streamIndex,
                                                MediaTypeName(ist.stream->codecpar->codec_type));
             av_packet_unref(pkt.get());
+            task.sourceError_ = message;
             if (s.exitOnError) throw FFmpegException(message);
             if (s.verbose >= 0) log.Log(&task, llVerbose, message);
             continue;

@@ -57,6 +57,37 @@ TTranscodeState& TCustomFFmpeg::Tables() {
 
 namespace {
 
+// Whether the stream information found enough to decode the stream: a picture size and format, or
+// a sample rate, channel count and sample format. Empty or damaged files often give a stream
+// without them, whose conversion would write an output without that stream and call it done.
+bool HasCodecParameters(const AVStream* st) {
+    const AVCodecParameters* par = st->codecpar;
+    switch (par->codec_type) {
+        case AVMEDIA_TYPE_VIDEO: return par->width > 0 && par->height > 0 && par->format >= 0;
+        case AVMEDIA_TYPE_AUDIO: return par->sample_rate > 0 && par->ch_layout.nb_channels > 0 && par->format >= 0;
+        default: return true;
+    }
+}
+
+// A sound or picture kind whose every stream lacks parameters fails the input. Streams without
+// them beside a usable one of their kind are left out, as stray streams of broadcast captures are.
+void CheckCodecParameters(AVFormatContext* ic, const std::string& fileName) {
+    for (const AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        bool present = false;
+        bool usable = false;
+        for (unsigned i = 0; i < ic->nb_streams; ++i) {
+            const AVStream* st = ic->streams[i];
+            if (st->codecpar->codec_type != type || st->discard == AVDISCARD_ALL) continue;
+            present = true;
+            usable = usable || HasCodecParameters(st);
+        }
+        if (present && !usable) throw FFmpegException(Format("%s: could not find codec parameters", fileName.c_str()));
+        for (unsigned i = 0; i < ic->nb_streams; ++i)
+            if (ic->streams[i]->codecpar->codec_type == type && !HasCodecParameters(ic->streams[i]))
+                ic->streams[i]->discard = AVDISCARD_ALL;
+    }
+}
+
 bool KnownMediaType(AVMediaType t) {
     return t == AVMEDIA_TYPE_VIDEO || t == AVMEDIA_TYPE_AUDIO || t == AVMEDIA_TYPE_DATA ||
            t == AVMEDIA_TYPE_SUBTITLE || t == AVMEDIA_TYPE_ATTACHMENT;
@@ -299,6 +330,8 @@ void TTranscoder::OpenInputFile(TCustomFFmpeg& task, const std::string& fileName
         }
         input.decoders.push_back(std::move(dec));
     }
+
+    CheckCodecParameters(ic, fileName);
 
     if (ic->duration != AV_NOPTS_VALUE && ic->duration > task.totalDurationUs_) task.totalDurationUs_ = ic->duration;
     input.tsOffsetUs = s.copyTimestamps ? s.inputTsOffsetUs : s.inputTsOffsetUs - startTimestamp;

@@ -43,6 +43,9 @@ struct TInputFile {
     std::vector<const AVCodec*> decoderByName;     // per stream: found from the codec name, or null
     std::unique_ptr<TAVProbe> probe;               // describes ctx (attached, not owning)
 
+    // Streams known at set-up; a demuxer may add more while reading, which the run ignores.
+    int SetUpStreamCount() const { return static_cast<int>(decoders.size()); }
+
     TInputFile();
     ~TInputFile();
     TInputFile(TInputFile&&) noexcept;

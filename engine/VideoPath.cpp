@@ -49,12 +49,16 @@ TVideoOut::TVideoOut(AVCodecContext* enc, int inputFile, int inputStream, int in
 // The scaler splits each picture into slices over every core: at 1080p a single-threaded scale
 // costs more than the rest of a small-size conversion.
 void TVideoOut::MakeScaler() {
+    // Slice threads from a paletted picture leak their contexts in this generation of the
+    // scaler; those pictures are small, one thread does.
+    const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(resampleFormat_);
+    const int threads = from && (from->flags & AV_PIX_FMT_FLAG_PAL) ? 1 : 0;
     scaler_.reset(sws_alloc_context());
     SwsContext* ctx = scaler_.get();
     if (!ctx || av_opt_set_int(ctx, "srcw", resampleWidth_, 0) < 0 || av_opt_set_int(ctx, "srch", resampleHeight_, 0) < 0 ||
         av_opt_set_int(ctx, "src_format", resampleFormat_, 0) < 0 || av_opt_set_int(ctx, "dstw", enc_->width, 0) < 0 ||
         av_opt_set_int(ctx, "dsth", enc_->height, 0) < 0 || av_opt_set_int(ctx, "dst_format", enc_->pix_fmt, 0) < 0 ||
-        av_opt_set_int(ctx, "sws_flags", swsFlags_, 0) < 0 || av_opt_set_int(ctx, "threads", 0, 0) < 0 ||
+        av_opt_set_int(ctx, "sws_flags", swsFlags_, 0) < 0 || av_opt_set_int(ctx, "threads", threads, 0) < 0 ||
         sws_init_context(ctx, nullptr, nullptr) < 0) {
         scaler_.reset();
         throw FFmpegException("Cannot get resampling context");

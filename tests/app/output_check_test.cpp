@@ -1,0 +1,123 @@
+// A source that ends before the length its container claims (cut off, or damaged at its end)
+// converts into a short output: the job must fail with the reason, in the batch's outcome and in
+// the command line's exit status and summary, and the short file stays for the user to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/BatchControl.h"
+#include "app/GlobalUnit.h"
+#include "app/IniStore.h"
+#include "app/JobList.h"
+#include "app/OutputNames.h"
+#include "app/ParameterLists.h"
+#include "engine/EngineComponent.h"
+#include "base/MainThread.h"
+#include "support/SilentUi.h"
+#include "support/TestMedia.h"
+
+namespace fs = std::filesystem;
+using testmedia::Quote;
+
+namespace {
+
+std::string DataFile(const char* name) { return testmedia::SourceDataFile(name); }
+
+// A 10 s file made by the ffmpeg tool whose bytes after `keep` (a fraction) are dropped, or
+// replaced by fixed pseudo-random bytes.
+std::string TenSecondsCut(const std::string& dir, const std::string& name, const std::string& args, double keep,
+                          bool randomTail) {
+    const std::string full = dir + "/full-" + name;
+    EXPECT_EQ(testmedia::Run("ffmpeg -nostdin -v error -y " + args + " " + Quote(full)), 0) << name;
+    const std::string bytes = testmedia::ReadFile(full);
+    const size_t cut = static_cast<size_t>(static_cast<double>(bytes.size()) * keep);
+    std::string damaged = bytes.substr(0, cut);
+    if (randomTail) {
+        std::mt19937 random(7);
+        for (size_t i = cut; i < bytes.size(); ++i) damaged += static_cast<char>(random() & 0xFF);
+    }
+    const std::string path = dir + "/" + name;
+    testmedia::WriteFile(path, damaged);
+    return path;
+}
+
+// The index (header) sits in front, so the file still claims its 10 s.
+std::string CutMp4(const std::string& dir) {
+    return TenSecondsCut(dir, "cut.mp4",
+                         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=10 -f lavfi -i sine=duration=10 "
+                         "-c:v mpeg4 -c:a aac -movflags +faststart",
+                         0.5, false);
+}
+
+// The frame count in front claims 10 s; the decoder fails on the noise after the first 4 s.
+std::string NoisyMp3(const std::string& dir) {
+    return TenSecondsCut(dir, "noisy.mp3", "-f lavfi -i sine=duration=10 -c:a libmp3lame", 0.4, true);
+}
+
+TEST(OutputCheck, BatchFailsShortOutputsWithTheReasonAndKeepsThem) {
+    auto dispatcher = std::make_shared<TQueueDispatcher>();
+    SetMainThreadDispatcher(dispatcher);
+    const std::string dir = testmedia::TempDir();
+    const std::vector<std::string> sources = {CutMp4(dir), testmedia::Fixture("short.mp4"), NoisyMp3(dir)};
+    fs::copy_file(DataFile("quillmar.ini"), dir + "/quillmar.ini");
+    TAppSettings settings(dir + "/quillmar.ini");
+    settings.SetOutPutDir(dir + "/out");
+    const TIniStore formats(DataFile("quillmarformat.ini"));
+    testmedia::TSilentPrompt prompt;
+    testmedia::TSilentView view;
+    {
+        ZAReravIRE engine;
+        TJobList jobs(engine, settings.Store(), formats, [&](const std::string& s, const std::string& suffix) {
+            return BuildOutputName(settings, prompt, s, suffix);
+        });
+        ASSERT_EQ(jobs.Add(sources, ""), 3);
+        TBatchControl batch(engine, jobs, settings, formats, prompt, view);
+        std::vector<std::string> reported;
+        batch.OnTaskEnded = [&](const TTerminateInfo& info, int) { reported.push_back(info.ErrorMessage); };
+        bool ended = false;
+        batch.OnBatchEnded = [&] { ended = true; };
+        ASSERT_TRUE(batch.Start());
+        ASSERT_TRUE(dispatcher->ServeUntil([&] { return ended; }, 120000));
+
+        const std::vector<TTerminateInfo>& outcomes = batch.Outcomes();
+        ASSERT_EQ(outcomes.size(), 3u);
+        const TTerminateInfo& cut = outcomes[0];
+        EXPECT_TRUE(cut.Completed);
+        EXPECT_TRUE(cut.Failed);
+        EXPECT_EQ(cut.ErrorMessage.rfind("the output is incomplete (", 0), 0u) << cut.ErrorMessage;
+        EXPECT_NE(cut.ErrorMessage.find(" s of 10.0 s)"), std::string::npos) << cut.ErrorMessage;
+        EXPECT_NE(jobs.Row(0).Progress, "100%");
+
+        EXPECT_FALSE(outcomes[1].Failed) << outcomes[1].ErrorMessage;
+        EXPECT_EQ(jobs.Row(1).Progress, "100%");
+
+        const TTerminateInfo& noisy = outcomes[2];
+        EXPECT_TRUE(noisy.Failed);
+        EXPECT_EQ(noisy.ErrorMessage.rfind("the output is incomplete (", 0), 0u) << noisy.ErrorMessage;
+        EXPECT_NE(noisy.ErrorMessage.find("Error while decoding stream #0.0 (Audio)"), std::string::npos)
+            << noisy.ErrorMessage;
+
+        EXPECT_EQ(reported, (std::vector<std::string>{cut.ErrorMessage, "", noisy.ErrorMessage}));
+        for (const std::string& output : batch.Destinations()) EXPECT_TRUE(fs::exists(output)) << output;
+    }
+    SetMainThreadDispatcher(nullptr);
+}
+
+TEST(OutputCheck, ConvertExitsNonZeroAndNamesTheShortOutput) {
+    const std::string dir = testmedia::TempDir();
+    const std::string source = CutMp4(dir);
+    std::string log;
+    EXPECT_EQ(testmedia::Run(Quote(testmedia::CliPath()) + " convert --settings " + Quote(dir + "/s.ini") +
+                                 " --output-dir " + Quote(dir + "/out") + " " + Quote(source) + " " +
+                                 Quote(testmedia::Fixture("short.mp4")),
+                             &log),
+              1);
+    EXPECT_NE(log.find("failed: " + source + ": the output is incomplete ("), std::string::npos) << log;
+    EXPECT_NE(log.find("done: " + testmedia::Fixture("short.mp4")), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(dir + "/out/cut_(new).mp4"));
+}
+
+}  // namespace
