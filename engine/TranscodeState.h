@@ -56,6 +56,7 @@ struct TOutputStreamDef {
     av::CodecContextPtr codec;                     // the encoder's settings (also kept for copies)
     const AVCodec* encoderByName = nullptr;        // from the codec name, or null
     bool copy = false;
+    bool silent = false;                           // no source sound: silence for a container that needs sound
     std::vector<TBitstreamFilterSpec> bitstreamFilters;
 };
 
@@ -65,6 +66,7 @@ struct TOutputFile {
     std::string fileName;                          // as the caller gave it
     std::vector<TOutputStreamDef> streams;
     bool headerWritten = false;
+    bool trailerWritten = false;                   // complete (or stopped and closed): kept at cleanup
 };
 
 // Per input stream of a run.
@@ -173,7 +175,7 @@ public:
     static void NewVideoStream(TCustomFFmpeg& task, TOutputFile& file);
     static void NewAudioStream(TCustomFFmpeg& task, TOutputFile& file);
     static void NewSubtitleStream(TCustomFFmpeg& task, TOutputFile& file);
-    // Closes every file (deleting outputs left empty) and frees the tables' library objects.
+    // Closes every file (deleting outputs that were never finished) and frees the tables' library objects.
     static void FreeFiles(TTranscodeState& tables);
 
     // ---- RunSetup.cpp (worker thread) ----

@@ -7,6 +7,7 @@
 #include "base/FFmpegLogger.h"
 
 extern "C" {
+#include <libavcodec/dv_profile.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -16,6 +17,40 @@ namespace {
 int RoundDownEven(int64_t v) { return static_cast<int>(v) & ~1; }
 
 }  // namespace
+
+AVRational EncoderFrameRate(const AVCodec* encoder, AVRational rate, bool forceFps) {
+    if (!encoder) return rate;
+    if (encoder->supported_framerates && !forceFps)
+        return encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+    switch (encoder->id) {
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_H263:
+        case AV_CODEC_ID_H263P:
+        case AV_CODEC_ID_FLV1:
+        case AV_CODEC_ID_MSMPEG4V2:
+        case AV_CODEC_ID_MSMPEG4V3:
+        case AV_CODEC_ID_WMV1:
+        case AV_CODEC_ID_WMV2: {
+            AVRational reduced = rate;
+            av_reduce(&reduced.num, &reduced.den, rate.num, rate.den, 65535);
+            return reduced;
+        }
+        default: return rate;
+    }
+}
+
+bool FitDvProfile(AVCodecContext* enc) {
+    AVPixelFormat format = AV_PIX_FMT_YUV422P;
+    if (enc->width == 720 && enc->height == 480) format = AV_PIX_FMT_YUV411P;
+    if (enc->width == 720 && enc->height == 576) format = AV_PIX_FMT_YUV420P;
+    if (const AVDVProfile* p = av_dv_codec_profile2(enc->width, enc->height, format, enc->framerate)) {
+        enc->time_base = p->time_base;
+        enc->framerate = av_inv_q(p->time_base);
+    }
+    const bool changed = enc->pix_fmt != format;
+    enc->pix_fmt = format;
+    return changed;
+}
 
 TVideoOut::TVideoOut(AVCodecContext* enc, int inputFile, int inputStream, int inWidth, int inHeight,
                      AVPixelFormat inFormat, const TCropBands& crop, int swsFlags)
