@@ -299,7 +299,7 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         if (!packet && type == AVMEDIA_TYPE_VIDEO && lastJoined) {
             for (TOutputStreamState& ost : t.outputStreams) {
                 if (ost.sourceIndex != inputIndex || !ost.encodingNeeded || !ost.out->filters) continue;
-                ost.out->filters->Push(nullptr);
+                ost.out->filters->End(ist.nextPts);
                 filteredOut(ost, videoSync(*ost.out));
             }
         }

@@ -82,9 +82,15 @@ TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output,
     timeBase_ = av_buffersink_get_time_base(sink_);
 }
 
+void TVideoFilterChain::End(int64_t endUs) {
+    if (ended_) return;
+    ended_ = true;
+    const int rc = av_buffersrc_close(source_, endUs, AV_BUFFERSRC_FLAG_PUSH);
+    if (rc < 0) throw FFmpegException("Error while filtering video: " + LibraryErrorMessage(rc));
+}
+
 void TVideoFilterChain::Push(const AVFrame* picture) {
     if (ended_) return;
-    ended_ = !picture;
     const int rc = av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(picture),
                                                 AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH);
     if (rc < 0) throw FFmpegException("Error while filtering video: " + LibraryErrorMessage(rc));

@@ -35,9 +35,11 @@ public:
     // The rate the chain gives: the source's, or what a rate-changing filter made (num 0: unknown).
     AVRational FrameRate() const { return frameRate_; }
 
-    // Pushes one picture (pts in microseconds); null at the end of the stream, after which Pull
-    // gives the pictures the chain held back. Throws on failure.
+    // Pushes one picture (pts in microseconds). Throws on failure.
     void Push(const AVFrame* picture);
+    // The end of the stream at endUs (the end of the last picture): Pull then gives what the chain
+    // held back.
+    void End(int64_t endUs);
     // The next filtered picture into `out` (pts in microseconds); false when none is ready.
     bool Pull(AVFrame* out);
 

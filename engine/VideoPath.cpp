@@ -20,6 +20,12 @@ int RoundDownEven(int64_t v) { return static_cast<int>(v) & ~1; }
 
 AVRational EncoderFrameRate(const AVCodec* encoder, AVRational rate, bool forceFps) {
     if (!encoder) return rate;
+    if (encoder->id == AV_CODEC_ID_MPEG1VIDEO && !forceFps) {
+        // Its list ends with unofficial rates that its encoder refuses in standard mode.
+        static const AVRational kRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                            {50, 1}, {60000, 1001}, {60, 1}, {0, 0}};
+        return kRates[av_find_nearest_q_idx(rate, kRates)];
+    }
     if (encoder->supported_framerates && !forceFps)
         return encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
     switch (encoder->id) {
