@@ -235,7 +235,7 @@ int RunConvert(const std::vector<std::string>& args) {
                 why = "cannot be opened";
                 std::error_code ec;
                 if (fs::is_directory(f, ec)) {
-                    why = "is a folder";
+                    why = "Is a directory";
                 } else {
                     try {
                         if (!engine.Probe().LoadFile(f)) why = engine.Probe().LastErrorMessage();

@@ -129,7 +129,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
     // 2. Output table.
     size_t streamCount = 0;
     for (size_t j = 0; j < t.outputTable.size(); ++j) {
-        AVFormatContext* oc = t.outputFiles[t.outputTable[j]].ctx.get();
+        const TOutputFile& file = t.outputFiles[t.outputTable[j]];
+        AVFormatContext* oc = file.ctx.get();
+        if (file.lacking) throw FFmpegException(std::string("the source has no ") + file.lacking);
         if (oc->nb_streams == 0) {
             av_dump_format(oc, static_cast<int>(j), oc->url, 1);
             throw FFmpegException(Format("Output file #%d does not contain any stream", static_cast<int>(j)));

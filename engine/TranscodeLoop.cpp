@@ -204,6 +204,7 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         while (out.filters->Pull(out.filtered.get())) {
             // A chain that retimes pictures moves the stream's clock with them.
             const bool ownClock = ost.syncIndex == inputIndex && out.filtered->pts != AV_NOPTS_VALUE;
+            if (out.filtered->pts != AV_NOPTS_VALUE) out.lastFilteredUs = out.filtered->pts;
             out.video->Process(out.filtered.get(), ownClock ? out.filtered->pts : t.inputStreams[ost.syncIndex].pts, vs,
                                t.videoCounters, sinkFor(out));
             av_frame_unref(out.filtered.get());
@@ -298,9 +299,16 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         const bool lastJoined = !task.joined_ || ist.fileIndex + 1 >= static_cast<int>(t.inputs.size());
         if (!packet && type == AVMEDIA_TYPE_VIDEO && lastJoined) {
             for (TOutputStreamState& ost : t.outputStreams) {
-                if (ost.sourceIndex != inputIndex || !ost.encodingNeeded || !ost.out->filters) continue;
-                ost.out->filters->End(ist.nextPts);
-                filteredOut(ost, videoSync(*ost.out));
+                if (ost.sourceIndex != inputIndex || !ost.encodingNeeded || !ost.out->video) continue;
+                TStreamOut& out = *ost.out;
+                // The last picture keeps its time: as long as the source's last one lasted.
+                int64_t lastEnd = ist.nextPts;
+                if (out.filters) {
+                    out.filters->End(ist.nextPts);
+                    filteredOut(ost, videoSync(out));
+                    lastEnd = out.lastFilteredUs == kNoTimestamp ? 0 : out.lastFilteredUs + (ist.nextPts - ist.pts);
+                }
+                out.video->Extend(std::min(lastEnd, endUs), videoSync(out), t.videoCounters, sinkFor(out));
             }
         }
         return 0;

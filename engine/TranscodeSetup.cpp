@@ -663,10 +663,12 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
     bool useAudio = s.audioStreamCopy || of->audio_codec != AV_CODEC_ID_NONE || !s.audioCodecName.empty();
     bool useSubtitle = s.subtitleStreamCopy || of->subtitle_codec != AV_CODEC_ID_NONE || !s.subtitleCodecName.empty();
     const bool audioWanted = useAudio && !s.audioStreamCopy;
+    bool sourcesHavePictures = true;
     if (!tables.inputs.empty()) {
         try {
             const TCustomFFmpeg::TInputKinds kinds = task.CheckInputs(join);
             useVideo &= kinds.video;
+            sourcesHavePictures = kinds.video;
             useAudio &= kinds.audio;
             useSubtitle &= kinds.subtitle;
         } catch (const FFmpegException& e) {
@@ -694,6 +696,12 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
         return -1;
     if (silentAudio)
         for (TOutputStreamDef& def : file.streams) def.silent = def.type == AVMEDIA_TYPE_AUDIO;
+    // Why the output cannot be written, said before the run tries: nothing for it at all, or no
+    // pictures for a container made of them.
+    if (file.streams.empty() && audioWanted && !useAudio && !s.audioDisable) file.lacking = "sound";
+    const bool noPictures = std::none_of(file.streams.begin(), file.streams.end(),
+                                         [](const TOutputStreamDef& d) { return d.type == AVMEDIA_TYPE_VIDEO; });
+    if (!sourcesHavePictures && noPictures && std::strcmp(of->name, "dv") == 0) file.lacking = "pictures";
     // What the output did not take is used up all the same.
     s.videoDisable = s.audioDisable = s.subtitleDisable = false;
 

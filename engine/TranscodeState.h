@@ -67,6 +67,7 @@ struct TOutputFile {
     std::vector<TOutputStreamDef> streams;
     bool headerWritten = false;
     bool trailerWritten = false;                   // complete (or stopped and closed): kept at cleanup
+    const char* lacking = nullptr;                 // "sound" or "pictures": what the sources cannot give it
 };
 
 // Per input stream of a run.
@@ -98,6 +99,7 @@ struct TStreamOut {
     std::unique_ptr<TVideoOut> video;
     std::unique_ptr<TVideoFilterChain> filters;    // "vf": between the decoder and the video path
     av::FramePtr filtered;                         // the chain's current picture
+    int64_t lastFilteredUs = kNoTimestamp;         // pts of the last picture the chain gave
     std::unique_ptr<TAudioOut> audio;
     std::vector<BsfPtr> bitstreamFilters;
     FilePtr passLog;                               // pass-1 statistics until the video path takes it

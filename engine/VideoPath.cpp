@@ -236,6 +236,26 @@ int TVideoOut::Encode(AVFrame* frame, const TPacketSink& sink) {
     return lastSize;
 }
 
+void TVideoOut::Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideoCounters& counters,
+                       const TPacketSink& sink) {
+    // work_ still holds the last picture sent to the encoder.
+    if (flushed_ || settings.videoSyncMethod == 0 || !work_->buf[0]) return;
+    const double endPosition = static_cast<double>(endUs - settings.startTimeUs) / 1000000.0 / av_q2d(enc_->time_base);
+    // Less than a frame's drift between the input's clock and the output's is no gap.
+    const double gap = endPosition - static_cast<double>(syncPts);
+    if (gap <= 0.6) return;
+    const int64_t frames = std::min<int64_t>(std::llround(gap), static_cast<int64_t>(settings.maxFrames) - frameNumber);
+    for (int64_t i = 0; i < frames; ++i) {
+        work_->pts = syncPts;
+        if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
+        Encode(work_.get(), sink);
+        ++syncPts;
+        ++frameNumber;
+        ++counters.duplicatedFrames;
+        counters.dupDropChanged = true;
+    }
+}
+
 void TVideoOut::Flush(const TPacketSink& sink) {
     if (flushed_) return;
     flushed_ = true;

@@ -71,6 +71,9 @@ public:
     // size in bytes of the last packet written (0 when none).
     int Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVideoSyncSettings& settings,
                 TVideoCounters& counters, const TPacketSink& sink);
+    // The last picture lasts until endUs (input time): repeated to fill its time at the encoder's
+    // rate, as the frame-rate sync would have done for a following picture. Not in pass-through.
+    void Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideoCounters& counters, const TPacketSink& sink);
     // End of stream: drains the encoder.
     void Flush(const TPacketSink& sink);
 

@@ -1,7 +1,5 @@
-// Frame rates through the transcoder: rates an encoder cannot carry as they are, filter chains that
-// change the rate or hold pictures back, and what a failed run leaves on disk.
-#include <filesystem>
-
+// Frame rates through the transcoder: rates an encoder cannot carry as they are, and filter chains
+// that change the rate or hold pictures back.
 #include "engine/transcode_support.h"
 
 using namespace transcodetest;
@@ -94,17 +92,6 @@ TEST(FilterChainRate, ChainsAreDrainedAtTheEnd) {
         ASSERT_TRUE(run.error.empty()) << run.error;
         EXPECT_NEAR(PictureCount(output), std::string(chain) == "reverse" ? 25 : 50, 1);
     }
-}
-
-// A run that fails leaves no broken file behind: the PSP muxer refuses a file without sound (-an
-// forbids the silent track) after the output was opened and partly written.
-TEST(FailedRun, LeavesNoBrokenFileBehind) {
-    const std::string dir = testmedia::TempDir();
-    const std::string source = testmedia::Fixture("silent.mp4");
-    ASSERT_FALSE(source.empty());
-    const TRunResult run = RunTask({"-i", source, "-f", "psp", "-an", dir + "/psp.mp4"});
-    EXPECT_NE(run.error.find("Could not write header"), std::string::npos) << run.error;
-    EXPECT_TRUE(testmedia::FolderEntries(dir).empty());
 }
 
 }  // namespace

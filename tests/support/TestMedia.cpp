@@ -61,7 +61,7 @@ const std::map<std::string, std::string>& Recipes() {
         // Source kinds of the conversion matrix: 1 s each, small pictures unless the size is the point.
         {"rate15.avi", SmallVideo("rate=15", "-c:v mjpeg -r 1000000/66667", "sine=sample_rate=22050:duration=1", "-c:a pcm_s16le")},
         {"film.mp4", SmallVideo("rate=24000/1001", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", kSound1, "-c:a aac")},
-        {"vfr.mkv", SmallVideo("rate=30", "-vf \"select='lt(n,15)+not(mod(n,3))'\" -fps_mode vfr -c:v libx264 -preset ultrafast",
+        {"vfr.mkv", SmallVideo("rate=30", "-vf \"select='not(between(n,10,19))+not(mod(n,3))'\" -fps_mode vfr -c:v libx264 -preset ultrafast",
                                kSound1, "-c:a libvorbis")},
         {"interlaced.ts", "-f lavfi -i testsrc2=size=352x480:rate=60000/1001:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
                           "-vf tinterlace=interleave_top -flags +ildct+ilme -top 1 -c:v mpeg2video -c:a mp2"},
