@@ -52,7 +52,13 @@ std::string LibraryErrorMessage(int code) {
         case AVERROR(ENOMEM): return "Not enough memory";
         case AVERROR(EIO): return "I/O error";
         case AVERROR(ENOENT): return "No such file or directory";
-        default: return Format("Error number %d occurred", code);
+        default: {
+            // Every other code by the library's own text ("Is a directory"); it says "Error number
+            // %d occurred" for a code it does not know.
+            char text[AV_ERROR_MAX_STRING_SIZE] = {};
+            av_strerror(code, text, sizeof text);
+            return text;
+        }
     }
 }
 

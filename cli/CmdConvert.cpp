@@ -235,7 +235,7 @@ int RunConvert(const std::vector<std::string>& args) {
                 why = "cannot be opened";
                 std::error_code ec;
                 if (fs::is_directory(f, ec)) {
-                    why = "is a folder";
+                    why = "Is a directory";
                 } else {
                     try {
                         // The engine's reason, which names files the probe reads but nothing can convert.

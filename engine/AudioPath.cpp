@@ -269,7 +269,22 @@ void TAudioOut::SendFrame(AVFrame* frame, const TPacketSink& sink) {
     }
 }
 
-void TAudioOut::Flush(const TPacketSink& sink) {
+int64_t TAudioOut::MissingSamples(int64_t endUs) const {
+    return av_rescale(endUs, enc_->sample_rate, 1000000) - syncPts_ - FifoSamples();
+}
+
+void TAudioOut::PadTo(int64_t endUs, const TPacketSink& sink) {
+    const int64_t missing = MissingSamples(endUs);
+    if (flushed_ || missing <= 0) return;
+    WriteSilence(static_cast<int>(std::min<int64_t>(missing, INT32_MAX)));
+    if (!FrameBased()) {
+        EncodeFromFifo(av_audio_fifo_size(fifo_.get()), sink);
+        return;
+    }
+    while (av_audio_fifo_size(fifo_.get()) >= enc_->frame_size) EncodeFromFifo(enc_->frame_size, sink);
+}
+
+void TAudioOut::Flush(const TPacketSink& sink, int64_t padToUs) {
     if (flushed_) return;
     flushed_ = true;
     // What the resampler still holds belongs to the end of the sound.
@@ -283,6 +298,8 @@ void TAudioOut::Flush(const TPacketSink& sink) {
         if (n > 0 && av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(rest->extended_data), n) < n)
             throw FFmpegException("av_fifo_realloc2() failed");
     }
+    if (const int64_t missing = MissingSamples(padToUs); missing > 0)
+        WriteSilence(static_cast<int>(std::min<int64_t>(missing, INT32_MAX)));
     while (FrameBased() && av_audio_fifo_size(fifo_.get()) >= enc_->frame_size) EncodeFromFifo(enc_->frame_size, sink);
     if (av_audio_fifo_size(fifo_.get()) > 0) EncodeFromFifo(av_audio_fifo_size(fifo_.get()), sink);
     SendFrame(nullptr, sink);

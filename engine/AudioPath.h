@@ -40,9 +40,13 @@ public:
     // that stream's is-start flag (cleared by the first trim or pad).
     void Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inputAtStart,
                  const TAudioSyncSettings& settings, const TPacketSink& sink);
-    // End of stream: encodes what the FIFO holds (a short last frame when the encoder allows it,
-    // else padded with silence) and drains the encoder.
-    void Flush(const TPacketSink& sink);
+    // Adds silence so that the sound reaches endUs (microseconds of output time), encoding whole
+    // frames: a track without a source follows the pictures this way.
+    void PadTo(int64_t endUs, const TPacketSink& sink);
+    // End of stream: encodes what the FIFO holds, first padded with silence up to padToUs when the
+    // sound ends before it (a short last frame when the encoder allows it, else padded with
+    // silence) and drains the encoder.
+    void Flush(const TPacketSink& sink, int64_t padToUs = 0);
 
     // Samples at the encoder's rate sent to the encoder so far (the pts of the next frame).
     int64_t SyncPts() const { return syncPts_; }
@@ -58,6 +62,8 @@ private:
     // Converted samples of a block (in the encoder's format, rate and layout) into converted_.
     int Convert(const AVFrame* block);
     void WriteSilence(int samples);
+    // Samples still needed for the sound to reach endUs.
+    int64_t MissingSamples(int64_t endUs) const;
     void EncodeFromFifo(int samples, const TPacketSink& sink);
     void SendFrame(AVFrame* frame, const TPacketSink& sink);
     bool FrameBased() const;

@@ -129,7 +129,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
     // 2. Output table.
     size_t streamCount = 0;
     for (size_t j = 0; j < t.outputTable.size(); ++j) {
-        AVFormatContext* oc = t.outputFiles[t.outputTable[j]].ctx.get();
+        const TOutputFile& file = t.outputFiles[t.outputTable[j]];
+        AVFormatContext* oc = file.ctx.get();
+        if (file.lacking) throw FFmpegException(std::string("the source has no ") + file.lacking);
         if (oc->nb_streams == 0) {
             av_dump_format(oc, static_cast<int>(j), oc->url, 1);
             throw FFmpegException(Format("Output file #%d does not contain any stream", static_cast<int>(j)));
@@ -197,6 +199,13 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                         bestWeight = weight;
                     }
                 }
+                if (best < 0 && def.silent) {
+                    // Silence follows the pictures of its own file.
+                    for (const TOutputStreamState& other : t.outputStreams)
+                        if (other.fileIndex == ost.fileIndex && other.out->def->type == AVMEDIA_TYPE_VIDEO)
+                            best = other.sourceIndex;
+                    if (best < 0) throw FFmpegException("the source has no sound");
+                }
                 if (best < 0 && !s.programId && !task.joined_) {
                     for (size_t i = 0; i < t.inputStreams.size(); ++i) {
                         const TInputStreamState& ist = t.inputStreams[i];
@@ -226,6 +235,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         if (ost.encodingNeeded) ist.decodingNeeded = true;
         if (task.joined_ && ost.fileIndex > 0) continue;
         TOutputStreamDef& def = *out.def;
+        if (def.silent) continue;  // nothing of the picture source applies to it
         AVStream* st = def.stream;
         const AVCodecParameters* in = ist.stream->codecpar;
         AVCodecContext* enc = def.codec.get();
@@ -280,15 +290,27 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                 fin.format = ist.decoder->pix_fmt;
                 fin.sampleAspect = ist.stream->sample_aspect_ratio.num ? ist.stream->sample_aspect_ratio
                                                                        : in->sample_aspect_ratio;
-                const TVideoFilterChain::TOutput fout{enc->width, enc->height, enc->pix_fmt};
+                fin.frameRate = av_guess_frame_rate(nullptr, ist.stream, nullptr);
                 const int swsFlags = task.store_ ? task.store_->ScalerFlags() : s.swsFlags;
-                out.filters = std::make_unique<TVideoFilterChain>(fin, fout,
-                                                                  TCropBands{s.cropTop, s.cropBottom, s.cropLeft, s.cropRight},
-                                                                  swsFlags, s.videoFilters);
+                auto makeChain = [&] {
+                    out.filters = std::make_unique<TVideoFilterChain>(
+                        fin, TVideoFilterChain::TOutput{enc->width, enc->height, enc->pix_fmt},
+                        TCropBands{s.cropTop, s.cropBottom, s.cropLeft, s.cropRight}, swsFlags, s.videoFilters);
+                };
+                makeChain();
                 out.filtered = av::MakeFrame();
                 if (!out.filtered) throw FFmpegException("Error opening filters!");
                 enc->width = out.filters->Width();
                 enc->height = out.filters->Height();
+                // A chain that changes the rate (fps, framerate) sets the encoder's rate and time base.
+                const AVRational rate = out.filters->FrameRate();
+                if (rate.num > 0 && rate.den > 0 && av_cmp_q(rate, fin.frameRate) != 0) {
+                    const AVCodec* codec = def.encoderByName ? def.encoderByName : avcodec_find_encoder(enc->codec_id);
+                    enc->framerate = EncoderFrameRate(codec, rate, s.forceFps);
+                    enc->time_base = av_inv_q(enc->framerate);
+                }
+                // The chain's size is the DV profile's: the sink must give that profile's layout.
+                if (enc->codec_id == AV_CODEC_ID_DVVIDEO && FitDvProfile(enc)) makeChain();
                 // A pixel aspect ratio the chain made (or the only one known) goes to the encoder.
                 const AVRational sar = out.filters->SampleAspect();
                 if (sar.num && (av_cmp_q(sar, fin.sampleAspect) != 0 || !enc->sample_aspect_ratio.num)) {
@@ -296,6 +318,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                     st->sample_aspect_ratio = sar;
                 }
             }
+            if (enc->codec_id == AV_CODEC_ID_DVVIDEO && !out.filters) FitDvProfile(enc);
         } else if (def.type == AVMEDIA_TYPE_AUDIO || def.type == AVMEDIA_TYPE_SUBTITLE) {
             // Set up once the encoder is open (the frame size is known then).
         } else {

@@ -1,6 +1,7 @@
 // The run: packet loop, decoding and output, stream copy, join mode, progress report, end of run.
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "engine/CustomFFmpeg.h"
@@ -48,6 +49,22 @@ bool TrimFrameStart(AVFrame* frame, int samples) {
     for (int p = 0; p < planes; ++p) frame->data[p] += static_cast<ptrdiff_t>(samples) * step;
     frame->nb_samples -= samples;
     return true;
+}
+
+// Where an output's sound must reach at the end: a silent track as far as the pictures of its
+// file, DV sound one picture further (its muxer drops every picture that finds too little sound).
+int64_t SoundEndUs(const TTranscodeState& t, const TStreamOut& audio) {
+    const AVFormatContext* oc = t.outputFiles[audio.outputFile].ctx.get();
+    const bool dv = std::strcmp(oc->oformat->name, "dv") == 0;
+    if (!audio.def->silent && !dv) return 0;
+    int64_t end = 0;
+    for (const TOutputStreamState& ost : t.outputStreams) {
+        const TStreamOut& out = *ost.out;
+        if (out.outputFile != audio.outputFile || !out.video) continue;
+        const AVCodecContext* enc = out.def->codec.get();
+        end = std::max(end, av_rescale_q(out.video->syncPts + (dv ? 1 : 0), enc->time_base, AV_TIME_BASE_Q));
+    }
+    return end;
 }
 
 }  // namespace
@@ -163,6 +180,37 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         };
     };
 
+    auto videoSync = [&](const TStreamOut& out) {
+        const AVCodecContext* venc = out.def->codec.get();
+        TVideoSyncSettings vs;
+        vs.videoSyncMethod = s.videoSyncMethod;
+        vs.variableRateFormat = t.outputFiles[out.outputFile].ctx->oformat->flags & AVFMT_VARIABLE_FPS;
+        vs.startTimeUs = s.startTimeUs;
+        vs.maxFrames = s.maxFrames[mfVideo];
+        vs.verbose = s.verbose;
+        vs.exitOnError = s.exitOnError;
+        vs.topFieldFirst = s.topFieldFirst;
+        vs.interlacedEncoding = venc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME);
+        vs.keepPictureType = s.meThreshold != 0;
+        vs.stopRequested = &task.stopRequested_;
+        vs.sender = &task;
+        vs.previews = &task.videoPreviews_;
+        vs.frameCounter = t.frameCounter;
+        return vs;
+    };
+    // The pictures a chain gives go to the video path.
+    auto filteredOut = [&](TOutputStreamState& ost, const TVideoSyncSettings& vs) {
+        TStreamOut& out = *ost.out;
+        while (out.filters->Pull(out.filtered.get())) {
+            // A chain that retimes pictures moves the stream's clock with them.
+            const bool ownClock = ost.syncIndex == inputIndex && out.filtered->pts != AV_NOPTS_VALUE;
+            if (out.filtered->pts != AV_NOPTS_VALUE) out.lastFilteredUs = out.filtered->pts;
+            out.video->Process(out.filtered.get(), ownClock ? out.filtered->pts : t.inputStreams[ost.syncIndex].pts, vs,
+                               t.videoCounters, sinkFor(out));
+            av_frame_unref(out.filtered.get());
+        }
+    };
+
     if (ist.decodingNeeded && (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO)) {
         if (!ist.decoderOpen) return -1;
         if (!packet && ist.flushedDecoder) return 0;
@@ -228,41 +276,40 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
                 if (ost.sourceIndex != inputIndex || !ost.encodingNeeded) continue;
                 TStreamOut& out = *ost.out;
                 TInputStreamState& sync = t.inputStreams[ost.syncIndex];
-                if (out.audio) {
+                if (out.def->silent) {  // silence as far as the pictures go
+                    out.audio->PadTo(ist.nextPts - s.startTimeUs, sinkFor(out));
+                } else if (out.audio) {
                     out.audio->Process(frame.get(), sync.pts, sync.isStart, audioSettings, sinkFor(out));
                 } else if (out.video) {
-                    const AVCodecContext* venc = out.def->codec.get();
-                    TVideoSyncSettings vs;
-                    vs.videoSyncMethod = s.videoSyncMethod;
-                    vs.variableRateFormat = t.outputFiles[out.outputFile].ctx->oformat->flags & AVFMT_VARIABLE_FPS;
-                    vs.startTimeUs = s.startTimeUs;
-                    vs.maxFrames = s.maxFrames[mfVideo];
-                    vs.verbose = s.verbose;
-                    vs.exitOnError = s.exitOnError;
-                    vs.topFieldFirst = s.topFieldFirst;
-                    vs.interlacedEncoding = venc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME);
-                    vs.keepPictureType = s.meThreshold != 0;
-                    vs.stopRequested = &task.stopRequested_;
-                    vs.sender = &task;
-                    vs.previews = &task.videoPreviews_;
-                    vs.frameCounter = t.frameCounter;
+                    const TVideoSyncSettings vs = videoSync(out);
                     if (!out.filters) {
                         out.video->Process(frame.get(), sync.pts, vs, t.videoCounters, sinkFor(out));
                         continue;
                     }
                     out.filters->Push(frame.get());
-                    while (out.filters->Pull(out.filtered.get())) {
-                        // A chain that retimes pictures moves the stream's clock with them.
-                        const bool ownClock = ost.syncIndex == inputIndex && out.filtered->pts != AV_NOPTS_VALUE;
-                        out.video->Process(out.filtered.get(), ownClock ? out.filtered->pts : sync.pts, vs,
-                                           t.videoCounters, sinkFor(out));
-                        av_frame_unref(out.filtered.get());
-                    }
+                    filteredOut(ost, vs);
                 } else {
                     throw FFmpegException("invalid codec_type");
                 }
             }
             av_frame_unref(frame.get());
+        }
+        // End of the stream: the chains give what they held back (a joined output's chain runs on
+        // into the next input).
+        const bool lastJoined = !task.joined_ || ist.fileIndex + 1 >= static_cast<int>(t.inputs.size());
+        if (!packet && type == AVMEDIA_TYPE_VIDEO && lastJoined) {
+            for (TOutputStreamState& ost : t.outputStreams) {
+                if (ost.sourceIndex != inputIndex || !ost.encodingNeeded || !ost.out->video) continue;
+                TStreamOut& out = *ost.out;
+                // The last picture keeps its time: as long as the source's last one lasted.
+                int64_t lastEnd = ist.nextPts;
+                if (out.filters) {
+                    out.filters->End(ist.nextPts);
+                    filteredOut(ost, videoSync(out));
+                    lastEnd = out.lastFilteredUs == kNoTimestamp ? 0 : out.lastFilteredUs + (ist.nextPts - ist.pts);
+                }
+                out.video->Extend(std::min(lastEnd, endUs), videoSync(out), t.videoCounters, sinkFor(out));
+            }
         }
         return 0;
     }
@@ -592,7 +639,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
             WriteFrame(task, out, p);
         };
         if (out.video) out.video->Flush(sink);
-        if (out.audio) out.audio->Flush(sink);
+        if (out.audio) out.audio->Flush(sink, SoundEndUs(t, out));
     }
     for (TOutputStreamState& ost : t.outputStreams)
         if (!ost.out->bitstreamFilters.empty() && !(joined && ost.fileIndex > 0)) WriteFrame(task, *ost.out, nullptr);
@@ -601,6 +648,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         const int rc = av_write_trailer(file.ctx.get());
         file.headerWritten = false;
         if (rc < 0) throw FFmpegException("av_write_trailer(): " + LibraryErrorMessage(rc));
+        file.trailerWritten = true;
     }
     ProgressReport(task, true, -1);
     task.CloseCodecs();

@@ -495,8 +495,7 @@ void TTranscoder::NewVideoStream(TCustomFFmpeg& task, TOutputFile& file) {
         c->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
         if (task.store_)
             task.store_->Apply(c, AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
-        if (encoder && encoder->supported_framerates && !s.forceFps)
-            rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+        rate = EncoderFrameRate(encoder, rate, s.forceFps);
         c->time_base = av_inv_q(rate);
         c->framerate = rate;
         def.stream->avg_frame_rate = rate;
@@ -517,9 +516,6 @@ void TTranscoder::NewVideoStream(TCustomFFmpeg& task, TOutputFile& file) {
                 if (c->pix_fmt == AV_PIX_FMT_YUV422P) c->pix_fmt = AV_PIX_FMT_YUVJ422P;
                 if (c->pix_fmt == AV_PIX_FMT_YUV444P) c->pix_fmt = AV_PIX_FMT_YUVJ444P;
             }
-            // 525-line DV carries 4:1:1 only; 4:2:0 is the 625-line layout.
-            if (c->codec_id == AV_CODEC_ID_DVVIDEO && c->height == 480 && c->pix_fmt == AV_PIX_FMT_YUV420P)
-                c->pix_fmt = AV_PIX_FMT_YUV411P;
         }
         if (c->pix_fmt == AV_PIX_FMT_NONE) c->pix_fmt = AV_PIX_FMT_YUV420P;
         if (s.intraOnly) c->gop_size = 0;
@@ -607,6 +603,12 @@ void TTranscoder::NewAudioStream(TCustomFFmpeg& task, TOutputFile& file) {
                 c->sample_rate = best;
             }
         }
+        // The DV muxer takes stereo 16-bit sound at 32, 44.1 or 48 kHz only.
+        if (std::strcmp(of->name, "dv") == 0) {
+            av_channel_layout_uninit(&c->ch_layout);
+            c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+            if (c->sample_rate != 32000 && c->sample_rate != 44100) c->sample_rate = 48000;
+        }
         c->time_base = AVRational{1, c->sample_rate > 0 ? c->sample_rate : 1};
     }
     if (!s.audioLanguage.empty()) {
@@ -693,10 +695,13 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
     bool useVideo = s.videoStreamCopy || of->video_codec != AV_CODEC_ID_NONE || !s.videoCodecName.empty();
     bool useAudio = s.audioStreamCopy || of->audio_codec != AV_CODEC_ID_NONE || !s.audioCodecName.empty();
     bool useSubtitle = s.subtitleStreamCopy || of->subtitle_codec != AV_CODEC_ID_NONE || !s.subtitleCodecName.empty();
+    const bool audioWanted = useAudio && !s.audioStreamCopy;
+    bool sourcesHavePictures = true;
     if (!tables.inputs.empty()) {
         try {
             const TCustomFFmpeg::TInputKinds kinds = task.CheckInputs(join);
             useVideo &= kinds.video;
+            sourcesHavePictures = kinds.video;
             useAudio &= kinds.audio;
             useSubtitle &= kinds.subtitle;
         } catch (const FFmpegException& e) {
@@ -706,6 +711,8 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
     }
     if (s.audioDisable) useAudio = false;
     if (s.videoDisable) useVideo = false;
+    // A container that cannot be written without sound gets a silent track when the sources have none.
+    const bool silentAudio = audioWanted && !useAudio && !s.audioDisable && useVideo && std::strcmp(of->name, "psp") == 0;
     auto create = [&](bool use, const char* what, void (*make)(TCustomFFmpeg&, TOutputFile&)) {
         if (!use) return true;
         try {
@@ -716,9 +723,18 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
             return false;
         }
     };
-    if (!create(useVideo, "new_video_stream", &NewVideoStream) || !create(useAudio, "new_audio_stream", &NewAudioStream) ||
+    if (!create(useVideo, "new_video_stream", &NewVideoStream) ||
+        !create(useAudio || silentAudio, "new_audio_stream", &NewAudioStream) ||
         !create(useSubtitle && !s.subtitleDisable, "new_subtitle_stream", &NewSubtitleStream))
         return -1;
+    if (silentAudio)
+        for (TOutputStreamDef& def : file.streams) def.silent = def.type == AVMEDIA_TYPE_AUDIO;
+    // Why the output cannot be written, said before the run tries: nothing for it at all, or no
+    // pictures for a container made of them.
+    if (file.streams.empty() && audioWanted && !useAudio && !s.audioDisable) file.lacking = "sound";
+    const bool noPictures = std::none_of(file.streams.begin(), file.streams.end(),
+                                         [](const TOutputStreamDef& d) { return d.type == AVMEDIA_TYPE_VIDEO; });
+    if (!sourcesHavePictures && noPictures && std::strcmp(of->name, "dv") == 0) file.lacking = "pictures";
     // What the output did not take is used up all the same.
     s.videoDisable = s.audioDisable = s.subtitleDisable = false;
 
@@ -803,12 +819,12 @@ void TTranscoder::FreeFiles(TTranscodeState& tables) {
         }
         file.streams.clear();
         file.ctx.reset();
-        // A failed run can leave an empty file behind: it holds nothing worth keeping.
-        if (hasFile) {
+        // An output that was never finished (a failed run, or one never run) is broken or empty:
+        // it holds nothing worth keeping. A stopped run finishes its files.
+        if (hasFile && !file.trailerWritten) {
             std::error_code ec;
             const std::filesystem::path path(LocalPath(file.fileName));
-            if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec)
-                std::filesystem::remove(path, ec);
+            if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
         }
     }
     tables.outputFiles.clear();

@@ -59,6 +59,7 @@ struct TOutputStreamDef {
     av::CodecContextPtr codec;                     // the encoder's settings (also kept for copies)
     const AVCodec* encoderByName = nullptr;        // from the codec name, or null
     bool copy = false;
+    bool silent = false;                           // no source sound: silence for a container that needs sound
     std::vector<TBitstreamFilterSpec> bitstreamFilters;
 };
 
@@ -68,6 +69,8 @@ struct TOutputFile {
     std::string fileName;                          // as the caller gave it
     std::vector<TOutputStreamDef> streams;
     bool headerWritten = false;
+    bool trailerWritten = false;                   // complete (or stopped and closed): kept at cleanup
+    const char* lacking = nullptr;                 // "sound" or "pictures": what the sources cannot give it
 };
 
 // Per input stream of a run.
@@ -99,6 +102,7 @@ struct TStreamOut {
     std::unique_ptr<TVideoOut> video;
     std::unique_ptr<TVideoFilterChain> filters;    // "vf": between the decoder and the video path
     av::FramePtr filtered;                         // the chain's current picture
+    int64_t lastFilteredUs = kNoTimestamp;         // pts of the last picture the chain gave
     std::unique_ptr<TAudioOut> audio;
     std::vector<BsfPtr> bitstreamFilters;
     FilePtr passLog;                               // pass-1 statistics until the video path takes it
@@ -176,7 +180,7 @@ public:
     static void NewVideoStream(TCustomFFmpeg& task, TOutputFile& file);
     static void NewAudioStream(TCustomFFmpeg& task, TOutputFile& file);
     static void NewSubtitleStream(TCustomFFmpeg& task, TOutputFile& file);
-    // Closes every file (deleting outputs left empty) and frees the tables' library objects.
+    // Closes every file (deleting outputs that were never finished) and frees the tables' library objects.
     static void FreeFiles(TTranscodeState& tables);
 
     // ---- RunSetup.cpp (worker thread) ----

@@ -27,8 +27,11 @@ TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output,
     if (!graph_) Fail("cannot allocate the filter graph");
     AVFilterGraph* g = graph_.get();
     const AVRational sar = input.sampleAspect.num ? input.sampleAspect : AVRational{1, 1};
-    const std::string srcArgs = Format("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", input.width,
-                                       input.height, static_cast<int>(input.format), AV_TIME_BASE, sar.num, sar.den);
+    std::string srcArgs = Format("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", input.width,
+                                 input.height, static_cast<int>(input.format), AV_TIME_BASE, sar.num, sar.den);
+    // Rate-changing filters (fps, framerate) need the source's rate to work from.
+    if (input.frameRate.num > 0 && input.frameRate.den > 0)
+        srcArgs += Format(":frame_rate=%d/%d", input.frameRate.num, input.frameRate.den);
     if (avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "src", srcArgs.c_str(), nullptr, g) < 0)
         Fail("cannot open the source filter");
     if (avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, g) < 0)
@@ -75,9 +78,19 @@ TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output,
     width_ = av_buffersink_get_w(sink_);
     height_ = av_buffersink_get_h(sink_);
     sampleAspect_ = av_buffersink_get_sample_aspect_ratio(sink_);
+    frameRate_ = av_buffersink_get_frame_rate(sink_);
+    timeBase_ = av_buffersink_get_time_base(sink_);
+}
+
+void TVideoFilterChain::End(int64_t endUs) {
+    if (ended_) return;
+    ended_ = true;
+    const int rc = av_buffersrc_close(source_, endUs, AV_BUFFERSRC_FLAG_PUSH);
+    if (rc < 0) throw FFmpegException("Error while filtering video: " + LibraryErrorMessage(rc));
 }
 
 void TVideoFilterChain::Push(const AVFrame* picture) {
+    if (ended_) return;
     const int rc = av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(picture),
                                                 AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH);
     if (rc < 0) throw FFmpegException("Error while filtering video: " + LibraryErrorMessage(rc));
@@ -87,5 +100,6 @@ bool TVideoFilterChain::Pull(AVFrame* out) {
     const int rc = av_buffersink_get_frame(sink_, out);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return false;
     if (rc < 0) throw FFmpegException("Error while filtering video: " + LibraryErrorMessage(rc));
+    if (out->pts != AV_NOPTS_VALUE) out->pts = av_rescale_q(out->pts, timeBase_, AV_TIME_BASE_Q);
     return true;
 }

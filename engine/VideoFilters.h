@@ -18,6 +18,7 @@ public:
         int width = 0, height = 0;
         AVPixelFormat format = AV_PIX_FMT_NONE;
         AVRational sampleAspect{0, 1};
+        AVRational frameRate{0, 1};  // the source's rate (num 0: unknown)
     };
     struct TOutput {
         int width = 0, height = 0;  // the encoder's size before the chain
@@ -31,9 +32,14 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     AVRational SampleAspect() const { return sampleAspect_; }
+    // The rate the chain gives: the source's, or what a rate-changing filter made (num 0: unknown).
+    AVRational FrameRate() const { return frameRate_; }
 
-    // Pushes one picture (pts in microseconds); null at the end of the stream. Throws on failure.
+    // Pushes one picture (pts in microseconds). Throws on failure.
     void Push(const AVFrame* picture);
+    // The end of the stream at endUs (the end of the last picture): Pull then gives what the chain
+    // held back.
+    void End(int64_t endUs);
     // The next filtered picture into `out` (pts in microseconds); false when none is ready.
     bool Pull(AVFrame* out);
 
@@ -43,4 +49,7 @@ private:
     AVFilterContext* sink_ = nullptr;    // owned by graph_
     int width_ = 0, height_ = 0;
     AVRational sampleAspect_{0, 1};
+    AVRational frameRate_{0, 1};
+    AVRational timeBase_{1, AV_TIME_BASE};  // of the pictures the sink gives
+    bool ended_ = false;
 };

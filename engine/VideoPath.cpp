@@ -7,6 +7,7 @@
 #include "base/FFmpegLogger.h"
 
 extern "C" {
+#include <libavcodec/dv_profile.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -16,6 +17,46 @@ namespace {
 int RoundDownEven(int64_t v) { return static_cast<int>(v) & ~1; }
 
 }  // namespace
+
+AVRational EncoderFrameRate(const AVCodec* encoder, AVRational rate, bool forceFps) {
+    if (!encoder) return rate;
+    if (encoder->id == AV_CODEC_ID_MPEG1VIDEO && !forceFps) {
+        // Its list ends with unofficial rates that its encoder refuses in standard mode.
+        static const AVRational kRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                            {50, 1}, {60000, 1001}, {60, 1}, {0, 0}};
+        return kRates[av_find_nearest_q_idx(rate, kRates)];
+    }
+    if (encoder->supported_framerates && !forceFps)
+        return encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+    switch (encoder->id) {
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_H263:
+        case AV_CODEC_ID_H263P:
+        case AV_CODEC_ID_FLV1:
+        case AV_CODEC_ID_MSMPEG4V2:
+        case AV_CODEC_ID_MSMPEG4V3:
+        case AV_CODEC_ID_WMV1:
+        case AV_CODEC_ID_WMV2: {
+            AVRational reduced = rate;
+            av_reduce(&reduced.num, &reduced.den, rate.num, rate.den, 65535);
+            return reduced;
+        }
+        default: return rate;
+    }
+}
+
+bool FitDvProfile(AVCodecContext* enc) {
+    AVPixelFormat format = AV_PIX_FMT_YUV422P;
+    if (enc->width == 720 && enc->height == 480) format = AV_PIX_FMT_YUV411P;
+    if (enc->width == 720 && enc->height == 576) format = AV_PIX_FMT_YUV420P;
+    if (const AVDVProfile* p = av_dv_codec_profile2(enc->width, enc->height, format, enc->framerate)) {
+        enc->time_base = p->time_base;
+        enc->framerate = av_inv_q(p->time_base);
+    }
+    const bool changed = enc->pix_fmt != format;
+    enc->pix_fmt = format;
+    return changed;
+}
 
 TVideoOut::TVideoOut(AVCodecContext* enc, int inputFile, int inputStream, int inWidth, int inHeight,
                      AVPixelFormat inFormat, const TCropBands& crop, int swsFlags)
@@ -197,6 +238,26 @@ int TVideoOut::Encode(AVFrame* frame, const TPacketSink& sink) {
         if (passLog_ && enc_->stats_out) std::fputs(enc_->stats_out, passLog_.get());
     }
     return lastSize;
+}
+
+void TVideoOut::Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideoCounters& counters,
+                       const TPacketSink& sink) {
+    // work_ still holds the last picture sent to the encoder.
+    if (flushed_ || settings.videoSyncMethod == 0 || !work_->buf[0]) return;
+    const double endPosition = static_cast<double>(endUs - settings.startTimeUs) / 1000000.0 / av_q2d(enc_->time_base);
+    // Less than a frame's drift between the input's clock and the output's is no gap.
+    const double gap = endPosition - static_cast<double>(syncPts);
+    if (gap <= 0.6) return;
+    const int64_t frames = std::min<int64_t>(std::llround(gap), static_cast<int64_t>(settings.maxFrames) - frameNumber);
+    for (int64_t i = 0; i < frames; ++i) {
+        work_->pts = syncPts;
+        if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
+        Encode(work_.get(), sink);
+        ++syncPts;
+        ++frameNumber;
+        ++counters.duplicatedFrames;
+        counters.dupDropChanged = true;
+    }
 }
 
 void TVideoOut::Flush(const TPacketSink& sink) {

@@ -45,6 +45,15 @@ struct TCropBands {
     bool Any() const { return top || bottom || left || right; }
 };
 
+// The frame rate an encoder can carry nearest to `rate`: the nearest of its listed rates (unless
+// forced), and for the codecs that code the time base in 16 bits the closest such fraction.
+AVRational EncoderFrameRate(const AVCodec* encoder, AVRational rate, bool forceFps);
+
+// Gives a DV encoder the picture layout and frame rate of the DV profile of its size: the
+// 25 Mbit/s layouts for standard definition (4:1:1 for 480 lines, 4:2:0 for 576), 4:2:2 for the
+// others. Returns true when the pixel format changed.
+bool FitDvProfile(AVCodecContext* enc);
+
 // Closes a two-pass log file.
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -62,6 +71,9 @@ public:
     // size in bytes of the last packet written (0 when none).
     int Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVideoSyncSettings& settings,
                 TVideoCounters& counters, const TPacketSink& sink);
+    // The last picture lasts until endUs (input time): repeated to fill its time at the encoder's
+    // rate, as the frame-rate sync would have done for a following picture. Not in pass-through.
+    void Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideoCounters& counters, const TPacketSink& sink);
     // End of stream: drains the encoder.
     void Flush(const TPacketSink& sink);
 

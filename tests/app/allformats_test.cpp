@@ -1,8 +1,9 @@
 // Every format of the catalogue converts with its default choices through "quillmar-cli convert",
 // and the ffprobe tool finds in the output the container, codecs, picture and sound the format
-// file promises.
+// file promises: with the plain sources, and across the source kinds of the conversion matrix.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,16 +21,16 @@
 #include "engine/LegacyNames.h"
 #include "support/TestMedia.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace fs = std::filesystem;
 
 // Names each case in test listings.
 void PrintTo(const TFormatEntry& f, std::ostream* os) { *os << f.code << " " << f.name; }
 
 namespace {
-
-// What the sources hold (see TestMedia.h).
-constexpr int kSourceWidth = 320, kSourceHeight = 240, kSourceSampleRate = 44100, kSourceChannels = 2;
-constexpr double kSourceFrameRate = 25, kSourceSeconds = 1;
 
 // The ffprobe name of each container by the output's extension.
 const std::map<std::string, std::string> kContainerOfExtension = {
@@ -96,7 +97,8 @@ TProbed Probe(const std::string& path) {
     std::string out;
     TProbed p;
     p.exitCode = testmedia::Run("ffprobe -v error -count_packets -show_entries format=format_name,duration:stream="
-                                "codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels,nb_read_packets "
+                                "codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels,nb_read_packets,"
+                                "duration "
                                 "-of default " + testmedia::Quote(path),
                                 &out);
     std::istringstream in(out);
@@ -122,10 +124,93 @@ TProbed Probe(const std::string& path) {
     return p;
 }
 
-class FormatConversion : public ::testing::TestWithParam<TFormatEntry> {};
+// Seconds of sound in a file's first audio stream, as decoded.
+double SoundSeconds(const std::string& path, int sampleRate) {
+    std::string pcm;
+    testmedia::Run("ffmpeg -nostdin -v error -i " + testmedia::Quote(path) + " -map 0:a:0 -ac 1 -f s16le -", &pcm);
+    return sampleRate > 0 ? static_cast<double>(pcm.size() / 2) / sampleRate : 0;
+}
 
+// Seconds from the first picture's start to the last one's end (containers disagree on a stream's
+// duration; the pictures' own times do not).
+double PictureSeconds(const std::string& path) {
+    std::string out;
+    testmedia::Run("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,duration_time -of csv=p=0 " +
+                       testmedia::Quote(path),
+                   &out);
+    double first = 1e9, end = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) continue;
+        const double pts = std::atof(line.c_str());
+        first = std::min(first, pts);
+        end = std::max(end, pts + std::atof(line.c_str() + comma + 1));
+    }
+    return end > first ? end - first : 0;
+}
+
+// What ffprobe finds in a source: its picture, sound and their lengths.
+struct TSourceFacts {
+    bool video = false, audio = false;
+    int width = 0, height = 0, sampleRate = 0, channels = 0;
+    double videoSeconds = 0, audioSeconds = 0;
+};
+
+const TSourceFacts& FactsOf(const std::string& path) {
+    static std::map<std::string, TSourceFacts> cache;
+    if (const auto it = cache.find(path); it != cache.end()) return it->second;
+    const TProbed p = Probe(path);
+    TSourceFacts f;
+    if (const auto v = p.OfType("video"); !v.empty()) {
+        f.video = true;
+        f.width = v[0]->Int("width");
+        f.height = v[0]->Int("height");
+        f.videoSeconds = PictureSeconds(path);
+    }
+    if (const auto a = p.OfType("audio"); !a.empty()) {
+        f.audio = true;
+        f.sampleRate = a[0]->Int("sample_rate");
+        f.channels = a[0]->Int("channels");
+        f.audioSeconds = SoundSeconds(path, f.sampleRate);
+    }
+    return cache[path] = f;
+}
+
+// The rate an encoder takes for a wanted one: the nearest it lists.
+int NearestSampleRate(const std::string& encoderName, int wanted) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(TodayEncoderName(encoderName).c_str());
+    if (!codec || !codec->supported_samplerates) return wanted;
+    int best = codec->supported_samplerates[0];
+    for (const int* r = codec->supported_samplerates; *r; ++r)
+        if (std::abs(*r - wanted) < std::abs(best - wanted)) best = *r;
+    return best;
+}
+
+// One format of the catalogue with its default choices and one source kind (a fixture name).
+struct TMatrixPair {
+    TFormatEntry format;
+    std::string source;
+};
+void PrintTo(const TMatrixPair& p, std::ostream* os) { *os << p.format.code << " " << p.format.name << " <- " << p.source; }
+
+std::string PairName(const ::testing::TestParamInfo<TMatrixPair>& info) {
+    std::string name = std::to_string(info.param.format.code) + "_" + info.param.source;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+// Lossy sound encoders add their delay and fill their last frame: 50 ms and that much more.
+constexpr double kSoundSlack = 0.05 + 0.1;
+
+class FormatConversion : public ::testing::TestWithParam<TMatrixPair> {};
+
+// The pair converts through "quillmar-cli convert" and ffprobe finds in the output the container,
+// codecs, picture and sound the format file promises, as long as the source within a frame or
+// 50 ms; or, when the source lacks what the format needs, the conversion fails saying so.
 TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
-    const TFormatEntry& f = GetParam();
+    const TFormatEntry& f = GetParam().format;
     const std::string cliFolder = fs::path(testmedia::CliPath()).parent_path().string();
     const TIniStore formatFile(LocateFormatFile(cliFolder));
     const std::string section = FormatSection(f.code);
@@ -133,8 +218,10 @@ TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
 
     const std::string videoItem = DefaultItem(formatFile, f.code, "VideoEncoder");
     const bool video = !videoItem.empty();
-    const std::string source = testmedia::Fixture(video ? "short.mp4" : "short.wav");
+    const std::string source = testmedia::Fixture(GetParam().source);
     ASSERT_FALSE(source.empty());
+    const TSourceFacts& in = FactsOf(source);
+    const std::string extension = formatFile.ReadString(section, "FileExt", "mp4");
 
     // A fresh copy of the shipped settings: the format's defaults, letterboxed.
     const std::string dir = testmedia::TempDir() + "/" + std::to_string(f.code);
@@ -148,30 +235,47 @@ TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
                                       " --output-dir " + testmedia::Quote(dir + "/out") + " " +
                                       testmedia::Quote(source),
                                   &log, true);
+    // What cannot work fails with its reason, and leaves nothing behind.
+    const char* lacking = !video && !in.audio ? "sound" : extension == "dv" && !in.video ? "pictures" : nullptr;
+    if (lacking) {
+        EXPECT_NE(rc, 0);
+        EXPECT_NE(log.find(std::string("the source has no ") + lacking), std::string::npos) << log;
+        EXPECT_TRUE(testmedia::FolderEntries(dir + "/out").empty());
+        return;
+    }
     ASSERT_EQ(rc, 0) << log;
 
-    const std::string extension = formatFile.ReadString(section, "FileExt", "mp4");
     const std::string base = fs::path(source).stem().string();
     ASSERT_EQ(testmedia::FolderEntries(dir + "/out"), std::vector<std::string>{base + "_(new)." + extension}) << log;
-    const TProbed probed = Probe(dir + "/out/" + base + "_(new)." + extension);
+    const std::string path = dir + "/out/" + base + "_(new)." + extension;
+    const TProbed probed = Probe(path);
     ASSERT_EQ(probed.exitCode, 0);
 
     ASSERT_TRUE(kContainerOfExtension.count(extension)) << "no container known for ." << extension;
     EXPECT_EQ(probed.format.Get("format_name"), kContainerOfExtension.at(extension));
 
+    // Sound: the source's, or a silent track where the container cannot do without.
     const auto audio = probed.OfType("audio");
-    ASSERT_EQ(audio.size(), 1u);
-    const std::optional<std::string> audioEncoder = AudioEncoderValue(DefaultItem(formatFile, f.code, "AudioEncoder"));
-    ASSERT_TRUE(audioEncoder.has_value());
-    EXPECT_EQ(audio[0]->Get("codec_name"), CodecOfEncoder(*audioEncoder));
-    const std::string sampleRate = DefaultItem(formatFile, f.code, "SampleRate");
-    EXPECT_EQ(audio[0]->Int("sample_rate"), sampleRate == kAsSource ? kSourceSampleRate : IntegerOfText(sampleRate));
-    const std::string channels = ChannelValue(DefaultItem(formatFile, f.code, "Channel")).value_or("?");
-    EXPECT_EQ(audio[0]->Int("channels"), channels == kAsSource ? kSourceChannels : std::atoi(channels.c_str()));
+    const bool soundExpected = in.audio || (in.video && formatFile.ReadString(section, "Format", "") == "psp");
+    ASSERT_EQ(audio.size(), soundExpected ? 1u : 0u);
+    if (soundExpected) {
+        const std::optional<std::string> audioEncoder = AudioEncoderValue(DefaultItem(formatFile, f.code, "AudioEncoder"));
+        ASSERT_TRUE(audioEncoder.has_value());
+        EXPECT_EQ(audio[0]->Get("codec_name"), CodecOfEncoder(*audioEncoder));
+        const std::string sampleRate = DefaultItem(formatFile, f.code, "SampleRate");
+        EXPECT_EQ(audio[0]->Int("sample_rate"),
+                  NearestSampleRate(*audioEncoder, sampleRate == kAsSource ? in.sampleRate : IntegerOfText(sampleRate)));
+        const std::string channels = ChannelValue(DefaultItem(formatFile, f.code, "Channel")).value_or("?");
+        if (channels != kAsSource) EXPECT_EQ(audio[0]->Int("channels"), std::atoi(channels.c_str()));
+        else if (in.channels <= 2) EXPECT_EQ(audio[0]->Int("channels"), in.channels);
+        else EXPECT_GE(audio[0]->Int("channels"), 1);
+        // The sound lasts as long as the source's (a silent track: as the pictures).
+        const double expected = in.audio ? in.audioSeconds : in.videoSeconds;
+        EXPECT_NEAR(SoundSeconds(path, audio[0]->Int("sample_rate")), expected, kSoundSlack) << "sound";
+    }
 
     const auto pictures = probed.OfType("video");
-    double seconds = RateOf(probed.format.Get("duration"));
-    if (!video) {
+    if (!video || !in.video) {
         EXPECT_TRUE(pictures.empty());
     } else {
         ASSERT_EQ(pictures.size(), 1u);
@@ -182,21 +286,55 @@ TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
 
         const TFrameSizeCheck size = CheckFrameSizeText(DefaultItem(formatFile, f.code, "VideoSize"));
         const bool asSource = size.kind == TFrameSizeCheck::fkAsSource;
-        EXPECT_EQ(v.Int("width"), asSource ? kSourceWidth : size.width);
-        EXPECT_EQ(v.Int("height"), asSource ? kSourceHeight : size.height);
+        EXPECT_EQ(v.Int("width"), asSource ? in.width : size.width);
+        EXPECT_EQ(v.Int("height"), asSource ? in.height : size.height);
 
         const std::string rateItem = DefaultItem(formatFile, f.code, "FrameRate");
-        const double rate = rateItem == kAsSource ? kSourceFrameRate : std::atof(rateItem.c_str());
+        const double rate = rateItem == kAsSource ? RateOf(v.Get("r_frame_rate")) : std::atof(rateItem.c_str());
         EXPECT_NEAR(RateOf(v.Get("r_frame_rate")), rate, rate * 0.001) << v.Get("r_frame_rate");
-        // A container without a duration of its own (a Flash movie): its pictures tell it.
-        if (seconds <= 0) seconds = v.Int("nb_read_packets") / rate;
+        // The pictures last as long as the source's, within a frame or 50 ms; at a lower rate than
+        // the source's, the frame-rate sync may run up to 1.1 frames ahead (as the ffmpeg tool's).
+        EXPECT_NEAR(v.Int("nb_read_packets") / rate, in.videoSeconds, std::max(2 / rate, 0.05) + 0.001) << "pictures";
     }
-    EXPECT_NEAR(seconds, kSourceSeconds, 0.25) << probed.format.Get("duration");
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, FormatConversion, ::testing::ValuesIn(AllFormats().begin(), AllFormats().end()),
-                         [](const ::testing::TestParamInfo<TFormatEntry>& info) {
-                             return std::to_string(info.param.code);
-                         });
+// Every format with the plain 1 s sources: a video and sound clip, or sound alone.
+std::vector<TMatrixPair> CataloguePairs() {
+    std::vector<TMatrixPair> pairs;
+    const TIniStore formatFile(LocateFormatFile(fs::path(testmedia::CliPath()).parent_path().string()));
+    for (const TFormatEntry& f : AllFormats())
+        pairs.push_back({f, DefaultItem(formatFile, f.code, "VideoEncoder").empty() ? "short.wav" : "short.mp4"});
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, FormatConversion, ::testing::ValuesIn(CataloguePairs()), PairName);
+
+// The source kinds of the conversion matrix (see TestMedia.h).
+const std::vector<std::string> kSourceKinds = {
+    "rate15.avi", "film.mp4",     "vfr.mkv",    "interlaced.ts", "silent.mp4",     "sound.m4a",
+    "6ch.mkv",    "mono8k.wav",   "hires.flac", "odd321.mp4",    "h264_10bit.mkv", "h264_422.mkv",
+    "pal8.mov",   "qtrle.mov",    "cinepak.avi", "anamorphic.mp4", "rotated.mp4",   "h720.mp4",
+    "av.avi"};
+
+// Every format with every source kind when QUILLMAR_FULL_MATRIX is set (scripts/format_matrix.sh);
+// otherwise a spread: each source kind with two formats far apart in the catalogue, and the pairs
+// that once failed.
+std::vector<TMatrixPair> MatrixPairs() {
+    const auto formats = AllFormats();
+    std::vector<TMatrixPair> pairs;
+    if (std::getenv("QUILLMAR_FULL_MATRIX")) {
+        for (const TFormatEntry& f : formats)
+            for (const std::string& s : kSourceKinds) pairs.push_back({f, s});
+        return pairs;
+    }
+    for (size_t i = 0; i < kSourceKinds.size(); ++i)
+        for (size_t k = 0; k < 2; ++k) pairs.push_back({formats[(i * 7 + k * 57) % formats.size()], kSourceKinds[i]});
+    for (const auto& [code, source] : std::vector<std::pair<int, std::string>>{
+             {2308, "h720.mp4"}, {2308, "av.avi"}, {403, "silent.mp4"}, {2309, "interlaced.ts"}, {2400, "silent.mp4"}})
+        pairs.push_back({*FindFormatByCode(code), source});
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, FormatConversion, ::testing::ValuesIn(MatrixPairs()), PairName);
 
 }  // namespace

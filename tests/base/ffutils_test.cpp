@@ -38,6 +38,9 @@ TEST(FFUtils, LibraryErrorTextByMeaning) {
         {AVERROR(ENOMEM), "Not enough memory"},
         {AVERROR(EIO), "I/O error"},
         {AVERROR(ENOENT), "No such file or directory"},
+        {AVERROR(EISDIR), "Is a directory"},
+        {AVERROR(EACCES), "Permission denied"},
+        {AVERROR_DECODER_NOT_FOUND, "Decoder not found"},
         {-123456, "Error number -123456 occurred"},
     };
     for (const Case& c : cases) EXPECT_EQ(LibraryErrorText("a.mp4", c.code), std::string("a.mp4: ") + c.text);

@@ -44,6 +44,12 @@ TEST(TranscodeCli, FailuresExitNonZeroWithTheMessage) {
         {"-i " + dir + "/missing.mp4 " + dir + "/b.mkv", "missing.mp4: "},
         {"-i " + input + " -vcodec nosuch " + dir + "/c.mkv", "new_video_stream fail: Unknown encoder 'nosuch'"},
         {"-i " + input, "At least one output file must be specified"},
+        // A folder, and library error numbers without a text of their own, by the library's text.
+        {"-i " + testmedia::Quote(testmedia::FixtureDir()) + " " + dir + "/d.mkv", "Is a directory"},
+        // The PSP container needs sound: what it cannot be written with fails, and leaves no file.
+        {"-i " + testmedia::Quote(testmedia::Fixture("silent.mp4")) + " -an -f psp " + dir + "/e.mp4",
+         "Could not write header for output file #0"},
+        {"-i " + testmedia::Quote(testmedia::Fixture("silent.mp4")) + " -vn " + dir + "/f.mp3", "the source has no sound"},
     };
     for (const Case& c : cases) {
         std::string err;

@@ -20,6 +20,18 @@ namespace {
 const char* const kVideo = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2";
 const char* const kAudio = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2";
 
+const char* const kSound1 = "sine=frequency=440:sample_rate=44100:duration=1";
+
+// A 1 s test picture (160x120 unless `picture` names a size) with its video options, and a sound
+// source with its options when `sound` is not empty.
+std::string SmallVideo(const std::string& picture, const std::string& videoOptions, const std::string& sound,
+                       const std::string& soundOptions) {
+    const std::string size = picture.find("size=") == std::string::npos ? "size=160x120:" : "";
+    std::string args = "-f lavfi -i testsrc2=" + size + picture + ":duration=1";
+    if (!sound.empty()) args += " -f lavfi -i " + sound;
+    return args + " " + videoOptions + (sound.empty() ? "" : " " + soundOptions);
+}
+
 // name -> ffmpeg arguments between the tool and the output path.
 const std::map<std::string, std::string>& Recipes() {
     static const std::map<std::string, std::string> r = {
@@ -46,6 +58,29 @@ const std::map<std::string, std::string>& Recipes() {
                     "sine=frequency=440:sample_rate=44100:duration=1 -c:v mpeg2video -c:a mp2 -metadata:s:a:0 language=eng"},
         {"6ch.mkv", std::string(kVideo) +
                         " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 6 -c:v mpeg4 -c:a ac3"},
+        // Source kinds of the conversion matrix: 1 s each, small pictures unless the size is the point.
+        {"rate15.avi", SmallVideo("rate=15", "-c:v mjpeg -r 1000000/66667", "sine=sample_rate=22050:duration=1", "-c:a pcm_s16le")},
+        {"film.mp4", SmallVideo("rate=24000/1001", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", kSound1, "-c:a aac")},
+        {"vfr.mkv", SmallVideo("rate=30", "-vf \"select='not(between(n,10,19))+not(mod(n,3))'\" -fps_mode vfr -c:v libx264 -preset ultrafast",
+                               kSound1, "-c:a libvorbis")},
+        {"interlaced.ts", "-f lavfi -i testsrc2=size=352x480:rate=60000/1001:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
+                          "-vf tinterlace=interleave_top -flags +ildct+ilme -top 1 -c:v mpeg2video -c:a mp2"},
+        {"silent.mp4", SmallVideo("size=320x240:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", "", "")},
+        {"sound.m4a", std::string("-f lavfi -i ") + kSound1 + " -ac 2 -c:a aac"},
+        {"mono8k.wav", "-f lavfi -i sine=sample_rate=8000:duration=1 -c:a pcm_u8"},
+        {"hires.flac", "-f lavfi -i sine=sample_rate=96000:duration=1 -ac 2 -c:a flac"},
+        {"odd321.mp4", SmallVideo("size=321x241:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv444p", kSound1, "-c:a aac")},
+        {"h264_10bit.mkv", SmallVideo("rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le", kSound1, "-c:a libvorbis")},
+        {"h264_422.mkv", SmallVideo("rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv422p", kSound1, "-c:a libvorbis")},
+        {"pal8.mov", SmallVideo("rate=10", "-c:v png -pix_fmt pal8", "", "")},
+        {"qtrle.mov", SmallVideo("rate=25", "-c:v qtrle -pix_fmt rgb24", "", "")},
+        {"cinepak.avi", SmallVideo("rate=15", "-c:v cinepak", "", "")},
+        {"anamorphic.mp4", SmallVideo("size=352x288:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -aspect 16:9",
+                                      kSound1, "-c:a aac")},
+        {"rotated.mp4", SmallVideo("size=240x320:rate=30", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -metadata:s:v:0 rotate=90",
+                                   "sine=sample_rate=48000:duration=1", "-c:a aac")},
+        {"h720.mp4", SmallVideo("size=1280x720:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", kSound1, "-c:a aac")},
+        {"long.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
     };
     return r;
 }
@@ -139,6 +174,7 @@ std::string Fixture(const std::string& name) {
         std::string format = ext == ".mkv" ? "matroska" : ext.substr(1);
         if (format == "ts") format = "mpegts";
         if (format == "ogg") format = "ogg";
+        if (format == "m4a") format = "ipod";
         std::string log;
         const int rc = Run("ffmpeg -nostdin -loglevel error -y " + it->second + " -f " + format + " " +
                                Quote(tmp.string()),

@@ -16,6 +16,11 @@ namespace testmedia {
 //   6ch.mkv      video + 6-channel audio
 //   truncated.mp4 truncated.ts                                   cut to a third
 //   random.bin                                                   64 KiB of random bytes
+// Source kinds of the conversion matrix, 1 s each:
+//   rate15.avi (1000000/66667 fps) film.mp4 (24000/1001) vfr.mkv interlaced.ts (29.97, fields)
+//   silent.mp4 (no sound) sound.m4a mono8k.wav (8-bit) hires.flac (96 kHz) odd321.mp4 (321x241)
+//   h264_10bit.mkv h264_422.mkv pal8.mov qtrle.mov cinepak.avi (no sound) anamorphic.mp4
+//   rotated.mp4 h720.mp4 (1280x720); long.mp4: 8 s of 25 fps pictures, no sound
 // Fails the current test (and returns "") when the tool cannot make it.
 std::string Fixture(const std::string& name);
 
