@@ -191,12 +191,22 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    closing_ = true;
+    player_.SetOnPosition({});
+    player_.SetOnState({});
+    player_.SetOnFileOpen({});
+    player_.Stop(true);
     prober_.Cancel();
     engine_.SetOnProgress({});
     engine_.SetOnTerminate({});
     engine_.SetOnCustomHook({});
     engine_.Stop(true);
-    player_.Stop(true);
+    QCoreApplication::removePostedEvents(this);
+    // The views read the job list, which goes before the engine (whose shut-down still serves
+    // events): they go first.
+    delete takeCentralWidget();
+    delete model_;
+    model_ = nullptr;
 }
 
 void TfrmMain::BuildMenus() {
