@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/FormatCatalogue.h"
@@ -35,10 +36,15 @@ TProbedSource ProbeSource(const std::string& path) {
     TProbedSource source;
     source.Path = path;
     if (IsFolder(path)) return source;
-    TAVProbe probe;
-    if (!probe.LoadFile(path)) return source;
-    source.Opened = true;
-    source.DurationUs = probe.FileStreamInfo().Duration;
+    // Runs on workers: nothing may escape (unloaded libraries, for one, throw).
+    try {
+        TAVProbe probe;
+        if (!probe.LoadFile(path)) return source;
+        source.DurationUs = probe.FileStreamInfo().Duration;
+        source.Opened = true;
+    } catch (const std::exception&) {
+        source.Opened = false;
+    }
     return source;
 }
 

@@ -41,6 +41,7 @@ struct TProbedSource {
     int64_t DurationUs = -1;    // -1: unknown
 };
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
+// The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.
 TProbedSource ProbeSource(const std::string& path);
 
 // What the views of the list hear. Each "AboutTo" call comes before the rows change, its

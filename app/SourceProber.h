@@ -24,6 +24,8 @@ public:
     void Start(std::vector<std::string> paths, TProgress onProgress, TDone onDone);
     // Stops the run after the file being probed and waits for the worker.
     void Cancel();
+    // Cancel has been asked for (the callbacks may look).
+    bool Cancelling() const { return cancel_; }
     // The worker has delivered its results (or none was started).
     bool Idle() const { return !running_; }
 
