@@ -569,6 +569,8 @@ void TfrmMain::FormShow() {
     edt1_->setText(QString::fromStdString(settings_.FormatName(kChooserDefaultFormatName)));
     LoadCurrentFormat();
     lst1_->SelectByName(edt1_->text());
+    // The boxes now hold their items: make room for them all.
+    resize(size().expandedTo(sizeHint()));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

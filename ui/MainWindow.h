@@ -133,6 +133,7 @@ private:
     std::unique_ptr<TJobList> jobs_;
     TSourceProber prober_;
     std::deque<std::vector<std::string>> pendingAdds_;
+    bool probing_ = false;  // from StartProbing until its results are in the list
     TParameterPanel panel_;
     int currentFormatCode_ = kDefaultFormatCode;
     std::string currentFormatName_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -61,19 +62,20 @@ void TfrmMain::Add() {
 
 void TfrmMain::AddPaths(const QStringList& paths) {
     std::vector<std::string> list;
-    for (const QString& p : paths) list.push_back(p.toStdString());
+    for (const QString& p : paths) list.push_back(QFileInfo(p).absoluteFilePath().toStdString());
     if (!engine_.LoadLibraries(programFolder_ + "LibAV")) {
         mmoLog_->appendPlainText(QString::fromStdString(engine_.LastErrorMessage()));
         return;
     }
     pendingAdds_.push_back(ExpandMediaPaths(list));
-    if (prober_.Idle()) StartProbing();
+    if (!probing_) StartProbing();
 }
 
-bool TfrmMain::Adding() const { return !prober_.Idle() || !pendingAdds_.empty(); }
+bool TfrmMain::Adding() const { return probing_ || !pendingAdds_.empty(); }
 
 void TfrmMain::StartProbing() {
     if (pendingAdds_.empty() || closing_) return;
+    probing_ = true;
     std::vector<std::string> paths = std::move(pendingAdds_.front());
     pendingAdds_.pop_front();
     // Paths already listed are not probed again.
@@ -87,7 +89,7 @@ void TfrmMain::StartProbing() {
     addProgress_->setValue(0);
     // The bar appears only when probing takes more than a moment.
     QTimer::singleShot(300, addProgress_, [this] {
-        if (!prober_.Idle()) addProgress_->show();
+        if (probing_) addProgress_->show();
     });
     QPointer<TfrmMain> self(this);
     prober_.Start(
@@ -107,6 +109,7 @@ void TfrmMain::StartProbing() {
 
 void TfrmMain::ProbingFinished(std::vector<TProbedSource> sources) {
     prober_.Cancel();  // joins the finished worker
+    probing_ = false;
     if (pendingAdds_.empty()) addProgress_->hide();
     Guarded([&] { jobs_->AddProbed(sources); });
     if (jobs_->Selected() >= 0) lvFiles_->scrollTo(model_->index(jobs_->Selected(), 0));

@@ -1,5 +1,6 @@
 #include "widgets/JobListView.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -18,8 +19,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
         if (opt.state & QStyle::State_Selected) {
-            const bool focused = opt.state & QStyle::State_Active;
+            const bool focused = opt.widget && opt.widget->hasFocus();
             const bool selected = true;
             painter->fillRect(opt.rect, ColorOfBgr(JobRowBackground(index.row(), CurrentTheme(), selected, focused)));
             painter->save();
@@ -30,17 +32,13 @@ public:
             if (index.column() == index.model()->columnCount() - 1)
                 painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
             painter->restore();
+            // Drawn straight by the style: the delegate's own paint would fill the row's tint again.
             opt.state &= ~QStyle::State_Selected;
             opt.backgroundBrush = Qt::NoBrush;
             opt.palette.setColor(QPalette::Text, Qt::black);
-            QStyledItemDelegate::paint(painter, opt, index);
-            return;
         }
-        QStyledItemDelegate::paint(painter, opt, index);
-    }
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->state & QStyle::State_Selected) option->backgroundBrush = Qt::NoBrush;
+        const QWidget* widget = opt.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 };
 
@@ -56,7 +54,7 @@ JobListView::JobListView(JobListModel& model, QWidget* parent) : QTreeView(paren
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
-    setTextElideMode(Qt::ElideRight);
+    setTextElideMode(Qt::ElideMiddle);  // the file name at the end stays readable
     setAllColumnsShowFocus(true);
     setItemDelegate(new JobRowDelegate(this));
     setAcceptDrops(true);

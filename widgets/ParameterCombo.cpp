@@ -47,6 +47,7 @@ ParameterCombo::ParameterCombo(const QString& objectName, bool editable, TKeyFil
     setItemDelegate(new ParameterItemDelegate(this));
     // Wide enough for the longest item, so nothing is cut at any font size.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setMinimumContentsLength(6);
     if (editable) {
         lineEdit()->installEventFilter(this);

@@ -71,6 +71,16 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->index(1, 0).data().toString().toStdString(), testmedia::Fixture("audio.wav"));
     EXPECT_EQ(list->selectionModel()->currentIndex().row(), 0);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0, {}));
+    {
+        // The selected row is drawn on the selection colour, the second on the theme's tint.
+        const QImage shot = list->viewport()->grab().toImage();
+        const int x = list->columnWidth(0) + 10;
+        const QColor selected = shot.pixelColor(x, list->visualRect(list->model()->index(0, 1)).center().y());
+        const QColor second = shot.pixelColor(x, list->visualRect(list->model()->index(1, 1)).center().y());
+        EXPECT_EQ(selected, ColorOfBgr(JobRowBackground(0, CurrentTheme(), true, list->hasFocus())));
+        EXPECT_EQ(second, ColorOfBgr(JobRowBackground(1, CurrentTheme(), false, false)));
+    }
 
     // A cancelled dialog changes nothing.
     f.chosenFiles.clear();
