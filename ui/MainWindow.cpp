@@ -24,6 +24,7 @@
 #include "app/FormatCatalogue.h"
 #include "ui/GuiUserPrompt.h"
 #include "ui/QtDispatcher.h"
+#include "widgets/AppIcon.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/JobListModel.h"
 #include "widgets/JobListView.h"
@@ -120,7 +121,7 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     jobs_->OnStartPreview = [this] { Play(); };
 
     setWindowTitle(QString::fromStdString(MainWindowCaption(global_)));
-    setWindowIcon(QIcon::fromTheme("quillmar", QIcon(QString::fromStdString(InstalledDataFolder(programFolder_) + "quillmar.svg"))));
+    setWindowIcon(ProgramIcon());
 
     model_ = new JobListModel(*jobs_, this);
     BuildMenus();
