@@ -103,8 +103,9 @@ void TfmDirectory::AcceptChoice() {
     const QString chosen = SelectedFolder();
     if (IsOnOpticalDisc(chosen.toStdString(), mountTable_)) {
         folder_.clear();
-        QMessageBox::information(this, QApplication::applicationDisplayName(),
-                                 "Output folder cannot be located in CD-ROM.Please select another folder.");
+        const QString text = "Output folder cannot be located in CD-ROM.Please select another folder.";
+        if (ShowMessage) ShowMessage(text);
+        else QMessageBox::information(this, QApplication::applicationDisplayName(), text);
         return;
     }
     folder_ = chosen;

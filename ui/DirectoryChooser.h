@@ -5,6 +5,7 @@
 //
 // Threads: the GUI thread.
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class QFileSystemModel;
@@ -28,6 +29,8 @@ public:
     QString SelectedFolder() const;
     // The mount table read for the CD-ROM check (tests give their own).
     void SetMountTable(std::string table) { mountTable_ = std::move(table); }
+    // Where the CD-ROM message goes; null: an information box (tests record it instead).
+    std::function<void(const QString& text)> ShowMessage;
 
 private:
     void UpdateOk();

@@ -420,53 +420,57 @@ QWidget* TfrmMain::BuildPreviewGroup() {
     return group;
 }
 
-QWidget* TfrmMain::BuildVideoGroup() {
-    auto* group = new QGroupBox("Video Options");
-    group->setObjectName("grpbxVideo");
+namespace {
+
+// One parameter box of a group: which box, its label, its cell (row, and 0 or 1 for the column pair).
+struct TBoxPlace {
+    ParameterCombo* combo;
+    const char* label;
+    int row, column;
+};
+
+QGroupBox* BoxGroup(const char* name, const char* title, std::initializer_list<TBoxPlace> places) {
+    auto* group = new QGroupBox(title);
+    group->setObjectName(name);
     auto* g = new QGridLayout(group);
-    combos_[0] = new ParameterCombo("cmbVideoSize", true, ParameterCombo::kfFrameSize);
-    combos_[1] = new ParameterCombo("cmbVideoEncoder", false, ParameterCombo::kfNone);
-    combos_[2] = new ParameterCombo("cmbVideoBitRate", true, ParameterCombo::kfNumeric);
-    combos_[3] = new ParameterCombo("cmbFrameRate", false, ParameterCombo::kfNone);
-    combos_[4] = new ParameterCombo("cmbZoom", false, ParameterCombo::kfNone);
-    g->addWidget(BuddyLabel("Frame &Size:", combos_[0]), 0, 0);
-    g->addWidget(combos_[0], 0, 1);
-    g->addWidget(BuddyLabel("&Encoder:", combos_[1]), 0, 2);
-    g->addWidget(combos_[1], 0, 3);
-    g->addWidget(BuddyLabel("&BitRate (Kbps):", combos_[2]), 1, 0);
-    g->addWidget(combos_[2], 1, 1);
-    g->addWidget(BuddyLabel("&FrameRate (Fps):", combos_[3]), 1, 2);
-    g->addWidget(combos_[3], 1, 3);
-    g->addWidget(BuddyLabel("&Zoom:", combos_[4]), 2, 0);
-    g->addWidget(combos_[4], 2, 1);
+    for (const TBoxPlace& p : places) {
+        g->addWidget(BuddyLabel(p.label, p.combo), p.row, p.column * 2);
+        g->addWidget(p.combo, p.row, p.column * 2 + 1);
+    }
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     return group;
 }
 
+}  // namespace
+
+QWidget* TfrmMain::BuildVideoGroup() {
+    combos_[0] = new ParameterCombo("cmbVideoSize", true, ParameterCombo::kfFrameSize);
+    combos_[1] = new ParameterCombo("cmbVideoEncoder", false, ParameterCombo::kfNone);
+    combos_[2] = new ParameterCombo("cmbVideoBitRate", true, ParameterCombo::kfNumeric);
+    combos_[3] = new ParameterCombo("cmbFrameRate", false, ParameterCombo::kfNone);
+    combos_[4] = new ParameterCombo("cmbZoom", false, ParameterCombo::kfNone);
+    return BoxGroup("grpbxVideo", "Video Options",
+                    {{combos_[0], "Frame &Size:", 0, 0},
+                     {combos_[1], "&Encoder:", 0, 1},
+                     {combos_[2], "&BitRate (Kbps):", 1, 0},
+                     {combos_[3], "&FrameRate (Fps):", 1, 1},
+                     {combos_[4], "&Zoom:", 2, 0}});
+}
+
 QWidget* TfrmMain::BuildAudioGroup() {
-    auto* group = new QGroupBox("Audio Options");
-    group->setObjectName("grpbxAudio");
-    auto* g = new QGridLayout(group);
     combos_[5] = new ParameterCombo("cmbSamplerate", true, ParameterCombo::kfNumeric);
     combos_[6] = new ParameterCombo("cmbAudioEncoder", false, ParameterCombo::kfNone);
     combos_[7] = new ParameterCombo("cmbChannel", false, ParameterCombo::kfNone);
     combos_[8] = new ParameterCombo("cmbAudioBitRate", true, ParameterCombo::kfNumeric);
     combos_[9] = new ParameterCombo("cmbVolume", false, ParameterCombo::kfNone);
-    g->addWidget(BuddyLabel("Sam&pleRate (Hz):", combos_[5]), 0, 0);
-    g->addWidget(combos_[5], 0, 1);
-    g->addWidget(BuddyLabel("E&ncoder:", combos_[6]), 0, 2);
-    g->addWidget(combos_[6], 0, 3);
-    g->addWidget(BuddyLabel("Bit&Rate (Kbps):", combos_[8]), 1, 0);
-    g->addWidget(combos_[8], 1, 1);
-    g->addWidget(BuddyLabel("C&hannel:", combos_[7]), 1, 2);
-    g->addWidget(combos_[7], 1, 3);
-    g->addWidget(BuddyLabel("&Volume:", combos_[9]), 2, 0);
-    g->addWidget(combos_[9], 2, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
     for (ParameterCombo* c : combos_) c->SetPrompt(prompt_);
-    return group;
+    return BoxGroup("grpbxAudio", "Audio Options",
+                    {{combos_[5], "Sam&pleRate (Hz):", 0, 0},
+                     {combos_[6], "E&ncoder:", 0, 1},
+                     {combos_[8], "Bit&Rate (Kbps):", 1, 0},
+                     {combos_[7], "C&hannel:", 1, 1},
+                     {combos_[9], "&Volume:", 2, 0}});
 }
 
 QWidget* TfrmMain::BuildOutputGroup() {

@@ -154,8 +154,7 @@ void TfrmMain::Browse() {
     if (services_.chooseFolder) {
         chosen = services_.chooseFolder("/");
     } else {
-        TfmDirectory chooser(this);
-        chooser.SetFolder(edDirectory_->text());
+        TfmDirectory chooser(this);  // opens at the root
         if (chooser.exec() == QDialog::Accepted) chosen = chooser.Folder();
     }
     if (!chosen.isEmpty() && chosen != edDirectory_->text()) {
