@@ -46,6 +46,10 @@ void TfrmMain::ConnectPlayer() {
         if (state != psEnd) return;
         QMetaObject::invokeMethod(self, [self] { if (self) self->EndOfFile(); }, Qt::QueuedConnection);
     });
+    // A larger window gives a larger picture: the player rescales to the panel.
+    connect(pan1_, &VideoPanel::resized, this, [this](int w, int h) {
+        if (!stopped_) player_.Resize(w, h);
+    });
     connect(trcPreview_, &SeekBar::seekRequested, this, [this](int position, int maximum) {
         if (stopped_ || maximum <= 0) return;
         player_.Seek(0, false, static_cast<int64_t>(static_cast<double>(position) / maximum * durationUs_));

@@ -68,6 +68,11 @@ bool VideoPanel::HasPicture() const {
     return !image_.isNull();
 }
 
+TDisplayRect VideoPanel::PictureRect() const {
+    std::lock_guard lock(mutex_);
+    return rect_;
+}
+
 void VideoPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QImage image;
@@ -87,4 +92,11 @@ void VideoPanel::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QRectF target(rect.x / dpr, rect.y / dpr, rect.width / dpr, rect.height / dpr);
     p.drawImage(target, image);
+}
+
+void VideoPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    int w = 0, h = 0;
+    ClientSize(w, h);
+    Q_EMIT resized(w, h);
 }

@@ -25,13 +25,20 @@ public:
     // Forgets the picture: the panel shows its grey face again.
     void Clear();
     bool HasPicture() const;
+    // Where the newest picture is drawn, in device pixels.
+    TDisplayRect PictureRect() const;
     // Pictures handed over, and those replaced before they were painted (benchmarks).
     int64_t PicturesShown() const { return shown_; }
     int64_t PicturesDropped() const { return dropped_; }
     int64_t PicturesPainted() const { return painted_; }
 
+Q_SIGNALS:
+    // The panel's size changed, in device pixels (what the player scales to).
+    void resized(int width, int height);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     mutable std::mutex mutex_;

@@ -29,6 +29,7 @@
 #include "widgets/ParameterCombo.h"
 #include "widgets/SeekBar.h"
 #include "widgets/Themes.h"
+#include "widgets/VideoPanel.h"
 
 namespace fs = std::filesystem;
 using namespace uitest;
@@ -264,6 +265,13 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     const QPoint at(seek->width() * 8 / 10, seek->height() / 2);
     QTest::mouseClick(seek, Qt::LeftButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(time->text() >= "00:00:23", kWaitMs);
+
+    // A larger window gives the picture more room.
+    auto* panel = Find<VideoPanel>(*w, "pan1");
+    QTRY_VERIFY_WITH_TIMEOUT(panel->PictureRect().width > 0, kWaitMs);
+    const int before = panel->PictureRect().width;
+    w->resize(w->width() + 600, w->height() + 300);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->PictureRect().width > before, kWaitMs);
 
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_TRUE(play->isEnabled() && stop->isEnabled() && snap->isEnabled());
