@@ -1,8 +1,5 @@
 #include "app/BatchControl.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -15,33 +12,32 @@
 #include "app/OutputCheck.h"
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
+#include "app/SystemActions.h"
 #include "engine/EngineComponent.h"
 #include "base/MainThread.h"
 #include "probe/AVProbe.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs a program with its arguments, no shell in between, and waits for it.
-void RunProgram(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) waitpid(pid, nullptr, 0);
-}
 
 std::string SecondsText(int64_t us) { return std::to_string(us / 1000000) + " Second"; }
 
 }  // namespace
 
 std::string ShortFileLabel(const std::string& path) {
-    if (path.size() <= 50) return path;
+    // Characters, not bytes: a cut inside a UTF-8 sequence would show garbage.
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    size_t characters = 0;
+    size_t cut = path.size();  // byte offset of the 45th character
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (!isLead(path[i])) continue;
+        if (characters == 44) cut = i;
+        ++characters;
+    }
+    if (characters <= 50) return path;
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
     const std::string ext = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(dot) : "";
-    return path.substr(0, 44) + ".." + ext;
+    return path.substr(0, cut) + ".." + ext;
 }
 
 bool PriorityOfSetting(int value, TThreadPriority& priority) {
@@ -54,8 +50,8 @@ bool PriorityOfSetting(int value, TThreadPriority& priority) {
 TBatchControl::TBatchControl(TCustomEngineComponent& engine, TJobList& jobs, TAppSettings& settings,
                              const TIniStore& formatFile, IUserPrompt& prompt, IProgressView& view)
     : engine_(engine), jobs_(jobs), settings_(settings), formatFile_(formatFile), prompt_(prompt), view_(view) {
-    OpenFolder = [](const std::string& folder) { RunProgram({"xdg-open", folder}); };
-    ShutdownComputer = [] { RunProgram({"systemctl", "poweroff"}); };
+    OpenFolder = [](const std::string& folder) { OpenFolderInBrowser(folder); };
+    ShutdownComputer = [] { PowerOffComputer(); };
     engine_.SetTriggerEventInMainThread(true);
     engine_.SetOnProgress([this](TFFBaseComponent*, PProgressInfo info) {
         if (info) HandleProgress(*info);
@@ -189,7 +185,8 @@ void TBatchControl::Resume() {
 void TBatchControl::HandleProgress(const TProgressInfo& info) {
     if (!running_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(taskRows_.size())) return;
     highestSeen_ = std::max(highestSeen_, info.TaskIndex);
-    TJobRow& row = jobs_.Row(taskRows_[static_cast<size_t>(info.TaskIndex)]);
+    const int rowIndex = taskRows_[static_cast<size_t>(info.TaskIndex)];
+    const TJobRow& row = jobs_.Row(rowIndex);
     TProgressTexts texts;
     // An unknown total time (no duration) shows no percentage rather than dividing by zero.
     if (info.TotalTime > 0)
@@ -199,7 +196,7 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
     texts.Size = std::to_string(info.OutputSize / 1000) + " kb";
     texts.Task = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskRows_.size()) + "]";
     texts.File = ShortFileLabel(row.Caption);
-    row.Progress = std::to_string(texts.Percent) + "%";
+    jobs_.SetProgress(rowIndex, std::to_string(texts.Percent) + "%");
     view_.SetBar(texts.Percent);
     view_.ShowProgress(texts);
 }
@@ -222,7 +219,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             ended.Failed = !ended.ErrorMessage.empty();
         }
         if (ended.Completed && !ended.Failed) {
-            jobs_.Row(row).Progress = "100%";
+            jobs_.SetProgress(row, "100%");
             view_.SetBar(100);
             if (info.TaskIndex + 1 == tasks) {
                 if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());

@@ -98,7 +98,8 @@ public:
     // from the next frame on. (A job that needed no decoration at Start has no hook to change.)
     void PictureSettingsChanged(int row);
 
-    // After the last task completed; defaults: open the folder with xdg-open, power off via systemctl.
+    // After the last task completed; defaults: open the folder without waiting, power off through
+    // logind (systemctl as the fallback).
     std::function<void(const std::string& folder)> OpenFolder;
     std::function<void()> ShutdownComputer;
     // Every task's end as it is handled (the command line reports from here).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/FormatCatalogue.h"
@@ -31,24 +32,45 @@ bool TJobList::Contains(const std::string& path) const {
     return std::any_of(rows_.begin(), rows_.end(), [&](const TJobRow& r) { return r.Caption == path; });
 }
 
+TProbedSource ProbeSource(const std::string& path) {
+    TProbedSource source;
+    source.Path = path;
+    if (IsFolder(path)) return source;
+    // Runs on workers: nothing may escape (unloaded libraries, for one, throw).
+    try {
+        TAVProbe probe;
+        if (!probe.LoadFile(path)) return source;
+        source.DurationUs = probe.FileStreamInfo().Duration;
+        source.Opened = true;
+    } catch (const std::exception&) {
+        source.Opened = false;
+    }
+    return source;
+}
+
 int TJobList::Add(const std::vector<std::string>& paths, const std::string& libraryFolder) {
     if (!engine_.LoadLibraries(libraryFolder)) return 0;
-    engine_.ClearTasks();
+    std::vector<TProbedSource> sources;
+    sources.reserve(paths.size());
+    for (const std::string& path : paths)
+        sources.push_back(Contains(path) ? TProbedSource{path, false, -1} : ProbeSource(path));
+    return AddProbed(sources);
+}
+
+int TJobList::AddProbed(const std::vector<TProbedSource>& sources) {
     const int code = settings_.ReadInteger(kSettingsSection, kKeyFormatCode, kDefaultFormatCode);
     const std::string section = FormatSection(code);
     const std::string suffix = "_ipod." + formatFile_.ReadString(section, "FileExt", "mp4");
     const std::string zoom = settings_.ReadString(section, "parazoom", "lbox");
 
-    int added = 0;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        if (IsFolder(path) || Contains(path)) continue;
+    std::vector<TJobRow> added;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const TProbedSource& source = sources[i];
+        const std::string& path = source.Path;
+        const auto sameSource = [&](const TJobRow& r) { return r.Caption == path; };
+        if (!source.Opened || Contains(path) || std::any_of(added.begin(), added.end(), sameSource)) continue;
         const std::string dest = outputName_(path, suffix);
-        const int task = engine_.AddTask(path);
-        if (task < 0) continue;
-        int64_t duration = -1;
-        if (TAVProbe* probe = engine_.InputProbe(task, 0)) duration = probe->FileStreamInfo().Duration;
-        const int32_t seconds = duration > 0 ? static_cast<int32_t>(duration / 1000000) : 0;
+        const int32_t seconds = source.DurationUs > 0 ? static_cast<int32_t>(source.DurationUs / 1000000) : 0;
 
         TJobRow row;
         row.Caption = path;
@@ -60,37 +82,67 @@ int TJobList::Add(const std::vector<std::string>& paths, const std::string& libr
         row.Record->DestFile = dest;
         row.Record->DurationSec = seconds;
         row.Record->Zoom = zoom;
-        rows_.push_back(std::move(row));
-        ++added;
-
-        // The task served only to open and probe the file.
-        engine_.RemoveTask(task);
-        engine_.ClearTasks();
+        added.push_back(std::move(row));
     }
-    if (!rows_.empty()) selected_ = 0;
+    const int count = static_cast<int>(added.size());
+    if (count > 0) {
+        const int first = Count();
+        if (observer_) observer_->RowsAboutToBeAdded(first, first + count - 1);
+        for (TJobRow& row : added) rows_.push_back(std::move(row));
+        if (observer_) observer_->RowsAdded();
+        Select(0);
+    }
     if (PreviewRequested) {
         PreviewRequested = false;
         if (OnStartPreview) OnStartPreview();
     }
-    return added;
+    return count;
+}
+
+void TJobList::SetChecked(int index, bool checked) {
+    TJobRow& row = Row(index);
+    if (row.Checked == checked) return;
+    row.Checked = checked;
+    NotifyRow(index);
+}
+
+void TJobList::SetProgress(int index, const std::string& text) {
+    TJobRow& row = Row(index);
+    if (row.Progress == text) return;
+    row.Progress = text;
+    NotifyRow(index);
+}
+
+void TJobList::Select(int index) {
+    const int next = (index >= 0 && index < Count()) ? index : -1;
+    if (next == selected_) return;
+    selected_ = next;
+    if (observer_) observer_->SelectionChanged(selected_);
 }
 
 void TJobList::Remove() {
     if (selected_ < 0 || selected_ >= Count()) return;
-    rows_.erase(rows_.begin() + selected_);
+    const int removed = selected_;
+    if (observer_) observer_->RowsAboutToBeRemoved(removed, removed);
+    rows_.erase(rows_.begin() + removed);
+    // The index stays while the rows shift under it; the view hears of it through Select.
+    selected_ = -1;
+    if (observer_) observer_->RowsRemoved();
     if (rows_.empty()) {
-        selected_ = -1;
         StopPreview();
     } else {
-        selected_ = std::min(selected_, Count() - 1);
+        Select(std::min(removed, Count() - 1));
     }
 }
 
 void TJobList::Clear() {
     if (rows_.empty()) return;
     engine_.ClearTasks();
+    if (observer_) observer_->RowsAboutToBeRemoved(0, Count() - 1);
     rows_.clear();
     selected_ = -1;
+    if (observer_) observer_->RowsRemoved();
+    if (observer_) observer_->SelectionChanged(-1);
     StopPreview();
 }
 
@@ -99,11 +151,11 @@ void TJobList::StopPreview() {
 }
 
 void TJobList::SetAllChecks(const std::function<bool(bool)>& f) {
-    for (TJobRow& r : rows_) r.Checked = f(r.Checked);
+    for (int i = 0; i < Count(); ++i) SetChecked(i, f(Row(i).Checked));
 }
 
 void TJobList::SetSelectedCheck(bool checked) {
-    if (selected_ >= 0 && selected_ < Count()) rows_[static_cast<size_t>(selected_)].Checked = checked;
+    if (selected_ >= 0 && selected_ < Count()) SetChecked(selected_, checked);
 }
 
 uint32_t JobRowBackground(int rowIndex, int themeIndex, bool selected, bool focused) {

@@ -4,7 +4,8 @@
 // drop rows; the check commands set the check boxes. The main window mirrors the rows in its list
 // view and draws them with the colours below.
 //
-// Threads: the GUI thread only (the engine's operations are main-thread operations too).
+// Threads: the GUI thread only (the engine's operations are main-thread operations too), except
+// ProbeSource, which any thread may call (the GUI probes on a worker and adds the results here).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,30 @@ struct TJobRow {
     std::unique_ptr<TlvFilesRecord> Record;  // never null
 };
 
+// What Add needs to know of one source; made by ProbeSource, on any thread.
+struct TProbedSource {
+    std::string Path;
+    bool Opened = false;        // false: not a readable media file, or a folder
+    int64_t DurationUs = -1;    // -1: unknown
+};
+// Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
+// The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.
+TProbedSource ProbeSource(const std::string& path);
+
+// What the views of the list hear. Each "AboutTo" call comes before the rows change, its
+// partner after; rows are inclusive ranges.
+class IJobListObserver {
+public:
+    virtual ~IJobListObserver() = default;
+    virtual void RowsAboutToBeAdded(int first, int last) = 0;
+    virtual void RowsAdded() = 0;
+    virtual void RowsAboutToBeRemoved(int first, int last) = 0;
+    virtual void RowsRemoved() = 0;
+    // A cell or the check box of one row changed.
+    virtual void RowChanged(int row) = 0;
+    virtual void SelectionChanged(int row) = 0;
+};
+
 // The provisional destination for a source and a suffix ("_ipod." + extension).
 using TOutputNameBuilder = std::function<std::string(const std::string& source, const std::string& suffix)>;
 
@@ -45,9 +70,12 @@ public:
 
     // Adds the chosen paths in their order. Loads the engine's libraries from libraryFolder first
     // and adds nothing, silently, when that fails (the engine keeps the reason). Folders, paths
-    // already in the list (compared exactly) and files the engine cannot open are skipped
-    // silently. Selects the first row when any row exists. Returns the number of rows added.
+    // already in the list (compared exactly) and files that cannot be opened are skipped
+    // silently. Selects the first row when rows were added. Returns the number of rows added.
+    // Creates no engine task, so it may run while a batch does.
     int Add(const std::vector<std::string>& paths, const std::string& libraryFolder);
+    // The same with the sources already probed (in the order chosen); no library check.
+    int AddProbed(const std::vector<TProbedSource>& sources);
     // The selected row, or nothing when no row is selected; the engine is not touched.
     void Remove();
     // Every row; the engine's task list is cleared only when there were rows.
@@ -62,11 +90,16 @@ public:
     int Count() const { return static_cast<int>(rows_.size()); }
     const TJobRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     TJobRow& Row(int index) { return rows_.at(static_cast<size_t>(index)); }
-    void SetChecked(int index, bool checked) { Row(index).Checked = checked; }
+    void SetChecked(int index, bool checked);
+    // The row's "Progress" cell (the batch writes it).
+    void SetProgress(int index, const std::string& text);
 
     int Selected() const { return selected_; }
     // -1 or an index outside the rows selects nothing.
-    void Select(int index) { selected_ = (index >= 0 && index < Count()) ? index : -1; }
+    void Select(int index);
+
+    // The one view that follows the rows (null: none). Not owned.
+    void SetObserver(IJobListObserver* observer) { observer_ = observer; }
     // The selected row's record, or null.
     TlvFilesRecord* SelectedRecord() { return selected_ < 0 ? nullptr : Row(selected_).Record.get(); }
 
@@ -82,6 +115,9 @@ private:
     void SetSelectedCheck(bool checked);
     bool Contains(const std::string& path) const;
     void StopPreview();
+    void NotifyRow(int row) {
+        if (observer_) observer_->RowChanged(row);
+    }
 
     TCustomEngineComponent& engine_;
     const TIniStore& settings_;
@@ -89,6 +125,7 @@ private:
     TOutputNameBuilder outputName_;
     std::vector<TJobRow> rows_;
     int selected_ = -1;
+    IJobListObserver* observer_ = nullptr;
 };
 
 // ---- Row colours (0x00BBGGRR) ----

@@ -104,6 +104,15 @@ TEST(BatchLabels, FileLabelAndPriority) {
     const std::string path60 = "/" + std::string(55, 'b') + ".mp4";
     EXPECT_EQ(ShortFileLabel(path60), path60.substr(0, 44) + "...mp4");
     EXPECT_EQ(ShortFileLabel("/" + std::string(60, 'c')), "/" + std::string(43, 'c') + "..");
+    // Characters count, not bytes: 50 two-byte letters stay whole; 60 are cut between letters.
+    std::string wide50, wide60;
+    for (int i = 0; i < 50; ++i) wide50 += "\xc3\xa9";
+    EXPECT_EQ(ShortFileLabel(wide50), wide50);
+    for (int i = 0; i < 56; ++i) wide60 += "\xc3\xa9";
+    wide60 += ".mkv";
+    std::string first44;
+    for (int i = 0; i < 44; ++i) first44 += "\xc3\xa9";
+    EXPECT_EQ(ShortFileLabel(wide60), first44 + "...mkv");
 
     const struct {
         int setting;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/IniStore.h"
@@ -95,6 +96,67 @@ TEST_F(JobList, AddWithoutTheFormatsSectionUsesMp4AndLetterbox) {
     ASSERT_EQ(list.Add({Path("clip.wav")}, ""), 1);
     EXPECT_EQ(list.Row(0).DestinationName, "clip_(new)_ipod.mp4");
     EXPECT_EQ(list.Row(0).Record->Zoom, "lbox");
+}
+
+// Records what a view of the list hears, one line per call.
+class RecordingObserver : public IJobListObserver {
+public:
+    void RowsAboutToBeAdded(int first, int last) override { Log("adding", first, last); }
+    void RowsAdded() override { calls.push_back("added"); }
+    void RowsAboutToBeRemoved(int first, int last) override { Log("removing", first, last); }
+    void RowsRemoved() override { calls.push_back("removed"); }
+    void RowChanged(int row) override { Log("changed", row); }
+    void SelectionChanged(int row) override { Log("selected", row); }
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+private:
+    void Log(const char* what, int a, int b = -2) {
+        calls.push_back(std::string(what) + " " + std::to_string(a) + (b == -2 ? "" : " " + std::to_string(b)));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(JobList, TellsItsViewWhatChanged) {
+    TJobList list = MakeList();
+    RecordingObserver view;
+    list.SetObserver(&view);
+    ASSERT_EQ(list.Add({Path("clip.wav"), Path("b.wav"), Path("c.wav")}, ""), 3);
+    EXPECT_EQ(view.Take(), (std::vector<std::string>{"adding 0 2", "added", "selected 0"}));
+
+    // Adding nothing new neither notifies nor moves the selection.
+    list.Select(2);
+    view.Take();
+    EXPECT_EQ(list.Add({Path("b.wav"), Path("notmedia.wav")}, ""), 0);
+    EXPECT_EQ(list.Selected(), 2);
+    EXPECT_TRUE(view.Take().empty());
+
+    list.Remove();
+    EXPECT_EQ(view.Take(), (std::vector<std::string>{"removing 2 2", "removed", "selected 1"}));
+    list.SetProgress(0, "50%");
+    list.SetProgress(0, "50%");  // unchanged: no call
+    list.CheckAll();             // all checked already: no call
+    list.UncheckSelected();
+    EXPECT_EQ(view.Take(), (std::vector<std::string>{"changed 0", "changed 1"}));
+    EXPECT_EQ(list.Row(0).Progress, "50%");
+    list.Clear();
+    EXPECT_EQ(view.Take(), (std::vector<std::string>{"removing 0 1", "removed", "selected -1"}));
+}
+
+TEST_F(JobList, AddLeavesTheEnginesQueuedTasksAlone) {
+    // A batch in progress owns the engine's tasks: adding files must not clear them.
+    ASSERT_TRUE(engine_.LoadLibraries(""));
+    ASSERT_GE(engine_.AddTask(Path("clip.wav")), 0);
+    TJobList list = MakeList();
+    EXPECT_NO_THROW(EXPECT_EQ(list.Add({Path("b.wav")}, ""), 1));
+    EXPECT_EQ(engine_.TaskCount(), 1);
+    // The worker-side probe gives the same row as Add.
+    const TProbedSource probed = ProbeSource(Path("c.wav"));
+    EXPECT_TRUE(probed.Opened);
+    EXPECT_EQ(probed.DurationUs / 1000000, 2);
+    EXPECT_FALSE(ProbeSource(Path("folder.wav")).Opened);
+    EXPECT_FALSE(ProbeSource(Path("notmedia.wav")).Opened);
+    EXPECT_EQ(list.AddProbed({probed, probed}), 1);
+    EXPECT_EQ(list.Row(1).Length, "2");
 }
 
 TEST_F(JobList, AddStartsARequestedPreviewOnce) {

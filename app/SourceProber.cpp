@@ -1,0 +1,104 @@
+#include "app/SourceProber.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+const char* const kOpenDialogFilter =
+    "All Supported Video Formats|*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.3G2;*.M4V;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;*.IFO;*.NSV;*.SWF;|All Supported Audio Formats|*.MP3;*.AAC;*.WAV;*.WMA;*.OGG;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS;|AVI files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG files (*.mpg,*.mpeg)|*.mpg;*.mpeg|3GP files (*.3gp,*.3g2)|*.3gp;*.3g2|Itunes Video files (*.m4v)|*.m4v|Windows Media files (*.wmv,*.asf)|*.wmv;*.asf|Real Media files (*.rm,*.rmvb)|*.rm;*.rmvb|Video CD files (*.dat)|*.dat|Quick Time files (*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Matroska Video files (*.mkv)|*.mkv|MJPEG Video files (*.mjpg,*.mjpeg)|*.mjpg;*.mjpeg|Animated GIF files (*.gif)|*.gif|H.264/MPEG4 AVC Video files (*.mts,*.m2ts)|*.mts;*.m2ts|DVD video object files (*.vob)|*.vob|MPEG-1 Video files (*.mpv)|*.mpv|Video Transport Stream files (*.ts)|*.ts|TP Video files (*.tp)|*.tp|Maceomeida Flash files (*.swf)|*.swf|MP3 Audio files (*.mp3)|*.mp3|Advanced Audio Coding files (*.aac)|*.aac|Monkey's Audio files (*.ape)|*.ape|Ogg Vorbis Audio files (*.ogg)|*.ogg|Windows Media Audio files (*.wma)|*.wma|MusePack Audio files (*.mpc)|*.mpc|MPEG Audio files (*.mpa)|*.mpa|MPEG-4 Audio files (*.m4a)|*.m4a|Matroska Audio files (*.mka)|*.mka|DTS Audio files (*.dts)|*.dts|Audio Codec 3 files (*.ac3)|*.ac3|Speex Audio files (*.spx)|*.spx|Real Audio files (*.ra,*.ram)|*.ra;*.ram|MPEG Layer II Compressed Audio files (*.mp2)|*.mp2|All files (*.*)|*.*";
+
+void TSourceProber::Start(std::vector<std::string> paths, TProgress onProgress, TDone onDone) {
+    Cancel();
+    cancel_ = false;
+    running_ = true;
+    worker_ = std::thread([this, paths = std::move(paths), onProgress = std::move(onProgress),
+                           onDone = std::move(onDone)] {
+        std::vector<TProbedSource> sources;
+        sources.reserve(paths.size());
+        const int total = static_cast<int>(paths.size());
+        for (const std::string& path : paths) {
+            if (cancel_) break;
+            sources.push_back(ProbeSource(path));
+            if (onProgress) onProgress(static_cast<int>(sources.size()), total);
+        }
+        if (!cancel_ && onDone) onDone(std::move(sources));
+        running_ = false;
+    });
+}
+
+void TSourceProber::Cancel() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+    running_ = false;
+}
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// The extensions of every media pattern of the filter ("*.avi" gives ".avi"); "*.*" is not one.
+const std::set<std::string>& MediaExtensions() {
+    static const std::set<std::string> extensions = [] {
+        std::set<std::string> set;
+        const std::string_view filter = kOpenDialogFilter;
+        size_t start = 0;
+        bool patterns = false;  // the parts alternate: description, patterns
+        while (start <= filter.size()) {
+            size_t bar = filter.find('|', start);
+            if (bar == std::string_view::npos) bar = filter.size();
+            if (patterns) {
+                const std::string_view part = filter.substr(start, bar - start);
+                size_t p = 0;
+                while (p < part.size()) {
+                    size_t semi = part.find(';', p);
+                    if (semi == std::string_view::npos) semi = part.size();
+                    const std::string_view pattern = part.substr(p, semi - p);
+                    if (pattern.size() > 2 && pattern.substr(0, 2) == "*." && pattern != "*.*")
+                        set.insert(Lower(pattern.substr(1)));
+                    p = semi + 1;
+                }
+            }
+            patterns = !patterns;
+            start = bar + 1;
+        }
+        return set;
+    }();
+    return extensions;
+}
+
+}  // namespace
+
+bool IsMediaFileName(const std::string& name) {
+    const std::string ext = Lower(fs::path(name).extension().string());
+    return !ext.empty() && MediaExtensions().count(ext) > 0;
+}
+
+std::vector<std::string> ExpandMediaPaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            out.push_back(path);
+            continue;
+        }
+        std::vector<std::string> found;
+        for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code fileEc;
+            if (it->is_regular_file(fileEc) && IsMediaFileName(it->path().filename().string()))
+                found.push_back(it->path().string());
+        }
+        std::sort(found.begin(), found.end());
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}

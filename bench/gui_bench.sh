@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The desktop program's benchmarks under Xvfb: adding 100 files (goal < 2 s) and previewing a
+# 1080p H.264 file for 10 s (goal: fewer than 1 % of the pictures dropped).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+cmake --build "$build_dir" --target gui_bench >/dev/null
+media="$build_dir/gui-bench-media"
+mkdir -p "$media/hundred"
+if [ ! -f "$media/hundred/099.wav" ]; then
+  ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine -t 2 -c:v libx264 \
+    -pix_fmt yuv420p -c:a aac "$media/v.mp4"
+  ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 2 "$media/v.mkv"
+  ffmpeg -loglevel error -y -f lavfi -i sine -t 2 "$media/a.wav"
+  for i in $(seq -w 0 99); do
+    case $((10#$i % 3)) in 0) cp "$media/v.mp4" "$media/hundred/$i.mp4" ;; 1) cp "$media/v.mkv" "$media/hundred/$i.mkv" ;;
+      2) cp "$media/a.wav" "$media/hundred/$i.wav" ;; esac
+  done
+fi
+[ -f "$media/1080p.mp4" ] || ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -f lavfi \
+  -i sine=sample_rate=48000 -t 14 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$media/1080p.mp4"
+run() { SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s "-screen 0 1920x1200x24" "$build_dir/bench/gui_bench" "$@"; }
+run add "$media/hundred"
+run preview "$media/1080p.mp4"

@@ -1,0 +1,426 @@
+// The main window driven as a user would: adding files (chooser, drop, command line), the format
+// chooser, the parameter boxes, the preview, snapshots, themes, start-up with odd settings files,
+// closing, and the accessibility tree.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "UiTestSupport.h"
+#include "app/FormatCatalogue.h"
+#include "app/GlobalUnit.h"
+#include "app/IniStore.h"
+#include "app/Snapshot.h"
+#include "widgets/FormatChooserList.h"
+#include "widgets/JobListView.h"
+#include "widgets/ParameterCombo.h"
+#include "widgets/SeekBar.h"
+#include "widgets/Themes.h"
+#include "widgets/VideoPanel.h"
+
+namespace fs = std::filesystem;
+using namespace uitest;
+
+namespace {
+
+constexpr int kWaitMs = 20000;  // generous: the machine may be loaded
+
+bool AllAdded(TfrmMain& w, int rows) { return !w.Adding() && w.Jobs().Count() == rows; }
+
+// A longer clip for seeking: 30 s, small picture, with sound.
+std::string LongClip() {
+    const std::string path = testmedia::FixtureDir() + "/long30.mkv";
+    if (!fs::exists(path)) {
+        EXPECT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
+                                 "sine=f=440:sample_rate=22050 -t 30 -c:v mpeg4 -c:a pcm_s16le " +
+                                 testmedia::Quote(path + ".tmp.mkv") + " && mv " + testmedia::Quote(path + ".tmp.mkv") +
+                                 " " + testmedia::Quote(path)),
+                  0);
+    }
+    return path;
+}
+
+std::string Stored(const WindowFixture& f, const std::string& section, const std::string& key) {
+    return TIniStore(f.settingsFile).ReadString(section, key, "<missing>");
+}
+
+}  // namespace
+
+TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    f.chosenFiles = {QString::fromStdString(testmedia::Fixture("av.mp4")),
+                     QString::fromStdString(testmedia::Fixture("audio.wav"))};
+    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 2), kWaitMs);
+    EXPECT_EQ(w->Jobs().Selected(), 0);
+    auto* list = Find<JobListView>(*w, "lvFiles");
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(1, 0).data().toString().toStdString(), testmedia::Fixture("audio.wav"));
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 0);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0, {}));
+    {
+        // The selected row is drawn on the selection colour, the second on the theme's tint.
+        const QImage shot = list->viewport()->grab().toImage();
+        const int x = list->columnWidth(0) + 10;
+        const QColor selected = shot.pixelColor(x, list->visualRect(list->model()->index(0, 1)).center().y());
+        const QColor second = shot.pixelColor(x, list->visualRect(list->model()->index(1, 1)).center().y());
+        EXPECT_EQ(selected, ColorOfBgr(JobRowBackground(0, CurrentTheme(), true, list->hasFocus())));
+        EXPECT_EQ(second, ColorOfBgr(JobRowBackground(1, CurrentTheme(), false, false)));
+    }
+
+    // A cancelled dialog changes nothing.
+    f.chosenFiles.clear();
+    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    EXPECT_EQ(w->Jobs().Count(), 2);
+
+    // A dropped folder gives its media files, searched recursively; other files stay out.
+    const std::string dir = testmedia::TempDir() + "/drop";
+    fs::create_directories(dir + "/inner");
+    fs::copy_file(testmedia::Fixture("short.wav"), dir + "/one.wav");
+    fs::copy_file(testmedia::Fixture("short.mp4"), dir + "/inner/two.MP4");
+    testmedia::WriteFile(dir + "/notes.txt", "not media");
+    testmedia::WriteFile(dir + "/fake.avi", "not media either");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir)),
+                  QUrl::fromLocalFile(QString::fromStdString(testmedia::Fixture("av.mp4")))});
+    QWidget* viewport = list->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 4), kWaitMs);
+    std::set<std::string> captions;
+    for (int r = 0; r < w->Jobs().Count(); ++r) captions.insert(w->Jobs().Row(r).Caption);
+    EXPECT_TRUE(captions.count(dir + "/one.wav"));
+    EXPECT_TRUE(captions.count(dir + "/inner/two.MP4"));
+    EXPECT_FALSE(captions.count(dir + "/fake.avi"));
+
+    // Remove and Clear follow in the view.
+    QTest::mouseClick(Find<QToolButton>(*w, "btnRemove"), Qt::LeftButton);
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    QTest::mouseClick(Find<QToolButton>(*w, "btnClear"), Qt::LeftButton);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_EQ(w->Jobs().Selected(), -1);
+}
+
+TEST(MainWindow, CheckBoxesAndCheckCommandsReachTheJobList) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    w->AddPaths({QString::fromStdString(testmedia::Fixture("short.wav")),
+                 QString::fromStdString(testmedia::Fixture("audio.wav"))});
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 2), kWaitMs);
+    auto* list = Find<JobListView>(*w, "lvFiles");
+    list->model()->setData(list->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_FALSE(w->Jobs().Row(1).Checked);
+    w->Jobs().ReverseCheck();
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    w->Jobs().SetProgress(1, "42%");
+    EXPECT_EQ(list->model()->index(1, 4).data().toString(), "42%");
+}
+
+TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    auto* lst1 = Find<FormatChooserList>(*w, "lst1");
+    EXPECT_FALSE(lst1->isVisible());
+    QTest::mouseClick(Find<QToolButton>(*w, "imgbtn1"), Qt::LeftButton);
+    ASSERT_TRUE(lst1->isVisible());
+    EXPECT_EQ(lst1->count(), kFormatCategoryCount);  // every category collapsed at first
+
+    const auto rowOf = [&](const QString& text) {
+        for (int r = 0; r < lst1->count(); ++r)
+            if (lst1->item(r)->text() == text) return r;
+        return -1;
+    };
+    const auto clickRow = [&](int row, int x) {
+        lst1->scrollToItem(lst1->item(row));
+        const QRect r = lst1->visualItemRect(lst1->item(row));
+        QTest::mouseClick(lst1->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    };
+    const auto entry = FindFormatByCode(403);
+    ASSERT_TRUE(entry);
+    const int category = rowOf(QString::fromUtf8(FormatCategories()[4].caption.data(),
+                                                 static_cast<int>(FormatCategories()[4].caption.size())));
+    ASSERT_GE(category, 0);
+    clickRow(category, 60);  // on the caption: nothing happens
+    EXPECT_EQ(lst1->count(), kFormatCategoryCount);
+    clickRow(category, 8);  // on the glyph: expands
+    const QString name = QString::fromUtf8(entry->name.data(), static_cast<int>(entry->name.size()));
+    const int row = rowOf(name);
+    ASSERT_GT(row, category);
+    clickRow(row, 80);
+    EXPECT_FALSE(lst1->isVisible());
+    EXPECT_EQ(Stored(f, "settings", "FormatCode"), "403");
+    EXPECT_EQ(Stored(f, "settings", "FormatName"), name.toStdString());
+    EXPECT_EQ(Find<QLineEdit>(*w, "edt1")->text(), name);
+
+    TParameterPanel expected;
+    LoadFormat(expected, TIniStore(f.services.formatFile), TIniStore(f.settingsFile), 403);
+    auto* frameRate = Find<ParameterCombo>(*w, "cmbFrameRate");
+    ASSERT_EQ(frameRate->count(), expected.cmbFrameRate.Count());
+    for (int i = 0; i < frameRate->count(); ++i)
+        EXPECT_EQ(frameRate->itemText(i).toStdString(), expected.cmbFrameRate.items[static_cast<size_t>(i)]);
+    EXPECT_EQ(Find<ParameterCombo>(*w, "cmbVideoEncoder")->currentText().toStdString(), expected.cmbVideoEncoder.text);
+
+    // The expanded category is remembered at closing.
+    w->close();
+    EXPECT_EQ(Stored(f, "lstformat", "4"), "0");
+    EXPECT_EQ(Stored(f, "lstformat", "5"), "1");
+}
+
+TEST(MainWindow, ParameterBoxesCheckAndStoreAtOnceAndDefaultRestores) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    const std::string section = FormatSection(TAppSettings(f.settingsFile).FormatCode());
+    auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
+    bitRate->setFocus();
+    bitRate->lineEdit()->selectAll();
+    QTest::keyClicks(bitRate, "900");
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), "900");
+    // A letter is refused with a message and a beep.
+    QTest::keyClick(bitRate, Qt::Key_A);
+    EXPECT_EQ(bitRate->currentText(), "900");
+    ASSERT_FALSE(f.prompt.messages.empty());
+    EXPECT_EQ(f.prompt.messages.back(), kMsgEnterNumerical);
+    EXPECT_GE(f.prompt.beeps, 1);
+    // Deleting every digit leaves no number: the message comes at once and nothing is stored.
+    f.prompt.messages.clear();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(bitRate, Qt::Key_Backspace);
+    ASSERT_FALSE(f.prompt.messages.empty());
+    EXPECT_EQ(f.prompt.messages.front(), kMsgVideoBitRateInvalid);
+    EXPECT_NE(Stored(f, section, "paraVideoBitRate"), "");
+
+    // An odd frame size is corrected when the box is left.
+    auto* size = Find<ParameterCombo>(*w, "cmbVideoSize");
+    size->setFocus();
+    size->lineEdit()->clear();
+    QTest::keyClicks(size, "641x481");
+    f.prompt.messages.clear();
+    Find<ParameterCombo>(*w, "cmbFrameRate")->setFocus();
+    QTRY_COMPARE(size->currentText(), QString("640x480"));
+    ASSERT_FALSE(f.prompt.messages.empty());
+    EXPECT_EQ(f.prompt.messages.front(), std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480");
+    EXPECT_EQ(Stored(f, section, "paraVideoSize"), "640x480");
+
+    // Choosing an item stores it.
+    auto* channel = Find<ParameterCombo>(*w, "cmbChannel");
+    const int stereo = channel->findText("stereo 2 channels");
+    if (stereo >= 0) {
+        channel->setCurrentIndex(stereo);
+        Q_EMIT channel->activated(stereo);
+        EXPECT_EQ(Stored(f, section, "paraChannel"), "2");
+    }
+
+    QTest::mouseClick(Find<QWidget>(*w, "btnDefault"), Qt::LeftButton);
+    TIniStore formats(f.services.formatFile);
+    const int defaultRate = formats.ReadInteger(section, "iVideoBitRate", 0);
+    EXPECT_EQ(Stored(f, section, "iVideoBitRate"), std::to_string(defaultRate));
+    EXPECT_EQ(bitRate->currentIndex(), defaultRate);
+}
+
+TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    w->AddPaths({QString::fromStdString(LongClip())});
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    auto* play = Find<QToolButton>(*w, "imgbtnPlay");
+    auto* pause = Find<QToolButton>(*w, "imgbtnPAuse");
+    auto* stop = Find<QToolButton>(*w, "imgbtnStop");
+    auto* snap = Find<QToolButton>(*w, "imgbtnSnap");
+    auto* time = Find<QLabel>(*w, "lblTime");
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_FALSE(pause->isEnabled() || stop->isEnabled() || snap->isEnabled());
+
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && snap->isEnabled());
+    EXPECT_EQ(Find<QLabel>(*w, "lblPTS")->text(), "0:00:30");
+    QTRY_VERIFY_WITH_TIMEOUT(time->text() != "00:00:00", kWaitMs);
+
+    // Seeking to 80 % reaches 24 s long before playback could.
+    auto* seek = Find<SeekBar>(*w, "trcPreview");
+    ASSERT_TRUE(seek->isEnabled());
+    const QPoint at(seek->width() * 8 / 10, seek->height() / 2);
+    QTest::mouseClick(seek, Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text() >= "00:00:23", kWaitMs);
+
+    // A larger window gives the picture more room.
+    auto* panel = Find<VideoPanel>(*w, "pan1");
+    QTRY_VERIFY_WITH_TIMEOUT(panel->PictureRect().width > 0, kWaitMs);
+    const int before = panel->PictureRect().width;
+    w->resize(w->width() + 600, w->height() + 300);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->PictureRect().width > before, kWaitMs);
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_TRUE(play->isEnabled() && stop->isEnabled() && snap->isEnabled());
+    EXPECT_FALSE(pause->isEnabled());
+    QTest::mouseClick(pause, Qt::LeftButton);  // disabled: nothing happens
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(time->text(), "00:00:00");
+    EXPECT_FALSE(seek->isEnabled());
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_FALSE(w->Player().Playing());
+    w->Stop();  // twice is harmless
+}
+
+TEST(MainWindow, MuteVolumeAndSnapshotsFollowThePreferences) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    auto* mute = Find<QCheckBox>(*w, "ckMute");
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+    EXPECT_TRUE(w->Player().Mute());
+    auto* volume = Find<QSlider>(*w, "trcVolume");
+    volume->setFocus();
+    QTest::keyClick(volume, Qt::Key_End);
+    QTRY_COMPARE(Stored(f, "settings", "volume"), std::string("128"));
+
+    TAppSettings settings(f.settingsFile);
+    const std::string snaps = testmedia::TempDir() + "/snaps";
+    settings.SetSnapOutPutDir(snaps);
+    w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    w->Snapshot();  // no frame yet: nothing
+    EXPECT_FALSE(fs::exists(snaps + "/Snapshot_full.bmp"));
+    w->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Player().CurrentFrame().Width() > 0, kWaitMs);
+    w->Pause();
+    w->Snapshot();
+    for (const char* name : kSnapshotNames) EXPECT_TRUE(fs::exists(snaps + "/" + name)) << name;
+    ASSERT_FALSE(f.openedFolders.empty());
+    QImage full(QString::fromStdString(snaps + "/Snapshot_full.jpg"));
+    EXPECT_EQ(full.width(), 320);
+    EXPECT_EQ(full.height(), 240);
+
+    fs::remove_all(snaps);
+    settings.SetSnapJpg(false);
+    settings.SetSnapSmallSize(false);
+    w->Snapshot();
+    EXPECT_EQ(testmedia::FolderEntries(snaps), std::vector<std::string>{"Snapshot_full.bmp"});
+    w->Stop();
+}
+
+TEST(MainWindow, ThemesSwitchAndPersist) {
+    WindowFixture f;
+    {
+        auto w = f.Make();
+        w->show();
+        w->ChooseSkin(3);
+        EXPECT_EQ(CurrentTheme(), 3);
+        EXPECT_EQ(Stored(f, "settings", "skinIndex"), "3");
+        EXPECT_TRUE(w->isVisible());
+    }
+    ApplyTheme(0);
+    auto again = f.Make();
+    EXPECT_EQ(CurrentTheme(), 3);
+    again->ChooseSkin(0);
+    EXPECT_EQ(CurrentTheme(), 0);
+}
+
+TEST(MainWindow, StartsWithMissingEmptyOrGarbageSettings) {
+    struct Case {
+        const char* name;
+        bool write;
+        std::string content;
+        int theme;
+    } cases[] = {
+        {"missing", false, "", 0},
+        {"empty", true, "", 0},
+        {"garbage", true, std::string("\x01\x02garbage\0\xff[[[\nno=key\n=\n", 24), 0},
+        {"skin 9", true, "[settings]\nskinIndex=9\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApplyTheme(2);
+        WindowFixture f(c.content, c.write);
+        {
+            auto w = f.Make();
+            w->show();
+            EXPECT_EQ(CurrentTheme(), c.theme);
+            EXPECT_FALSE(Find<QLineEdit>(*w, "edt1")->text().isEmpty());
+            EXPECT_GT(Find<ParameterCombo>(*w, "cmbVideoSize")->count(), 0);
+            w->close();
+        }
+        if (std::string(c.name) == "garbage") {
+            // The user's file is kept: the old lines are still there beside what closing stored.
+            const std::string after = testmedia::ReadFile(f.settingsFile);
+            EXPECT_NE(after.find("garbage"), std::string::npos);
+            EXPECT_NE(after.find("no=key"), std::string::npos);
+        }
+    }
+}
+
+TEST(MainWindow, ClosingStoresStateAndStopsThePlayer) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    Find<QSlider>(*w, "trcVolume")->setValue(77);
+    Find<QCheckBox>(*w, "ckMute")->setChecked(true);
+    w->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Player().Playing(), kWaitMs);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->Player().Playing());
+    EXPECT_EQ(Stored(f, "settings", "volume"), "77");
+    EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+    EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+}
+
+TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    std::set<std::string> names;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || depth > 40) return;
+        names.insert(node->text(QAccessible::Name).toStdString());
+        // Combo boxes carry their value as the name on Linux; screen readers name them by their label.
+        for (const auto& [other, relation] : node->relations(QAccessible::Label)) {
+            (void)relation;
+            names.insert(other->text(QAccessible::Name).remove('&').remove(':').toStdString());
+        }
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(w.get()), 0);
+    for (const char* wanted : {"Add", "Remove", "Clear", "Edit", "Start", "Exit", "Job list", "play", "pause", "stop",
+                               "capture image", "Mute", "Volume", "Frame Size", "Encoder", "BitRate (Kbps)",
+                               "FrameRate (Fps)", "Zoom", "SampleRate (Hz)", "Channel", "Output Format",
+                               "Output Directory", "Default", "Brows", "Open", "Seek"})
+        EXPECT_TRUE(names.count(wanted)) << wanted;
+
+    // Every visible control that takes the focus has a name of its own or a label's.
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->focusPolicy() == Qt::NoFocus || child->focusProxy()) continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(child);
+        ASSERT_NE(node, nullptr);
+        const bool inCombo = qobject_cast<QComboBox*>(child->parentWidget()) != nullptr;
+        if (inCombo || child->objectName().startsWith("qt_")) continue;
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << child->metaObject()->className() << " "
+                                                               << child->objectName().toStdString();
+    }
+}

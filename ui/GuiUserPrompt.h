@@ -1,0 +1,26 @@
+#pragma once
+// The rules' messages as modal message boxes over a window (the application title as caption
+// where the rule gives none).
+//
+// Threads: the GUI thread.
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+
+#include "app/ParameterLists.h"
+
+class TGuiUserPrompt : public IUserPrompt {
+public:
+    explicit TGuiUserPrompt(QWidget* parent = nullptr) : parent_(parent) {}
+    void ShowMessage(const std::string& text) override;
+    void ShowMessageBox(const std::string& caption, const std::string& text) override;
+    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    void Beep() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+// The application-wide handler: shows an exception nobody caught in a box whose caption is the
+// application title (engine errors as a warning, others as an error).
+void ShowApplicationException(std::exception_ptr error, IUserPrompt* prompt = nullptr);

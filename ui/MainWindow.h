@@ -1,0 +1,177 @@
+#pragma once
+// The main window (TfrmMain): toolbar, job list, preview, the ten parameter boxes, the format
+// chooser and the output folder. It owns the engine, the player and the job list and routes the
+// user's commands to app/; the logic lives there.
+//
+// Threads: the GUI thread. The player's and the prober's reports arrive as queued calls.
+// The class is split by feature: MainWindow.cpp (building, show, close), MainWindow_Commands.cpp
+// (job list, format, boxes, folder, menus, themes), MainWindow_Preview.cpp (player, snapshot).
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/GlobalUnit.h"
+#include "app/JobList.h"
+#include "app/ParameterLists.h"
+#include "app/SourceProber.h"
+#include "engine/EngineComponent.h"
+#include "player/FFPlayer.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class FormatChooserList;
+class JobListModel;
+class JobListView;
+class ParameterCombo;
+class SeekBar;
+class VideoPanel;
+class TGuiUserPrompt;
+
+// What the window gets from outside; tests replace the choosers, openers and messages.
+struct TMainWindowServices {
+    std::string programFolder;  // empty: the running program's folder
+    std::string settingsFile;   // empty: located as usual
+    std::string formatFile;     // empty: located as usual
+    IUserPrompt* prompt = nullptr;                                   // null: message boxes
+    std::function<QStringList()> chooseFiles;                        // null: the file-open dialog
+    std::function<QString(const QString& start)> chooseFolder;      // null: the folder chooser
+    std::function<void(const std::string& folder)> openFolder;       // null: the file browser
+    std::function<void(const QString& url)> openUrl;                 // null: the default handler
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(TMainWindowServices services = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Adds paths (files, and folders searched for media) without blocking the window.
+    void AddPaths(const QStringList& paths);
+    // Whether an Add is still probing.
+    bool Adding() const;
+    TJobList& Jobs() { return *jobs_; }
+    TFFPlayer& Player() { return player_; }
+    TAppSettings& Settings() { return settings_; }
+    const TGlobalObject& Global() const { return global_; }
+    // The file-open dialog's filter, in Qt's form.
+    static QString OpenDialogFilter();
+
+    // Commands (the buttons and menus run these).
+    void Add();
+    void Remove();
+    void Clear();
+    void Play();
+    void Pause();
+    void Stop();
+    void Snapshot();
+    void ChooseSkin(int index);
+    void Default();
+    void ShowFormatList();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Building (MainWindow.cpp).
+    void BuildMenus();
+    void BuildToolBar();
+    QWidget* BuildPreviewGroup();
+    QWidget* BuildVideoGroup();
+    QWidget* BuildAudioGroup();
+    QWidget* BuildOutputGroup();
+    void FormShow();
+    void UpdateEditEnabling(QMenu* menu, bool popup);
+    void PlaceFormatList();
+
+    // Commands (MainWindow_Commands.cpp).
+    void StartProbing();
+    void ProbingFinished(std::vector<TProbedSource> sources);
+    void LoadCurrentFormat();
+    void ShowBoxes();
+    void ConnectBoxes();
+    void RunRule(ParameterCombo* combo, TParameterBox& box, const std::function<void(TParameterRules&)>& rule);
+    void FormatChosen(int code, const QString& name);
+    void Browse();
+    void OpenOutputFolder();
+    void NotAvailableYet(const QString& what);
+    void ShowAbout();
+    void OpenAddress(const std::string& url);
+    void StartBatch();
+    // Runs fn; what it throws goes to the application's exception handler.
+    void Guarded(const std::function<void()>& fn);
+
+    // Preview (MainWindow_Preview.cpp).
+    void ConnectPlayer();
+    void SetPreviewButtons(bool play, bool pause, bool stop, bool snap);
+    void FileOpened(int64_t durationUs, int width, int height);
+    void PositionChanged(int64_t positionUs);
+    void EndOfFile();
+    void OpenSelectedInPlayer();
+
+    TMainWindowServices services_;
+    std::string programFolder_;  // with a trailing '/'
+    TGlobalObject global_;
+    TAppSettings settings_;
+    TIniStore formatFile_;
+    std::unique_ptr<TGuiUserPrompt> guiPrompt_;
+    IUserPrompt* prompt_;
+    ZAReravIRE engine_;
+    std::unique_ptr<TJobList> jobs_;
+    TSourceProber prober_;
+    std::deque<std::vector<std::string>> pendingAdds_;
+    bool probing_ = false;  // from StartProbing until its results are in the list
+    TParameterPanel panel_;
+    int currentFormatCode_ = kDefaultFormatCode;
+    std::string currentFormatName_;
+    bool shown_ = false;
+    bool closing_ = false;
+    bool inRule_ = false;
+
+    // Preview state.
+    bool paused_ = false;
+    bool stopped_ = true;
+    int64_t durationUs_ = 0;
+
+    // Widgets (owned by Qt's parent chain).
+    JobListModel* model_ = nullptr;
+    JobListView* lvFiles_ = nullptr;
+    VideoPanel* pan1_ = nullptr;
+    QLabel* lblTime_ = nullptr;
+    QLabel* lblPTS_ = nullptr;
+    SeekBar* trcPreview_ = nullptr;
+    QCheckBox* ckMute_ = nullptr;
+    QToolButton* imgbtnPlay_ = nullptr;
+    QToolButton* imgbtnPAuse_ = nullptr;
+    QToolButton* imgbtnStop_ = nullptr;
+    QToolButton* imgbtnSnap_ = nullptr;
+    QSlider* trcVolume_ = nullptr;
+    std::array<ParameterCombo*, 10> combos_{};
+    QLineEdit* edt1_ = nullptr;
+    QToolButton* imgbtn1_ = nullptr;
+    QLineEdit* edDirectory_ = nullptr;
+    FormatChooserList* lst1_ = nullptr;
+    QPlainTextEdit* mmoLog_ = nullptr;
+    QProgressBar* addProgress_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    QMenu* skinMenu_ = nullptr;
+    QToolButton* btnEdit_ = nullptr;
+    QList<QAction*> skinActions_;
+
+    // Stopped last, before the widgets it draws into.
+    TFFPlayer player_;
+};

@@ -1,0 +1,167 @@
+// The main window's preview: the player in pan1, its buttons, seek bar, mute and volume, and
+// the snapshot.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QToolButton>
+
+#include "app/Snapshot.h"
+#include "base/FFUtils.h"
+#include "app/SystemActions.h"
+#include "ui/MainWindow.h"
+#include "widgets/JobListModel.h"
+#include "widgets/JobListView.h"
+#include "widgets/SeekBar.h"
+#include "widgets/VideoPanel.h"
+
+namespace {
+
+// Whole seconds as H:MM:SS, the hours without padding.
+QString DurationText(int64_t us) {
+    const int64_t s = (us + 500000) / 1000000;
+    return QString::asprintf("%d:%.2d:%.2d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                             static_cast<int>(s % 60));
+}
+
+}  // namespace
+
+void TfrmMain::ConnectPlayer() {
+    // Positions and states come from the player's event thread; they are handed over as values.
+    player_.SetTriggerEventInMainThread(false);
+    player_.SetHook(true);  // the player keeps the shown frame for snapshots
+    QPointer<TfrmMain> self(this);
+    player_.SetOnFileOpen([this](TFFBaseComponent*, int64_t durationUs, int width, int height, int& screenWidth,
+                                 int& screenHeight) {
+        int w = 0, h = 0;
+        pan1_->ClientSize(w, h);
+        screenWidth = w;
+        screenHeight = h;
+        FileOpened(durationUs, width, height);
+    });
+    player_.SetOnPosition([self](TFFBaseComponent*, int64_t us) {
+        QMetaObject::invokeMethod(self, [self, us] { if (self) self->PositionChanged(us); }, Qt::QueuedConnection);
+    });
+    player_.SetOnState([self](TFFBaseComponent*, TPlayState state) {
+        if (state != psEnd) return;
+        QMetaObject::invokeMethod(self, [self] { if (self) self->EndOfFile(); }, Qt::QueuedConnection);
+    });
+    // A larger window gives a larger picture: the player rescales to the panel.
+    connect(pan1_, &VideoPanel::resized, this, [this](int w, int h) {
+        if (!stopped_) player_.Resize(w, h);
+    });
+    connect(trcPreview_, &SeekBar::seekRequested, this, [this](int position, int maximum) {
+        if (stopped_ || maximum <= 0) return;
+        player_.Seek(0, false, static_cast<int64_t>(static_cast<double>(position) / maximum * durationUs_));
+    });
+    connect(ckMute_, &QCheckBox::toggled, this, [this](bool on) {
+        player_.SetMute(on);
+        if (shown_) Guarded([&] { settings_.SetMute(on); });
+    });
+    connect(trcVolume_, &QSlider::valueChanged, this, [this](int v) { player_.SetAudioVolume(v); });
+    connect(trcVolume_, &QSlider::sliderReleased, this,
+            [this] { Guarded([&] { settings_.SetVolume(trcVolume_->value()); }); });
+    connect(trcVolume_, &QSlider::actionTriggered, this, [this](int action) {
+        // Keyboard and page steps have no release; they store at once.
+        if (action != QAbstractSlider::SliderMove && !trcVolume_->isSliderDown())
+            QMetaObject::invokeMethod(this, [this] { Guarded([&] { settings_.SetVolume(trcVolume_->value()); }); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+void TfrmMain::SetPreviewButtons(bool play, bool pause, bool stop, bool snap) {
+    imgbtnPlay_->setEnabled(play);
+    imgbtnPAuse_->setEnabled(pause);
+    imgbtnStop_->setEnabled(stop);
+    imgbtnSnap_->setEnabled(snap);
+}
+
+void TfrmMain::Play() {
+    if (paused_) {
+        player_.Resume();
+        paused_ = stopped_ = false;
+        SetPreviewButtons(false, true, true, true);
+        return;
+    }
+    if (!player_.LibrariesLoaded() && !player_.LoadLibraries(programFolder_ + "LibAV")) {
+        mmoLog_->appendPlainText(QString::fromStdString(player_.LastErrorMessage()));
+        return;
+    }
+    if (jobs_->Count() == 0) {
+        jobs_->PreviewRequested = true;
+        Add();
+        return;
+    }
+    if (jobs_->Selected() < 0) {
+        jobs_->Select(0);
+        lvFiles_->scrollTo(model_->index(0, 0));
+    }
+    OpenSelectedInPlayer();
+}
+
+void TfrmMain::OpenSelectedInPlayer() {
+    const std::string file = jobs_->Row(jobs_->Selected()).Caption;
+    if (!player_.Open(file, pan1_)) {
+        mmoLog_->appendPlainText(QString::fromStdString(player_.LastErrorMessage()));
+        return;
+    }
+    stopped_ = paused_ = false;
+    trcPreview_->setEnabled(true);
+    SetPreviewButtons(false, true, true, true);
+}
+
+void TfrmMain::Pause() {
+    if (paused_) return;
+    player_.Pause();
+    paused_ = true;
+    stopped_ = false;
+    SetPreviewButtons(true, false, true, true);
+}
+
+void TfrmMain::Stop() {
+    if (stopped_) return;
+    player_.Stop(true);
+    trcPreview_->setValue(0);
+    trcPreview_->setEnabled(false);
+    stopped_ = true;
+    paused_ = false;
+    SetPreviewButtons(true, false, false, false);
+    lblTime_->setText("00:00:00");
+    lblPTS_->setText("00:00:00");
+    pan1_->Clear();
+}
+
+void TfrmMain::FileOpened(int64_t durationUs, int width, int height) {
+    const std::string info = player_.Probe().InfoText();
+    if (!info.empty()) mmoLog_->appendPlainText(QString::fromStdString(info));
+    mmoLog_->appendPlainText(QString::asprintf("duration: %f, frame size: %dx%d", durationUs / 1e6, width, height));
+    durationUs_ = durationUs;
+    lblPTS_->setText(DurationText(durationUs));
+    trcPreview_->ResetToWidth();
+}
+
+void TfrmMain::PositionChanged(int64_t positionUs) {
+    if (stopped_) return;
+    lblTime_->setText(QString::fromStdString(MediaTimeText(positionUs)));
+}
+
+void TfrmMain::EndOfFile() {
+    if (stopped_) return;
+    player_.Seek(0, false, 0);
+    player_.Pause();
+    paused_ = false;
+    stopped_ = true;
+    SetPreviewButtons(true, false, false, false);
+    trcPreview_->setValue(0);
+    trcPreview_->setEnabled(false);
+    lblTime_->setText("00:00:00");
+    lblPTS_->setText("00:00:00");
+}
+
+void TfrmMain::Snapshot() {
+    int64_t pts = -1;
+    const TBitmap24 frame = player_.CurrentFrame(&pts);
+    const auto open = services_.openFolder ? services_.openFolder
+                                           : std::function<void(const std::string&)>(OpenFolderInBrowser);
+    TakeSnapshot(frame, pan1_->width(), pan1_->height(), settings_, *prompt_, open);
+}

@@ -1,0 +1,244 @@
+#include "widgets/FormatChooserList.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "app/FormatCatalogue.h"
+#include "app/GlobalUnit.h"
+#include "app/IniStore.h"
+
+namespace {
+
+constexpr int kGlyphWidth = 20;  // a press left of this on a category row toggles it
+
+// A small coloured tile with the category's initial: the category icon.
+void DrawCategoryIcon(QPainter* p, const QRect& r, int category, const QString& caption) {
+    const QColor c = QColor::fromHsv((category * 360 / kFormatCategoryCount) % 360, 150, 200);
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setBrush(c);
+    p->setPen(c.darker(140));
+    p->drawRoundedRect(r.adjusted(0, 0, -1, -1), 3, 3);
+    QFont f = p->font();
+    f.setPixelSize(std::max(8, r.height() * 2 / 3));
+    f.setBold(true);
+    p->setFont(f);
+    p->setPen(Qt::white);
+    p->drawText(r, Qt::AlignCenter, caption.left(1).toUpper());
+}
+
+// Plus in a box when collapsed, minus when expanded.
+void DrawGlyph(QPainter* p, const QRect& r, bool collapsed) {
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(QColor(90, 90, 90));
+    p->setBrush(Qt::white);
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+    const QPoint c = r.center();
+    const int arm = r.width() / 2 - 3;
+    p->drawLine(c.x() - arm, c.y(), c.x() + arm, c.y());
+    if (collapsed) p->drawLine(c.x(), c.y() - arm, c.x(), c.y() + arm);
+}
+
+class FormatRowDelegate : public QStyledItemDelegate {
+public:
+    FormatRowDelegate(FormatChooserList* list) : QStyledItemDelegate(list), list_(list) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->save();
+        const QRect r = option.rect;
+        const TItemInfo info = list_->Info(index.row());
+        if (option.state & QStyle::State_Selected) {
+            p->fillRect(r, QColor(246, 247, 248));
+            const QRect inner = r.adjusted(2, 2, -2, -2);
+            p->fillRect(inner, QColor(185, 204, 236));
+            p->setPen(QColor(122, 160, 218));
+            p->drawRect(inner.adjusted(-1, -1, 0, 0));
+        } else {
+            p->fillRect(r, QColor(246, 247, 248));
+        }
+        const QString text = index.data().toString();
+        const int icon = std::min(16, r.height() - 4);
+        if (info.ItemIsCategory) {
+            DrawGlyph(p, QRect(r.left() + 3, r.top() + (r.height() - 11) / 2, 11, 11), info.ItemCollapsed);
+            DrawCategoryIcon(p, QRect(r.left() + 22, r.top() + (r.height() - icon) / 2, icon, icon), info.ItemCode,
+                             text);
+            QFont f = option.font;
+            f.setBold(true);
+            p->setFont(f);
+            p->setPen(Qt::black);
+            const QRect textRect = r.adjusted(45, 0, -3, 0);
+            p->drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
+                        QFontMetrics(f).elidedText(text, Qt::ElideRight, textRect.width()));
+        } else {
+            p->setFont(option.font);
+            p->setPen(QColor(0, 0, 128));
+            const QRect textRect = r.adjusted(25, 0, -3, 0);
+            p->drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
+                        option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        }
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(list_->RowHeight());
+        return s;
+    }
+
+private:
+    FormatChooserList* list_;
+};
+
+}  // namespace
+
+FormatChooserList::FormatChooserList(QWidget* parent) : QListWidget(parent) {
+    setObjectName("lst1");
+    setAccessibleName("Output formats");
+    setItemDelegate(new FormatRowDelegate(this));
+    setMouseTracking(true);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::Box);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, QColor(246, 247, 248));
+    setPalette(p);
+    hide();
+}
+
+int FormatChooserList::RowHeight() const { return std::max(20, fontMetrics().height() + 6); }
+
+QListWidgetItem* FormatChooserList::MakeRow(const QString& text, const TItemInfo& info) const {
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, QVariant::fromValue(info));
+    return item;
+}
+
+TItemInfo FormatChooserList::Info(int row) const {
+    const QListWidgetItem* it = item(row);
+    return it ? it->data(Qt::UserRole).value<TItemInfo>() : TItemInfo{};
+}
+
+void FormatChooserList::Build(const TIniStore& settings) {
+    hide();
+    clear();
+    for (const TFormatCategory& category : FormatCategories()) {
+        TItemInfo info;
+        info.ItemIsCategory = true;
+        info.ItemCode = category.index;
+        info.ItemCollapsed = settings.ReadBool(kLstFormatSection, std::to_string(category.index), true);
+        if (category.index <= 2) info.ItemCaption = QString::fromUtf8(category.caption.data(), category.caption.size());
+        addItem(MakeRow(QString::fromUtf8(category.caption.data(), category.caption.size()), info));
+        if (info.ItemCollapsed) continue;
+        for (size_t pos = 0; pos < category.formats.size(); ++pos) {
+            if (category.formats[pos].empty()) continue;
+            TItemInfo f;
+            f.ItemIsFormat = true;
+            f.ItemCode = FormatCode(category.index, static_cast<int>(pos));
+            const std::string_view name = category.formats[pos];
+            addItem(MakeRow(QString::fromUtf8(name.data(), name.size()), f));
+        }
+    }
+}
+
+void FormatChooserList::SaveCollapseStates(TIniStore& settings) const {
+    for (int row = 0; row < count(); ++row) {
+        const TItemInfo info = Info(row);
+        if (info.ItemIsCategory)
+            settings.WriteString(kLstFormatSection, std::to_string(info.ItemCode), info.ItemCollapsed ? "1" : "0");
+    }
+}
+
+void FormatChooserList::ToggleCategory(int row) {
+    TItemInfo info = Info(row);
+    if (!info.ItemIsCategory) return;
+    if (info.ItemCollapsed) {
+        const TFormatCategory& category = FormatCategories()[static_cast<size_t>(info.ItemCode)];
+        int at = row + 1;
+        for (size_t pos = 0; pos < category.formats.size(); ++pos) {
+            if (category.formats[pos].empty()) continue;
+            TItemInfo f;
+            f.ItemIsFormat = true;
+            f.ItemCaption = "Apple iPod";
+            f.ItemCode = FormatCode(info.ItemCode, static_cast<int>(pos));
+            const std::string_view name = category.formats[pos];
+            insertItem(at++, MakeRow(QString::fromUtf8(name.data(), name.size()), f));
+        }
+    } else {
+        while (row + 1 < count() && Info(row + 1).ItemIsFormat) delete takeItem(row + 1);
+    }
+    info.ItemCollapsed = !info.ItemCollapsed;
+    item(row)->setData(Qt::UserRole, QVariant::fromValue(info));
+}
+
+void FormatChooserList::SelectByName(const QString& name) {
+    const QString wanted = name.trimmed();
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->text().compare(wanted, Qt::CaseInsensitive) == 0) {
+            setCurrentRow(row);
+            scrollToItem(item(row));
+            return;
+        }
+    }
+    setCurrentRow(-1);
+    clearSelection();
+}
+
+int FormatChooserList::PopupHeight(int limit) const {
+    const int rows = count() * RowHeight() + RowHeight();
+    return std::min(rows, limit);
+}
+
+void FormatChooserList::Choose(int row) {
+    const TItemInfo info = Info(row);
+    if (!info.ItemIsFormat) return;
+    Q_EMIT formatChosen(info.ItemCode, item(row)->text());
+}
+
+void FormatChooserList::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    const TItemInfo info = Info(index.row());
+    setCurrentRow(index.row());
+    if (info.ItemIsCategory && event->position().x() < kGlyphWidth) {
+        ToggleCategory(index.row());
+    } else if (info.ItemIsFormat) {
+        Choose(index.row());
+    }
+}
+
+void FormatChooserList::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    // The press before the double click already toggled a row near the glyph.
+    if (Info(index.row()).ItemIsCategory && event->position().x() >= kGlyphWidth) ToggleCategory(index.row());
+}
+
+void FormatChooserList::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() != currentRow()) setCurrentRow(index.row());
+}
+
+void FormatChooserList::keyPressEvent(QKeyEvent* event) {
+    // Keyboard use: Enter chooses a format or toggles a category, Escape closes, arrows move.
+    const int row = currentRow();
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (row >= 0) {
+                if (Info(row).ItemIsCategory) ToggleCategory(row);
+                else Choose(row);
+            }
+            return;
+        case Qt::Key_Escape:
+            hide();
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            if (row >= 0 && Info(row).ItemIsCategory && Info(row).ItemCollapsed == (event->key() == Qt::Key_Right))
+                ToggleCategory(row);
+            return;
+        default:
+            QListWidget::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The pop-up format list: the catalogue as collapsible groups, one bold row per category with an
+// expand/collapse glyph and the category's icon, and, under an expanded category, its formats.
+// A press near the left edge of a category row toggles it; a press on a format row chooses it.
+// The collapse states live in the settings file's "lstformat" section.
+//
+// Threads: the GUI thread.
+#include <QListWidget>
+
+class TIniStore;
+
+// What each row carries.
+struct TItemInfo {
+    bool ItemIsFormat = false;
+    bool ItemIsCategory = false;
+    QString ItemCaption;  // kept for the record; nothing reads it
+    bool ItemCollapsed = false;
+    int ItemCode = 0;     // category rows: the category index; format rows: the format code
+};
+Q_DECLARE_METATYPE(TItemInfo)
+
+class FormatChooserList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FormatChooserList(QWidget* parent = nullptr);
+
+    // Fills the rows from the catalogue and the stored collapse states.
+    void Build(const TIniStore& settings);
+    void SaveCollapseStates(TIniStore& settings) const;
+    // Expands a collapsed category row, collapses an expanded one.
+    void ToggleCategory(int row);
+    // Selects the row whose text equals name (trimmed, any letter case); none when absent.
+    void SelectByName(const QString& name);
+    TItemInfo Info(int row) const;
+    // The height the pop-up takes for its rows (bounded as the window allows).
+    int PopupHeight(int limit) const;
+    int RowHeight() const;
+
+Q_SIGNALS:
+    void formatChosen(int code, const QString& name);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QListWidgetItem* MakeRow(const QString& text, const TItemInfo& info) const;
+    void Choose(int row);
+};

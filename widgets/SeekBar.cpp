@@ -1,0 +1,55 @@
+#include "widgets/SeekBar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+
+SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setObjectName("trcPreview");
+    setAccessibleName("Seek");
+    setTickPosition(QSlider::NoTicks);
+    setRange(0, 100);
+}
+
+void SeekBar::ResetToWidth() {
+    setRange(0, std::max(1, width()));
+    setValue(0);
+}
+
+void SeekBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), static_cast<int>(event->position().x()),
+                                                 width()));
+        setSliderDown(true);
+        event->accept();
+        return;
+    }
+    QSlider::mousePressEvent(event);
+}
+
+void SeekBar::mouseMoveEvent(QMouseEvent* event) {
+    if (isSliderDown()) {
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), static_cast<int>(event->position().x()),
+                                                 width()));
+        return;
+    }
+    QSlider::mouseMoveEvent(event);
+}
+
+void SeekBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setSliderDown(false);
+        if (rect().contains(event->position().toPoint())) Q_EMIT seekRequested(value(), maximum());
+        return;
+    }
+    QSlider::mouseReleaseEvent(event);
+}
+
+void SeekBar::keyReleaseEvent(QKeyEvent* event) {
+    QSlider::keyReleaseEvent(event);
+    // Keyboard users seek with the arrow keys; the release of the key plays the part of the mouse's.
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                                   event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
+                                   event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
+        Q_EMIT seekRequested(value(), maximum());
+}

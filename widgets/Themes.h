@@ -1,0 +1,19 @@
+#pragma once
+// The seven colour themes: the Fusion style, a palette and a short style sheet each, applied to
+// the whole application so that dialogs, menus and pop-ups follow the main window.
+//
+// Threads: the GUI thread.
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+inline constexpr const char* kThemeNames[] = {"Default", "Gray", "Orange", "Purple", "Red", "Green", "Light blue"};
+inline constexpr int kThemeCount = 7;
+
+// Applies theme index (0..6; anything else is "Default") to the running application.
+void ApplyTheme(int index);
+// The theme last applied (0 before any).
+int CurrentTheme();
+
+// A stored colour (0x00BBGGRR) as a QColor.
+inline QColor ColorOfBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
