@@ -47,24 +47,34 @@ bool PriorityOfSetting(int value, TThreadPriority& priority) {
 
 TBatchControl::TBatchControl(TCustomEngineComponent& engine, TJobList& jobs, TAppSettings& settings,
                              const TIniStore& formatFile, IUserPrompt& prompt, IProgressView& view)
-    : engine_(engine), jobs_(jobs), settings_(settings), formatFile_(formatFile), prompt_(prompt), view_(view) {
+    : engine_(engine),
+      jobs_(jobs),
+      settings_(settings),
+      formatFile_(formatFile),
+      prompt_(prompt),
+      view_(view),
+      self_(std::make_shared<TBatchControl*>(this)) {
     OpenFolder = [](const std::string& folder) { OpenFolderInBrowser(folder); };
     ShutdownComputer = [] { PowerOffComputer(); };
     engine_.SetTriggerEventInMainThread(true);
-    engine_.SetOnProgress([this](TFFBaseComponent*, PProgressInfo info) {
-        if (info) HandleProgress(*info);
+    engine_.SetOnProgress([self = self_](TFFBaseComponent*, PProgressInfo info) {
+        if (*self && info) (*self)->HandleProgress(*info);
     });
     // Terminate threads may overlap: each event is handled whole on the main thread, in turn.
-    engine_.SetOnTerminate([this](TFFBaseComponent*, const TTerminateInfo& info) {
-        CallInMainThread([this, info] { HandleTerminate(info); });
+    engine_.SetOnTerminate([self = self_](TFFBaseComponent*, const TTerminateInfo& info) {
+        CallInMainThread([self, info] {
+            if (*self) (*self)->HandleTerminate(info);
+        });
     });
+    // Workers call the hook only while tasks run, and the destructor waits for them.
     engine_.SetOnCustomHook([this](TFFBaseComponent* sender, PHookInfo info) { CCAVCCustomHook(sender, info); });
 }
 
 TBatchControl::~TBatchControl() {
-    if (running_) engine_.Stop(true);
+    *self_ = nullptr;
     engine_.SetOnProgress({});
     engine_.SetOnTerminate({});
+    if (running_) engine_.Stop(true);
     engine_.SetOnCustomHook({});
 }
 
@@ -87,8 +97,7 @@ bool TBatchControl::Start() {
     pictures_.clear();
     refused_.clear();
     tasksReported_ = 0;
-    highestSeen_ = -1;
-    runEnded_ = stopRequested_ = false;
+    runEnded_ = false;
     engine_.ClearTasks();
 
     const int code = settings_.FormatCode();
@@ -152,15 +161,14 @@ bool TBatchControl::Start() {
         engine_.ClearTasks();
         return false;
     }
+    taskEnded_.assign(taskRows_.size(), false);
     running_ = true;
     engine_.StartTask(std::max(1, ParallelTasks));
     return true;
 }
 
 void TBatchControl::Stop() {
-    if (!running_) return;
-    stopRequested_ = true;
-    engine_.Stop(true);
+    if (running_) engine_.Stop(true);
 }
 
 void TBatchControl::Pause() {
@@ -173,7 +181,6 @@ void TBatchControl::Resume() {
 
 void TBatchControl::HandleProgress(const TProgressInfo& info) {
     if (!running_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(taskRows_.size())) return;
-    highestSeen_ = std::max(highestSeen_, info.TaskIndex);
     const int rowIndex = taskRows_[static_cast<size_t>(info.TaskIndex)];
     const TJobRow& row = jobs_.Row(rowIndex);
     TProgressTexts texts;
@@ -195,9 +202,11 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
     const int tasks = static_cast<int>(taskRows_.size());
     if (info.TaskIndex < 0) {
         runEnded_ = true;
-    } else if (info.TaskIndex < tasks) {
+    } else if (info.TaskIndex < tasks && !taskEnded_[static_cast<size_t>(info.TaskIndex)]) {
+        // Counted once: a stop that races the start of the next task can make the engine report
+        // that task twice.
+        taskEnded_[static_cast<size_t>(info.TaskIndex)] = true;
         ++tasksReported_;
-        highestSeen_ = std::max(highestSeen_, info.TaskIndex);
         const int row = taskRows_[static_cast<size_t>(info.TaskIndex)];
         // A task that completed its loop but failed while closing its file has not succeeded.
         if (info.Completed && !info.Failed) {
@@ -210,11 +219,10 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
         }
         if (OnTaskEnded) OnTaskEnded(info, row);
     }
-    // The run's end may be handled before the last task's: the batch ends once every task that
-    // will report has reported. After a stop, tasks that never started report nothing; tasks run
-    // in order, so those are the ones after the highest index heard of.
-    const int expected = stopRequested_ ? std::min(tasks, highestSeen_ + 1) : tasks;
-    if (runEnded_ && tasksReported_ >= expected) FinishBatch();
+    // The run's end may be handled before a task's: the batch ends once every queued task has
+    // reported too. Each one does, also after a stop (the engine ends the tasks that never
+    // started, and reports them as not completed).
+    if (runEnded_ && tasksReported_ == tasks) FinishBatch();
 }
 
 void TBatchControl::CCAVCCustomHook(TFFBaseComponent*, PHookInfo AHookInfo) {

@@ -10,6 +10,11 @@
 // hand their events to the GUI thread through CallInMainThread, so the handlers run one at a time
 // there. The hook reads only the per-task picture records, each behind its own mutex; the tables
 // beside them (TaskRows) change only in Start, while no task runs.
+//
+// Lifetime: the engine may deliver a task's end after the batch has gone (its terminate threads
+// outlive a stop); the handlers reach the batch only through a pointer the destructor clears on
+// the GUI thread, so such late events are dropped there. The destructor calls none of the batch's
+// own functions (OnTaskEnded, OnBatchEnded, the view) while it stops the engine.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,9 +131,10 @@ private:
     std::vector<std::string> destinations_;
     std::vector<std::unique_ptr<TTaskPicture>> pictures_;  // by task index; null when the task has no hook
     std::vector<TRefusedSource> refused_;
+    std::vector<bool> taskEnded_;  // by task index: its end has been handled
     int tasksReported_ = 0;
-    int highestSeen_ = -1;  // highest task index heard of: tasks up to it have started
     bool runEnded_ = false;
-    bool stopRequested_ = false;
     bool running_ = false;
+    // This batch for the engine's handlers; the destructor clears it. Read on the GUI thread only.
+    std::shared_ptr<TBatchControl*> self_;
 };
