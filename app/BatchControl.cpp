@@ -38,6 +38,12 @@ std::string ShortFileLabel(const std::string& path) {
     return path.substr(0, cut) + ".." + ext;
 }
 
+std::string TaskEndReason(const TTerminateInfo& info) {
+    if (info.Completed && !info.Failed) return "";
+    if (!info.ErrorMessage.empty()) return info.ErrorMessage;
+    return info.Completed ? "failed" : "stopped before the end";
+}
+
 bool PriorityOfSetting(int value, TThreadPriority& priority) {
     static constexpr TThreadPriority kMap[] = {tpIdle, tpNormal, tpLower, tpLowest};
     if (value < 0 || value > 3) return false;
@@ -127,17 +133,18 @@ bool TBatchControl::Start() {
             output.FileName = destination;
             BuildConversionOptions(record, code, output, facts, input, formatFile_, settings_.Store(), prompt_);
 
+            jobs_.SetFailure(row, "");
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
             if (task < 0 || task != static_cast<int>(taskRows_.size())) {
                 if (task >= 0) engine_.RemoveTask(task);
-                refused_.push_back({row, engine_.LastErrorMessage()});
+                Refuse(row);
                 continue;
             }
             PictureSettings picture = record.Picture();
             output.CustomHook = picture.NeedsDecoration();
             if (!engine_.SetOutputFile(task, destination, &output)) {
-                refused_.push_back({row, engine_.LastErrorMessage()});
+                Refuse(row);
                 engine_.RemoveTask(task);
                 continue;
             }
@@ -195,6 +202,7 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
     jobs_.SetProgress(rowIndex, std::to_string(texts.Percent) + "%");
     view_.SetBar(texts.Percent);
     view_.ShowProgress(texts);
+    if (OnTaskProgress) OnTaskProgress(info, rowIndex);
 }
 
 void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
@@ -217,6 +225,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
                 if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
             }
         }
+        jobs_.SetFailure(row, TaskEndReason(info));
         if (OnTaskEnded) OnTaskEnded(info, row);
     }
     // The run's end may be handled before a task's: the batch ends once every queued task has
@@ -242,6 +251,11 @@ void TBatchControl::PictureSettingsChanged(int row) {
         std::lock_guard lock(pictures_[task]->mutex);
         pictures_[task]->settings = std::move(settings);
     }
+}
+
+void TBatchControl::Refuse(int row) {
+    refused_.push_back({row, engine_.LastErrorMessage()});
+    jobs_.SetFailure(row, refused_.back().Message);
 }
 
 void TBatchControl::FinishBatch() {

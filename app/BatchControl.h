@@ -62,6 +62,9 @@ struct TRefusedSource {
 // The progress window's file label: the path itself up to 50 characters, else its first 44
 // characters, ".." and its extension (with the point).
 std::string ShortFileLabel(const std::string& path);
+// Why a task did not complete: the engine's message, else "stopped before the end" (or "failed");
+// "" for a task that completed.
+std::string TaskEndReason(const TTerminateInfo& info);
 // Engine priority for a stored "priority" (0 idle, 1 normal, 2 lower, 3 lowest); false outside 0..3.
 bool PriorityOfSetting(int value, TThreadPriority& priority);
 
@@ -105,6 +108,8 @@ public:
     std::function<void()> ShutdownComputer;
     // Every task's end as it is handled (the command line reports from here).
     std::function<void(const TTerminateInfo& info, int row)> OnTaskEnded;
+    // Every progress report of a task, after the view has shown it.
+    std::function<void(const TProgressInfo& info, int row)> OnTaskProgress;
     // The batch has ended and the engine's tasks are cleared.
     std::function<void()> OnBatchEnded;
     // Tasks the engine runs at once; set before Start.
@@ -120,6 +125,8 @@ private:
     };
 
     void FinishBatch();
+    // The source of the row could not be queued: the engine's reason goes with it.
+    void Refuse(int row);
 
     TCustomEngineComponent& engine_;
     TJobList& jobs_;

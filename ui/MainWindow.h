@@ -11,7 +11,9 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "app/GlobalUnit.h"
 #include "app/JobList.h"
@@ -37,6 +39,12 @@ class ParameterCombo;
 class SeekBar;
 class VideoPanel;
 class TGuiUserPrompt;
+class TfrmProgress;
+class TBatchControl;
+struct TBatchRun;
+struct TBatchRunDeleter {
+    void operator()(TBatchRun* run) const;
+};
 
 // What the window gets from outside; tests replace the choosers, openers and messages.
 struct TMainWindowServices {
@@ -48,6 +56,10 @@ struct TMainWindowServices {
     std::function<QString(const QString& start)> chooseFolder;      // null: the folder chooser
     std::function<void(const std::string& folder)> openFolder;       // null: the file browser
     std::function<void(const QString& url)> openUrl;                 // null: the default handler
+    std::function<void()> powerOff;                                  // null: logind, else systemctl
+    // A desktop notification; clicked runs when the user clicks it. Null: the desktop's service.
+    std::function<void(const QString& summary, const QString& body, std::function<void()> clicked)> notify;
+    std::function<int64_t()> clockUs;                                // null: the steady clock
 };
 
 class TfrmMain : public QMainWindow {
@@ -66,6 +78,11 @@ public:
     const TGlobalObject& Global() const { return global_; }
     // The file-open dialog's filter, in Qt's form.
     static QString OpenDialogFilter();
+    // The progress window and the batch, made on first use and kept.
+    TfrmProgress& ProgressWindow();
+    TBatchControl& Batch();
+    // The last preview frame of the running conversion (empty before the first).
+    const TBitmap24& PreviewBitmap();
 
     // Commands (the buttons and menus run these).
     void Add();
@@ -110,9 +127,21 @@ private:
     void NotAvailableYet(const QString& what);
     void ShowAbout();
     void OpenAddress(const std::string& url);
-    void StartBatch();
     // Runs fn; what it throws goes to the application's exception handler.
     void Guarded(const std::function<void()>& fn);
+
+    // Batch (MainWindow_Batch.cpp).
+    TBatchRun& BatchRun();
+    void StartBatch();
+    void StopBatch();
+    void PauseBatch(bool paused);
+    void BatchProgressed(const TProgressInfo& info);
+    void BatchTaskEnded(const TTerminateInfo& info, int row);
+    void BatchEnded();
+    // Enables or disables the named buttons of the window (toolbar and the hidden batch buttons).
+    void EnableButtons(std::initializer_list<std::pair<const char*, bool>> buttons);
+    // Frames in the engine's own preview window instead of the progress window's picture.
+    void ShowEnginePreview(bool on);
 
     // Preview (MainWindow_Preview.cpp).
     void ConnectPlayer();
@@ -173,4 +202,6 @@ private:
 
     // Stopped last, before the widgets it draws into.
     TFFPlayer player_;
+    // Goes first: the batch still uses the engine, the job list and the settings as it goes.
+    std::unique_ptr<TBatchRun, TBatchRunDeleter> batch_;
 };
