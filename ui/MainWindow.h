@@ -22,6 +22,7 @@
 #include "engine/EngineComponent.h"
 #include "player/FFPlayer.h"
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -138,7 +139,9 @@ private:
     void BatchProgressed(const TProgressInfo& info);
     void BatchTaskEnded(const TTerminateInfo& info, int row);
     void BatchEnded();
-    // Enables or disables the named buttons of the window (toolbar and the hidden batch buttons).
+    // A button of this window itself (toolbar or hidden batch button) by name, or null.
+    QAbstractButton* OwnButton(const char* name);
+    // Enables or disables the named buttons of the window.
     void EnableButtons(std::initializer_list<std::pair<const char*, bool>> buttons);
     // Frames in the engine's own preview window instead of the progress window's picture.
     void ShowEnginePreview(bool on);

@@ -90,7 +90,7 @@ TBatchRun& TfrmMain::BatchRun() {
         {"btnPause", [this] { PauseBatch(true); }},
         {"btnResume", [this] { PauseBatch(false); }}};
     for (const auto& [name, command] : hidden)
-        if (auto* b = findChild<QAbstractButton*>(name)) connect(b, &QAbstractButton::clicked, this, command);
+        if (QAbstractButton* b = OwnButton(name)) connect(b, &QAbstractButton::clicked, this, command);
     return run;
 }
 
@@ -100,9 +100,16 @@ TBatchControl& TfrmMain::Batch() { return BatchRun().control; }
 
 const TBitmap24& TfrmMain::PreviewBitmap() { return BatchRun().previewBitmap; }
 
+QAbstractButton* TfrmMain::OwnButton(const char* name) {
+    // The progress window, a child too, has buttons of the same names.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        if (b->window() == this) return b;
+    return nullptr;
+}
+
 void TfrmMain::EnableButtons(std::initializer_list<std::pair<const char*, bool>> buttons) {
     for (const auto& [name, enabled] : buttons)
-        if (auto* b = findChild<QAbstractButton*>(name)) b->setEnabled(enabled);
+        if (QAbstractButton* b = OwnButton(name)) b->setEnabled(enabled);
 }
 
 void TfrmMain::StartBatch() {

@@ -73,7 +73,8 @@ public:
         CallInMainThread([this] {
             if (shared_->owner != this) return;
             shared_->owner = nullptr;
-            delete shared_->window.data();
+            // Later: the window may be the one closing right now.
+            if (shared_->window) shared_->window->deleteLater();
         });
     }
 
