@@ -82,8 +82,6 @@ public:
     // The progress window and the batch, made on first use and kept.
     TfrmProgress& ProgressWindow();
     TBatchControl& Batch();
-    // The last preview frame of the running conversion (empty before the first).
-    const TBitmap24& PreviewBitmap();
 
     // Commands (the buttons and menus run these).
     void Add();
@@ -135,6 +133,8 @@ private:
     TBatchRun& BatchRun();
     void StartBatch();
     void StopBatch();
+    // Closing the window: stops the batch and closes its window, whatever the engine still delivers.
+    void StopBatchForClosing();
     void PauseBatch(bool paused);
     void BatchProgressed(const TProgressInfo& info);
     void BatchTaskEnded(const TTerminateInfo& info, int row);

@@ -98,8 +98,6 @@ TfrmProgress& TfrmMain::ProgressWindow() { return *BatchRun().form; }
 
 TBatchControl& TfrmMain::Batch() { return BatchRun().control; }
 
-const TBitmap24& TfrmMain::PreviewBitmap() { return BatchRun().previewBitmap; }
-
 QAbstractButton* TfrmMain::OwnButton(const char* name) {
     // The progress window, a child too, has buttons of the same names.
     for (QAbstractButton* b : findChildren<QAbstractButton*>(QString::fromLatin1(name)))
@@ -156,6 +154,12 @@ void TfrmMain::StopBatch() {
     batch_->control.Stop();
 }
 
+void TfrmMain::StopBatchForClosing() {
+    StopBatch();
+    // The run's last event may come after the window has let go of the engine's events.
+    if (batch_) batch_->form->CloseAtBatchEnd();
+}
+
 void TfrmMain::PauseBatch(bool paused) {
     if (!batch_ || !batch_->control.Running()) return;
     TBatchRun& run = *batch_;
@@ -187,6 +191,7 @@ void TfrmMain::BatchEnded() {
     EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
                    {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
     TBatchRun& run = *batch_;
+    if (closing_) return;  // the window stopped the batch as it closes: nobody to tell
     const QString summary = QString::fromStdString(BatchSummaryText(run.estimate));
     if (run.userAway) {
         const std::string folder = settings_.OutPutDir();

@@ -424,6 +424,23 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     for (const std::string& m : f.prompt.messages) EXPECT_EQ(m.find("Conversion finished"), std::string::npos) << m;
 }
 
+// Closing the main window during a batch stops the batch the way Cancel does.
+TEST(ProgressWindow, ClosingTheMainWindowStopsTheBatch) {
+    BatchFixture f;
+    auto w = f.MakeWith({Clip("batch_long.mkv", 90)});
+    TfrmProgress& form = w->ProgressWindow();
+    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    ASSERT_TRUE(Eventually([&] { return Part<QProgressBar>(form, "progbarFile")->value() > 0; }));
+    w->close();
+    EXPECT_FALSE(form.isVisible());
+    const double seconds = Duration(f.outDir + "/batch_long_(new).mp4");
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 89.0);
+    QTest::qWait(50);
+    EXPECT_TRUE(f.prompt.messages.empty());
+    EXPECT_TRUE(f.notifications.empty());
+}
+
 // The end of a batch while the user looks elsewhere: one notification with the summary; clicking
 // it opens the output folder. With the window active: none.
 TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
