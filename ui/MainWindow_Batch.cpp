@@ -91,6 +91,7 @@ TBatchRun& TfrmMain::BatchRun() {
         {"btnResume", [this] { PauseBatch(false); }}};
     for (const auto& [name, command] : hidden)
         if (QAbstractButton* b = OwnButton(name)) connect(b, &QAbstractButton::clicked, this, command);
+    EnableButtons({{"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
     return run;
 }
 
