@@ -15,7 +15,6 @@
 #include "ui/MainWindow.h"
 #include "ui/PreviewerWindow.h"
 #include "ui/ProgressWindow.h"
-#include "widgets/ParameterCombo.h"
 
 // What a batch needs beside the main window's own parts; made at the first Start and kept, as
 // the progress window is. It is the batch's progress view: the labels go to the progress window.

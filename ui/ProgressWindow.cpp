@@ -1,6 +1,5 @@
 #include "ui/ProgressWindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
