@@ -365,6 +365,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     const int64_t cpuBefore = CpuMs();
     QTest::qWait(1000);
     const int64_t cpuUsed = CpuMs() - cpuBefore;
+    RecordProperty("pausedCpuMsPerSecond", static_cast<int>(cpuUsed));
     EXPECT_LT(cpuUsed, 150) << "ms of processor time in a second of pause";
     EXPECT_EQ(Part<QLabel>(form, "lblTime")->text(), pausedAt);
     offsetUs += 1000LL * 1000000;  // a pause of 1000 s
