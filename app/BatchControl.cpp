@@ -40,6 +40,12 @@ std::string ShortFileLabel(const std::string& path) {
     return path.substr(0, cut) + ".." + ext;
 }
 
+std::string TaskEndReason(const TTerminateInfo& info) {
+    if (info.Completed && !info.Failed) return "";
+    if (!info.ErrorMessage.empty()) return info.ErrorMessage;
+    return info.Completed ? "failed" : "stopped before the end";
+}
+
 bool PriorityOfSetting(int value, TThreadPriority& priority) {
     static constexpr TThreadPriority kMap[] = {tpIdle, tpNormal, tpLower, tpLowest};
     if (value < 0 || value > 3) return false;
@@ -49,24 +55,34 @@ bool PriorityOfSetting(int value, TThreadPriority& priority) {
 
 TBatchControl::TBatchControl(TCustomEngineComponent& engine, TJobList& jobs, TAppSettings& settings,
                              const TIniStore& formatFile, IUserPrompt& prompt, IProgressView& view)
-    : engine_(engine), jobs_(jobs), settings_(settings), formatFile_(formatFile), prompt_(prompt), view_(view) {
+    : engine_(engine),
+      jobs_(jobs),
+      settings_(settings),
+      formatFile_(formatFile),
+      prompt_(prompt),
+      view_(view),
+      self_(std::make_shared<TBatchControl*>(this)) {
     OpenFolder = [](const std::string& folder) { OpenFolderInBrowser(folder); };
     ShutdownComputer = [] { PowerOffComputer(); };
     engine_.SetTriggerEventInMainThread(true);
-    engine_.SetOnProgress([this](TFFBaseComponent*, PProgressInfo info) {
-        if (info) HandleProgress(*info);
+    engine_.SetOnProgress([self = self_](TFFBaseComponent*, PProgressInfo info) {
+        if (*self && info) (*self)->HandleProgress(*info);
     });
     // Terminate threads may overlap: each event is handled whole on the main thread, in turn.
-    engine_.SetOnTerminate([this](TFFBaseComponent*, const TTerminateInfo& info) {
-        CallInMainThread([this, info] { HandleTerminate(info); });
+    engine_.SetOnTerminate([self = self_](TFFBaseComponent*, const TTerminateInfo& info) {
+        CallInMainThread([self, info] {
+            if (*self) (*self)->HandleTerminate(info);
+        });
     });
+    // Workers call the hook only while tasks run, and the destructor waits for them.
     engine_.SetOnCustomHook([this](TFFBaseComponent* sender, PHookInfo info) { CCAVCCustomHook(sender, info); });
 }
 
 TBatchControl::~TBatchControl() {
-    if (running_) engine_.Stop(true);
+    *self_ = nullptr;
     engine_.SetOnProgress({});
     engine_.SetOnTerminate({});
+    if (running_) engine_.Stop(true);
     engine_.SetOnCustomHook({});
 }
 
@@ -91,8 +107,7 @@ bool TBatchControl::Start() {
     pictures_.clear();
     refused_.clear();
     tasksReported_ = 0;
-    highestSeen_ = -1;
-    runEnded_ = stopRequested_ = false;
+    runEnded_ = false;
     engine_.ClearTasks();
 
     const int code = settings_.FormatCode();
@@ -124,17 +139,18 @@ bool TBatchControl::Start() {
             output.FileName = destination;
             BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
 
+            jobs_.SetFailure(row, "");
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
             if (task < 0 || task != static_cast<int>(taskRows_.size())) {
                 if (task >= 0) engine_.RemoveTask(task);
-                refused_.push_back({row, engine_.LastErrorMessage()});
+                Refuse(row);
                 continue;
             }
             PictureSettings picture = record.Picture();
             output.CustomHook = picture.NeedsDecoration();
             if (!engine_.SetOutputFile(task, destination, &output)) {
-                refused_.push_back({row, engine_.LastErrorMessage()});
+                Refuse(row);
                 engine_.RemoveTask(task);
                 continue;
             }
@@ -169,9 +185,7 @@ bool TBatchControl::Start() {
 }
 
 void TBatchControl::Stop() {
-    if (!running_) return;
-    stopRequested_ = true;
-    engine_.Stop(true);
+    if (running_) engine_.Stop(true);
 }
 
 void TBatchControl::Pause() {
@@ -184,7 +198,6 @@ void TBatchControl::Resume() {
 
 void TBatchControl::HandleProgress(const TProgressInfo& info) {
     if (!running_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(taskRows_.size())) return;
-    highestSeen_ = std::max(highestSeen_, info.TaskIndex);
     const int rowIndex = taskRows_[static_cast<size_t>(info.TaskIndex)];
     const TJobRow& row = jobs_.Row(rowIndex);
     TProgressTexts texts;
@@ -199,6 +212,7 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
     jobs_.SetProgress(rowIndex, std::to_string(texts.Percent) + "%");
     view_.SetBar(texts.Percent);
     view_.ShowProgress(texts);
+    if (OnTaskProgress) OnTaskProgress(info, rowIndex);
 }
 
 void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
@@ -206,9 +220,10 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
     const int tasks = static_cast<int>(taskRows_.size());
     if (info.TaskIndex < 0) {
         runEnded_ = true;
-    } else if (info.TaskIndex < tasks) {
+    } else if (info.TaskIndex < tasks && outcomes_[static_cast<size_t>(info.TaskIndex)].TaskIndex < 0) {
+        // Counted once: a stop that races the start of the next task can make the engine report
+        // that task twice.
         ++tasksReported_;
-        highestSeen_ = std::max(highestSeen_, info.TaskIndex);
         const auto task = static_cast<size_t>(info.TaskIndex);
         const int row = taskRows_[task];
         // A task that completed its loop but failed while closing its file has not succeeded, nor
@@ -226,13 +241,13 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
                 if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
             }
         }
+        jobs_.SetFailure(row, TaskEndReason(ended));
         if (OnTaskEnded) OnTaskEnded(ended, row);
     }
-    // The run's end may be handled before the last task's: the batch ends once every task that
-    // will report has reported. After a stop, tasks that never started report nothing; tasks run
-    // in order, so those are the ones after the highest index heard of.
-    const int expected = stopRequested_ ? std::min(tasks, highestSeen_ + 1) : tasks;
-    if (runEnded_ && tasksReported_ >= expected) FinishBatch();
+    // The run's end may be handled before a task's: the batch ends once every queued task has
+    // reported too. Each one does, also after a stop (the engine ends the tasks that never
+    // started, and reports them as not completed).
+    if (runEnded_ && tasksReported_ == tasks) FinishBatch();
 }
 
 void TBatchControl::CCAVCCustomHook(TFFBaseComponent*, PHookInfo AHookInfo) {
@@ -252,6 +267,11 @@ void TBatchControl::PictureSettingsChanged(int row) {
         std::lock_guard lock(pictures_[task]->mutex);
         pictures_[task]->settings = std::move(settings);
     }
+}
+
+void TBatchControl::Refuse(int row) {
+    refused_.push_back({row, engine_.LastErrorMessage()});
+    jobs_.SetFailure(row, refused_.back().Message);
 }
 
 void TBatchControl::FinishBatch() {

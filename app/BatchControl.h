@@ -10,6 +10,11 @@
 // hand their events to the GUI thread through CallInMainThread, so the handlers run one at a time
 // there. The hook reads only the per-task picture records, each behind its own mutex; the tables
 // beside them (TaskRows) change only in Start, while no task runs.
+//
+// Lifetime: the engine may deliver a task's end after the batch has gone (its terminate threads
+// outlive a stop); the handlers reach the batch only through a pointer the destructor clears on
+// the GUI thread, so such late events are dropped there. The destructor calls none of the batch's
+// own functions (OnTaskEnded, OnBatchEnded, the view) while it stops the engine.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +62,9 @@ struct TRefusedSource {
 // The progress window's file label: the path itself up to 50 characters, else its first 44
 // characters, ".." and its extension (with the point).
 std::string ShortFileLabel(const std::string& path);
+// Why a task did not complete: the engine's message, else "stopped before the end" (or "failed");
+// "" for a task that completed.
+std::string TaskEndReason(const TTerminateInfo& info);
 // Engine priority for a stored "priority" (0 idle, 1 normal, 2 lower, 3 lowest); false outside 0..3.
 bool PriorityOfSetting(int value, TThreadPriority& priority);
 
@@ -104,6 +112,8 @@ public:
     std::function<void()> ShutdownComputer;
     // Every task's end as it is handled (the command line reports from here).
     std::function<void(const TTerminateInfo& info, int row)> OnTaskEnded;
+    // Every progress report of a task, after the view has shown it.
+    std::function<void(const TProgressInfo& info, int row)> OnTaskProgress;
     // The batch has ended and the engine's tasks are cleared.
     std::function<void()> OnBatchEnded;
     // Tasks the engine runs at once; set before Start.
@@ -119,6 +129,8 @@ private:
     };
 
     void FinishBatch();
+    // The source of the row could not be queued: the engine's reason goes with it.
+    void Refuse(int row);
 
     TCustomEngineComponent& engine_;
     TJobList& jobs_;
@@ -133,8 +145,8 @@ private:
     std::vector<std::unique_ptr<TTaskPicture>> pictures_;  // by task index; null when the task has no hook
     std::vector<TRefusedSource> refused_;
     int tasksReported_ = 0;
-    int highestSeen_ = -1;  // highest task index heard of: tasks up to it have started
     bool runEnded_ = false;
-    bool stopRequested_ = false;
     bool running_ = false;
+    // This batch for the engine's handlers; the destructor clears it. Read on the GUI thread only.
+    std::shared_ptr<TBatchControl*> self_;
 };

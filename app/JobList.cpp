@@ -113,6 +113,13 @@ void TJobList::SetProgress(int index, const std::string& text) {
     NotifyRow(index);
 }
 
+void TJobList::SetFailure(int index, const std::string& reason) {
+    TJobRow& row = Row(index);
+    if (row.Failure == reason) return;
+    row.Failure = reason;
+    NotifyRow(index);
+}
+
 void TJobList::Select(int index) {
     const int next = (index >= 0 && index < Count()) ? index : -1;
     if (next == selected_) return;

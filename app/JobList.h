@@ -31,6 +31,7 @@ struct TJobRow {
     std::string TrimmedLength;    // whole seconds; the trim dialog replaces it
     std::string DestinationName;  // file name of the provisional destination
     std::string Progress;         // "" or "NN%"
+    std::string Failure;          // why the row's last conversion did not complete; "" when it did
     std::unique_ptr<TlvFilesRecord> Record;  // never null
 };
 
@@ -93,6 +94,8 @@ public:
     void SetChecked(int index, bool checked);
     // The row's "Progress" cell (the batch writes it).
     void SetProgress(int index, const std::string& text);
+    // Why the row's conversion did not complete ("" clears it; the batch writes it).
+    void SetFailure(int index, const std::string& reason);
 
     int Selected() const { return selected_; }
     // -1 or an index outside the rows selects nothing.

@@ -92,12 +92,9 @@ TBitmap24 StretchBitmap(const TBitmap24& picture, int width, int height) {
     return out;
 }
 
-std::vector<std::string> TakeSnapshot(const TBitmap24& frame, int smallWidth, int smallHeight, TAppSettings& settings,
-                                      IUserPrompt& prompt, const std::function<void(const std::string&)>& openFolder) {
+std::vector<std::string> WriteSnapshot(const TBitmap24& frame, const TBitmap24& small, TAppSettings& settings,
+                                       IUserPrompt& prompt, std::string* folderUsed) {
     std::vector<std::string> written;
-    if (frame.Width() <= 0 || frame.Height() <= 0) return written;
-    const TBitmap24 small = StretchBitmap(frame, smallWidth, smallHeight);
-
     std::string folder = settings.SnapOutPutDir();
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -111,6 +108,7 @@ std::vector<std::string> TakeSnapshot(const TBitmap24& frame, int smallWidth, in
     const bool bmp = settings.SnapBmp(), jpg = settings.SnapJpg();
     const int quality = settings.JpgCmp();
     if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folderUsed) *folderUsed = folder;
 
     const auto write = [&](bool on, const char* name, const TBitmap24& picture, bool jpeg) {
         if (!on) return;
@@ -123,6 +121,15 @@ std::vector<std::string> TakeSnapshot(const TBitmap24& frame, int smallWidth, in
     write(smallOn && bmp, kSnapshotNames[1], small, false);
     write(full && jpg, kSnapshotNames[2], frame, true);
     write(smallOn && jpg, kSnapshotNames[3], small, true);
+    return written;
+}
+
+std::vector<std::string> TakeSnapshot(const TBitmap24& frame, int smallWidth, int smallHeight, TAppSettings& settings,
+                                      IUserPrompt& prompt, const std::function<void(const std::string&)>& openFolder) {
+    if (frame.Width() <= 0 || frame.Height() <= 0) return {};
+    std::string folder;
+    std::vector<std::string> written =
+        WriteSnapshot(frame, StretchBitmap(frame, smallWidth, smallHeight), settings, prompt, &folder);
     if (openFolder) openFolder(folder);
     return written;
 }

@@ -24,9 +24,13 @@ void WriteJpegFile(const std::string& path, const TBitmap24& picture, int qualit
 // The picture stretched to width x height (proportions not kept).
 TBitmap24 StretchBitmap(const TBitmap24& picture, int width, int height);
 
+// Writes the full and the small picture under the fixed names into the snapshot folder, as the
+// snapshot preferences say; returns the files written in order, and the folder (ending in '/') in
+// *folder. A folder that cannot be made is reported, the default folder is made and stored, and
+// the files are still written to the folder read first (so the write fails and throws).
+std::vector<std::string> WriteSnapshot(const TBitmap24& full, const TBitmap24& small, TAppSettings& settings,
+                                       IUserPrompt& prompt, std::string* folder = nullptr);
 // Takes the snapshot of frame (nothing when it is empty) with the small picture at
-// smallWidth x smallHeight; returns the files written in order. openFolder gets the folder at the
-// end. A folder that cannot be made is reported, the default folder is made and stored, and the
-// files are still written to the folder read first (so the write fails and throws).
+// smallWidth x smallHeight (WriteSnapshot); openFolder gets the folder at the end.
 std::vector<std::string> TakeSnapshot(const TBitmap24& frame, int smallWidth, int smallHeight, TAppSettings& settings,
                                       IUserPrompt& prompt, const std::function<void(const std::string&)>& openFolder);

@@ -274,10 +274,7 @@ int RunConvert(const std::vector<std::string>& args) {
                 summary.push_back("done: " + jobs.Row(row).Caption + " -> " + dest);
             } else {
                 ++failed;
-                const std::string why = !info.ErrorMessage.empty() ? info.ErrorMessage
-                                        : info.Completed        ? "failed"
-                                                                : "stopped before the end";
-                summary.push_back("failed: " + jobs.Row(row).Caption + ": " + why);
+                summary.push_back("failed: " + jobs.Row(row).Caption + ": " + TaskEndReason(info));
             }
         };
         batch.OnBatchEnded = [&] { ended = true; };

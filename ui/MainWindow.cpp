@@ -580,6 +580,7 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     closing_ = true;
+    StopBatchForClosing();
     Guarded([&] { lst1_->SaveCollapseStates(settings_.Store()); });
     prober_.Cancel();
     engine_.SetOnProgress({});

@@ -11,7 +11,9 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "app/GlobalUnit.h"
 #include "app/JobList.h"
@@ -20,6 +22,7 @@
 #include "engine/EngineComponent.h"
 #include "player/FFPlayer.h"
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -37,6 +40,12 @@ class ParameterCombo;
 class SeekBar;
 class VideoPanel;
 class TGuiUserPrompt;
+class TfrmProgress;
+class TBatchControl;
+struct TBatchRun;
+struct TBatchRunDeleter {
+    void operator()(TBatchRun* run) const;
+};
 
 // What the window gets from outside; tests replace the choosers, openers and messages.
 struct TMainWindowServices {
@@ -48,6 +57,10 @@ struct TMainWindowServices {
     std::function<QString(const QString& start)> chooseFolder;      // null: the folder chooser
     std::function<void(const std::string& folder)> openFolder;       // null: the file browser
     std::function<void(const QString& url)> openUrl;                 // null: the default handler
+    std::function<void()> powerOff;                                  // null: logind, else systemctl
+    // A desktop notification; clicked runs when the user clicks it. Null: the desktop's service.
+    std::function<void(const QString& summary, const QString& body, std::function<void()> clicked)> notify;
+    std::function<int64_t()> clockUs;                                // null: the steady clock
 };
 
 class TfrmMain : public QMainWindow {
@@ -66,6 +79,9 @@ public:
     const TGlobalObject& Global() const { return global_; }
     // The file-open dialog's filter, in Qt's form.
     static QString OpenDialogFilter();
+    // The progress window and the batch, made on first use and kept.
+    TfrmProgress& ProgressWindow();
+    TBatchControl& Batch();
 
     // Commands (the buttons and menus run these).
     void Add();
@@ -110,9 +126,25 @@ private:
     void NotAvailableYet(const QString& what);
     void ShowAbout();
     void OpenAddress(const std::string& url);
-    void StartBatch();
     // Runs fn; what it throws goes to the application's exception handler.
     void Guarded(const std::function<void()>& fn);
+
+    // Batch (MainWindow_Batch.cpp).
+    TBatchRun& BatchRun();
+    void StartBatch();
+    void StopBatch();
+    // Closing the window: stops the batch and closes its window, whatever the engine still delivers.
+    void StopBatchForClosing();
+    void PauseBatch(bool paused);
+    void BatchProgressed(const TProgressInfo& info);
+    void BatchTaskEnded(const TTerminateInfo& info, int row);
+    void BatchEnded();
+    // A button of this window itself (toolbar or hidden batch button) by name, or null.
+    QAbstractButton* OwnButton(const char* name);
+    // Enables or disables the named buttons of the window.
+    void EnableButtons(std::initializer_list<std::pair<const char*, bool>> buttons);
+    // Frames in the engine's own preview window instead of the progress window's picture.
+    void ShowEnginePreview(bool on);
 
     // Preview (MainWindow_Preview.cpp).
     void ConnectPlayer();
@@ -174,4 +206,6 @@ private:
 
     // Stopped last, before the widgets it draws into.
     TFFPlayer player_;
+    // Goes first: the batch still uses the engine, the job list and the settings as it goes.
+    std::unique_ptr<TBatchRun, TBatchRunDeleter> batch_;
 };

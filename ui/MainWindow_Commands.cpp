@@ -120,8 +120,6 @@ void TfrmMain::Remove() { jobs_->Remove(); }
 
 void TfrmMain::Clear() { jobs_->Clear(); }
 
-void TfrmMain::StartBatch() { NotAvailableYet("Start"); }
-
 void TfrmMain::NotAvailableYet(const QString& what) {
     prompt_->ShowMessage((what + " is not available yet.").toStdString());
 }

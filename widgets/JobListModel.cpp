@@ -26,7 +26,11 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole: {
             const std::string* texts[] = {&row.Caption, &row.Length, &row.TrimmedLength, &row.DestinationName,
                                           &row.Progress};
-            return QString::fromStdString(*texts[index.column()]);
+            QString text = QString::fromStdString(*texts[index.column()]);
+            // Why the last conversion failed, wherever the pointer rests on the row.
+            if (role == Qt::ToolTipRole && !row.Failure.empty())
+                text += (text.isEmpty() ? "" : "\n") + QString::fromStdString("Not converted: " + row.Failure);
+            return text;
         }
         case Qt::CheckStateRole:
             if (index.column() == 0) return row.Checked ? Qt::Checked : Qt::Unchecked;

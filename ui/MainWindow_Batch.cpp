@@ -1,0 +1,220 @@
+// The main window's batch: Start from its four entry points, the modal progress window with the
+// frames being encoded, Pause, Resume and Stop on both windows, the engine's own preview window,
+// and the end of a batch (the after-conversion actions, a summary of what failed, a desktop
+// notification when the user looks elsewhere).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "app/BatchControl.h"
+#include "app/BatchEstimate.h"
+#include "app/SystemActions.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/MainWindow.h"
+#include "ui/PreviewerWindow.h"
+#include "ui/ProgressWindow.h"
+
+// What a batch needs beside the main window's own parts; made at the first Start and kept, as
+// the progress window is. It is the batch's progress view: the labels go to the progress window.
+struct TBatchRun final : IProgressView {
+    TBatchRun(TfrmMain& window, TCustomEngineComponent& engine, TJobList& jobs, TAppSettings& settings,
+              const TIniStore& formatFile, IUserPrompt& prompt, TBatchEstimate::TClock clock)
+        : engine(engine),
+          form(new TfrmProgress(settings, prompt, &window)),
+          control(engine, jobs, settings, formatFile, prompt, *this),
+          estimate(clock ? std::move(clock) : TBatchEstimate::TClock(TBatchEstimate::SteadyNowUs)) {
+        form->SetPreviewBitmap(&previewBitmap);
+    }
+    ~TBatchRun() override {
+        engine.SetOnPreviewBitmap({});
+        engine.SetPreviewerFactory({});
+    }
+
+    void ShowProgress(const TProgressTexts& texts) override { form->ShowProgress(texts); }
+    void SetBar(int percent) override { form->SetBar(percent); }
+    bool OpenFolderAfterConversion() const override { return form->OpenFolderChecked(); }
+    bool ShutDownAfterConversion() const override { return form->ShutDownChecked(); }
+    void Close() override {
+        // Asked before the window goes, which hands the focus back to the main window.
+        userAway = QApplication::activeWindow() == nullptr;
+        form->CloseAtBatchEnd();
+    }
+
+    TCustomEngineComponent& engine;
+    TfrmProgress* form;  // a child of the main window
+    TBatchControl control;
+    TBatchEstimate estimate;
+    TBitmap24 previewBitmap;  // the main window's preview bitmap: the last frame of the running task
+    std::unique_ptr<TDesktopNotifier> notifier;
+    std::vector<std::string> failures;  // "source: reason" for the summary at the end
+    bool userAway = false;
+};
+
+void TBatchRunDeleter::operator()(TBatchRun* run) const { delete run; }
+
+TBatchRun& TfrmMain::BatchRun() {
+    if (batch_) return *batch_;
+    batch_.reset(new TBatchRun(*this, engine_, *jobs_, settings_, formatFile_, *prompt_, services_.clockUs));
+    TBatchRun& run = *batch_;
+    if (services_.openFolder) run.control.OpenFolder = services_.openFolder;
+    if (services_.powerOff) run.control.ShutdownComputer = services_.powerOff;
+    run.control.OnTaskProgress = [this](const TProgressInfo& info, int) { BatchProgressed(info); };
+    run.control.OnTaskEnded = [this](const TTerminateInfo& info, int row) { BatchTaskEnded(info, row); };
+    run.control.OnBatchEnded = [this] { BatchEnded(); };
+
+    // The engine raises the preview event on this thread (the worker waits meanwhile).
+    engine_.SetOnPreviewBitmap([this](TFFBaseComponent*, const TPreviewInfo& info) {
+        const TBitmapView& from = info.Bitmap;
+        if (!batch_ || from.Empty()) return;
+        TBitmap24& to = batch_->previewBitmap;
+        to.Resize(from.width, from.height);
+        for (int y = 0; y < from.height; ++y)
+            std::memcpy(to.Bits() + static_cast<size_t>(y) * to.Stride(), from.Row(y), static_cast<size_t>(from.width) * 3);
+        batch_->form->PreviewChanged();
+    });
+    // Closing the engine's window brings the frames back to the progress window; queued, because
+    // the closing window goes away with the previews it showed.
+    engine_.SetPreviewerFactory(QtPreviewerFactory([this] {
+        QMetaObject::invokeMethod(this, [this] { ShowEnginePreview(false); }, Qt::QueuedConnection);
+    }));
+
+    connect(run.form, &TfrmProgress::pauseClicked, this, [this] { PauseBatch(true); });
+    connect(run.form, &TfrmProgress::resumeClicked, this, [this] { PauseBatch(false); });
+    connect(run.form, &TfrmProgress::cancelRequested, this, [this] { StopBatch(); });
+    connect(run.form, &TfrmProgress::pictureDoubleClicked, this, [this] { ShowEnginePreview(true); });
+    const std::pair<const char*, std::function<void()>> hidden[] = {
+        {"btnStop", [this] { StopBatch(); }},
+        {"btnPause", [this] { PauseBatch(true); }},
+        {"btnResume", [this] { PauseBatch(false); }}};
+    for (const auto& [name, command] : hidden)
+        if (QAbstractButton* b = OwnButton(name)) connect(b, &QAbstractButton::clicked, this, command);
+    EnableButtons({{"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
+    return run;
+}
+
+TfrmProgress& TfrmMain::ProgressWindow() { return *BatchRun().form; }
+
+TBatchControl& TfrmMain::Batch() { return BatchRun().control; }
+
+QAbstractButton* TfrmMain::OwnButton(const char* name) {
+    // The progress window, a child too, has buttons of the same names.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        if (b->window() == this) return b;
+    return nullptr;
+}
+
+void TfrmMain::EnableButtons(std::initializer_list<std::pair<const char*, bool>> buttons) {
+    for (const auto& [name, enabled] : buttons)
+        if (QAbstractButton* b = OwnButton(name)) b->setEnabled(enabled);
+}
+
+void TfrmMain::StartBatch() {
+    // A frame size typed into its box counts as when the box is left.
+    RunRule(combos_[0], panel_.cmbVideoSize, [this](TParameterRules& rules) { rules.CheckVideoSize(panel_.cmbVideoSize); });
+    TBatchRun& run = BatchRun();
+    if (run.control.Running()) return;
+    bool anyChecked = false;
+    for (int r = 0; r < jobs_->Count() && !anyChecked; ++r) anyChecked = jobs_->Row(r).Checked;
+    // The sources are opened for the batch: the preview lets go of its file first.
+    if (anyChecked) Stop();
+
+    run.failures.clear();
+    run.previewBitmap.Resize(0, 0);
+    ShowEnginePreview(false);
+    const bool started = run.control.Start();
+    for (const TRefusedSource& refused : run.control.Refused())
+        run.failures.push_back(jobs_->Row(refused.Row).Caption + ": " + refused.Message);
+    if (!started) {
+        // Every source refused: no progress window, but the reasons.
+        if (!run.failures.empty()) {
+            std::string text = "No file could be converted.";
+            for (const std::string& f : run.failures) text += "\n" + f;
+            prompt_->ShowMessage(text);
+        }
+        return;
+    }
+    std::vector<int64_t> lengths;
+    for (const int row : run.control.TaskRows()) {
+        const TlvFilesRecord& record = *jobs_->Row(row).Record;
+        lengths.push_back(record.TrimLength > 0 ? record.TrimLength
+                                                : int64_t{record.DurationSec} * 1000000 - std::max<int64_t>(record.TrimStart, 0));
+    }
+    run.estimate.Begin(std::move(lengths), static_cast<int>(run.control.Refused().size()));
+    EnableButtons({{"btnStop", true}, {"btnPause", true}, {"btnResume", false}});
+    run.form->show();
+    run.form->ShowBatch(run.estimate.Done(), run.estimate.Failed(), run.estimate.Left(), -1);
+}
+
+void TfrmMain::StopBatch() {
+    if (!batch_ || !batch_->control.Running()) return;
+    EnableButtons({{"btnStop", false}, {"btnAdd", true}, {"btnRemove", false}, {"btnClear", false},
+                   {"btnStart", false}, {"btnPause", false}, {"btnResume", false}});
+    batch_->control.Stop();
+}
+
+void TfrmMain::StopBatchForClosing() {
+    StopBatch();
+    // The run's last event may come after the window has let go of the engine's events.
+    if (batch_) batch_->form->CloseAtBatchEnd();
+}
+
+void TfrmMain::PauseBatch(bool paused) {
+    if (!batch_ || !batch_->control.Running()) return;
+    TBatchRun& run = *batch_;
+    if (paused) {
+        run.control.Pause();
+        run.estimate.Pause();
+    } else {
+        run.control.Resume();
+        run.estimate.Resume();
+    }
+    run.form->SetPaused(paused);
+    EnableButtons({{"btnPause", !paused}, {"btnResume", paused}});
+}
+
+void TfrmMain::BatchProgressed(const TProgressInfo& info) {
+    TBatchEstimate& e = batch_->estimate;
+    e.Progress(info.TaskIndex, info.OutputTime, info.TotalTime);
+    batch_->form->ShowBatch(e.Done(), e.Failed(), e.Left(), e.RemainingUs());
+}
+
+void TfrmMain::BatchTaskEnded(const TTerminateInfo& info, int row) {
+    TBatchEstimate& e = batch_->estimate;
+    e.Ended(info.TaskIndex, info.Completed, info.Failed);
+    if (info.Failed) batch_->failures.push_back(jobs_->Row(row).Caption + ": " + TaskEndReason(info));
+    batch_->form->ShowBatch(e.Done(), e.Failed(), e.Left(), e.RemainingUs());
+}
+
+void TfrmMain::BatchEnded() {
+    EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
+                   {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
+    TBatchRun& run = *batch_;
+    if (closing_) return;  // the window stopped the batch as it closes: nobody to tell
+    const QString summary = QString::fromStdString(BatchSummaryText(run.estimate));
+    if (run.userAway) {
+        const std::string folder = settings_.OutPutDir();
+        std::function<void()> openFolder = [this, folder] {
+            if (services_.openFolder) services_.openFolder(folder);
+            else OpenFolderInBrowser(folder);
+        };
+        if (services_.notify) {
+            services_.notify("Conversion finished", summary, std::move(openFolder));
+        } else {
+            if (!run.notifier) run.notifier = std::make_unique<TDesktopNotifier>();
+            run.notifier->Notify("Conversion finished", summary, std::move(openFolder));
+        }
+    }
+    // The reasons wait until the engine's event is handled: a message box would hold it.
+    if (!run.failures.empty()) {
+        std::string text = "Conversion finished: " + summary.toStdString() + ".";
+        for (const std::string& f : run.failures) text += "\n" + f;
+        QTimer::singleShot(0, this, [this, text] { prompt_->ShowMessage(text); });
+    }
+}
+
+void TfrmMain::ShowEnginePreview(bool on) {
+    engine_.SetPreviewBitmap(!on);
+    engine_.SetPreview(on);
+}

@@ -1,0 +1,258 @@
+#include "ui/ProgressWindow.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/BatchControl.h"
+#include "app/BatchEstimate.h"
+#include "app/Snapshot.h"
+#include "ui/GuiUserPrompt.h"
+
+QRect LetterboxRect(int bitmapWidth, int bitmapHeight, int imageWidth, int imageHeight) {
+    if (bitmapWidth <= 0 || bitmapHeight <= 0 || imageWidth <= 0 || imageHeight <= 0) return {};
+    const double a = static_cast<double>(bitmapWidth) / imageWidth;
+    const double b = static_cast<double>(bitmapHeight) / imageHeight;
+    // nearbyint rounds halves to even in the default rounding mode.
+    if (a >= b) {
+        const int margin = static_cast<int>(std::nearbyint((imageHeight - bitmapHeight / a) / 2));
+        return QRect(0, margin, imageWidth, imageHeight - 2 * margin);
+    }
+    const int margin = static_cast<int>(std::nearbyint((imageWidth - bitmapWidth / b) / 2));
+    return QRect(margin, 0, imageWidth - 2 * margin, imageHeight);
+}
+
+// imgPreview: paints the window's picture and reports double clicks.
+class TfrmProgress::TPictureView : public QWidget {
+public:
+    explicit TPictureView(TfrmProgress& owner) : owner_(owner) {
+        setObjectName("imgPreview");
+        setAccessibleName("Preview");
+        setFixedSize(kPictureWidth, kPictureHeight);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, owner_.picture_); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) Q_EMIT owner_.pictureDoubleClicked();
+    }
+
+private:
+    TfrmProgress& owner_;
+};
+
+namespace {
+
+QLabel* ValueLabel(const char* name, const QString& accessibleName) {
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    l->setAccessibleName(accessibleName);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QPushButton* Button(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      prompt_(prompt),
+      picture_(kPictureWidth, kPictureHeight, QImage::Format_RGB888) {
+    setObjectName("frmProgress");
+    setWindowTitle("Converting");
+    setWindowModality(Qt::ApplicationModal);
+    picture_.fill(Background());
+
+    imgPreview_ = new TPictureView(*this);
+    imgPreview_->setToolTip("Double-click to watch the frames at their own size");
+    lblTime_ = ValueLabel("lblTime", "Current Time");
+    lblLength_ = ValueLabel("lblLength", "Length");
+    lblSize_ = ValueLabel("lblSize", "File Size");
+    lblProgress_ = ValueLabel("lblProgress", "Progress");
+    lblOutput_ = ValueLabel("lblOutput", "File");
+    lblOutput_->setMinimumWidth(283);
+    lblBatch_ = ValueLabel("lblBatch", "Jobs");
+    lblTimeLeft_ = ValueLabel("lblTimeLeft", "Time left");
+    progbarFile_ = new QProgressBar;
+    progbarFile_->setObjectName("progbarFile");
+    progbarFile_->setAccessibleName("File progress");
+    progbarFile_->setRange(0, 100);
+    progbarFile_->setTextVisible(true);
+    ckShutDown_ = new QCheckBox("Shut down computer after conversion");
+    ckShutDown_->setObjectName("ckShutDown");
+    ckShutDown_->setAccessibleName(ckShutDown_->text());
+    ckOpen_ = new QCheckBox("Open the output folder after conversion");
+    ckOpen_->setObjectName("ckOpen");
+    ckOpen_->setAccessibleName(ckOpen_->text());
+    imgbtnSnap_ = new QToolButton;
+    imgbtnSnap_->setObjectName("imgbtnSnap");
+    imgbtnSnap_->setToolTip("Save snapshot picture");
+    imgbtnSnap_->setAccessibleName("Save snapshot picture");
+    imgbtnSnap_->setIcon(QIcon::fromTheme("camera-photo", style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    imgbtnSnap_->setIconSize(QSize(24, 24));
+    imgbtnSnap_->setAutoRaise(true);
+    imgbtnSnap_->setFocusPolicy(Qt::StrongFocus);
+    btnPause_ = Button("btnPause", "Pause");
+    btnResume_ = Button("btnResume", "Resume");
+    btnCancel_ = Button("btnCancel", "Cancel");
+
+    auto* labels = new QGridLayout;
+    labels->setHorizontalSpacing(6);
+    labels->setVerticalSpacing(4);
+    const auto caption = [](const QString& text, QLabel* value) {
+        auto* l = new QLabel(text);
+        l->setBuddy(value);
+        return l;
+    };
+    labels->addWidget(caption("Current Time:", lblTime_), 0, 0);
+    labels->addWidget(lblTime_, 0, 1);
+    labels->addWidget(caption("Length:", lblLength_), 0, 2);
+    labels->addWidget(lblLength_, 0, 3);
+    labels->addWidget(caption("File Size:", lblSize_), 1, 0);
+    labels->addWidget(lblSize_, 1, 1);
+    labels->addWidget(caption("Progress:", lblProgress_), 1, 2);
+    labels->addWidget(lblProgress_, 1, 3);
+    labels->addWidget(caption("File:", lblOutput_), 2, 0);
+    labels->addWidget(lblOutput_, 2, 1, 1, 3);
+    labels->addWidget(progbarFile_, 3, 0, 1, 4);
+    labels->addWidget(caption("Jobs:", lblBatch_), 4, 0);
+    labels->addWidget(lblBatch_, 4, 1);
+    labels->addWidget(caption("Time left:", lblTimeLeft_), 4, 2);
+    labels->addWidget(lblTimeLeft_, 4, 3);
+    labels->setColumnStretch(1, 1);
+    labels->setColumnStretch(3, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(imgbtnSnap_);
+    buttons->addStretch();
+    buttons->addWidget(btnPause_);
+    buttons->addWidget(btnResume_);
+    buttons->addWidget(btnCancel_);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 12, 12, 12);
+    v->setSpacing(8);
+    v->addWidget(imgPreview_, 0, Qt::AlignHCenter);
+    v->addLayout(labels);
+    v->addWidget(ckShutDown_);
+    v->addWidget(ckOpen_);
+    v->addStretch();
+    v->addLayout(buttons);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(100);
+    connect(timer1_, &QTimer::timeout, this, &TfrmProgress::PaintPicture);
+    connect(btnPause_, &QPushButton::clicked, this, &TfrmProgress::pauseClicked);
+    connect(btnResume_, &QPushButton::clicked, this, &TfrmProgress::resumeClicked);
+    connect(btnCancel_, &QPushButton::clicked, this, &TfrmProgress::reject);
+    connect(imgbtnSnap_, &QToolButton::clicked, this, [this] {
+        try {
+            Snapshot();
+        } catch (...) {
+            ShowApplicationException(std::current_exception(), &prompt_);
+        }
+    });
+}
+
+void TfrmProgress::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmProgress::FormShow() {
+    resize(QSize(420, 460).expandedTo(minimumSizeHint()));
+    for (QLabel* l : {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_, lblBatch_, lblTimeLeft_}) l->clear();
+    ckOpen_->setChecked(true);
+    SetPaused(false);
+    picture_.fill(Background());
+    imgPreview_->update();
+    fresh_ = cancelled_ = closingAtEnd_ = false;
+    timer1_->start();
+    progbarFile_->setRange(0, 100);
+    progbarFile_->setValue(0);
+}
+
+void TfrmProgress::PaintPicture() {
+    if (!fresh_ || !bitmap_ || bitmap_->Width() <= 0 || bitmap_->Height() <= 0) return;
+    fresh_ = false;
+    const QImage frame(bitmap_->Bits(), bitmap_->Width(), bitmap_->Height(), bitmap_->Stride(),
+                       QImage::Format_BGR888);
+    picture_.fill(Background());
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(LetterboxRect(frame.width(), frame.height(), kPictureWidth, kPictureHeight), frame);
+    painter.end();
+    imgPreview_->update();
+}
+
+void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
+    lblTime_->setText(QString::fromStdString(texts.Time));
+    lblLength_->setText(QString::fromStdString(texts.Length));
+    lblSize_->setText(QString::fromStdString(texts.Size));
+    lblProgress_->setText(QString::fromStdString(texts.Task));
+    lblOutput_->setText(QString::fromStdString(texts.File));
+}
+
+void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(percent, 0, 100)); }
+
+void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs) {
+    lblBatch_->setText(QString("%1 done, %2 failed, %3 left").arg(done).arg(failed).arg(left));
+    lblTimeLeft_->setText(remainingUs < 0 ? QString("estimating")
+                                          : QString::fromStdString(RemainingTimeText(remainingUs)));
+}
+
+void TfrmProgress::SetPaused(bool paused) {
+    btnPause_->setEnabled(!paused);
+    btnResume_->setEnabled(paused);
+}
+
+bool TfrmProgress::OpenFolderChecked() const { return ckOpen_->isChecked(); }
+
+bool TfrmProgress::ShutDownChecked() const { return ckShutDown_->isChecked(); }
+
+void TfrmProgress::reject() {
+    // Closing by any means but the batch's end stops the batch first.
+    if (!closingAtEnd_ && !cancelled_) {
+        cancelled_ = true;
+        Q_EMIT cancelRequested();
+    }
+    timer1_->stop();
+    QDialog::reject();
+}
+
+void TfrmProgress::CloseAtBatchEnd() {
+    closingAtEnd_ = true;
+    timer1_->stop();
+    if (isVisible()) done(QDialog::Accepted);
+}
+
+void TfrmProgress::Snapshot() {
+    if (!bitmap_ || bitmap_->Width() <= 0 || bitmap_->Height() <= 0) return;
+    PaintPicture();  // the small picture is the newest frame as the window shows it
+    const QImage shown = picture_.convertToFormat(QImage::Format_BGR888);
+    TBitmap24 small(shown.width(), shown.height());
+    for (int y = 0; y < shown.height(); ++y)
+        std::copy_n(shown.constScanLine(y), shown.width() * 3, small.Bits() + static_cast<size_t>(y) * small.Stride());
+    WriteSnapshot(*bitmap_, small, settings_, prompt_);
+}

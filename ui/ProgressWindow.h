@@ -1,0 +1,105 @@
+#pragma once
+// The progress window (TfrmProgress): shown modally while a batch converts. It shows the frames
+// being encoded, the running task's labels and bar (written by the main window's handlers), the
+// whole batch (jobs done, failed and left, and the time left), Pause, Resume and Cancel, the
+// snapshot button and the two after-conversion choices. One instance is made on first use and
+// shown again for every batch.
+//
+// Threads: the GUI thread. The picture comes from a bitmap the main window owns and refreshes on
+// the GUI thread; the window repaints it on its timer when it changed.
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+
+#include "base/Bitmap.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TAppSettings;
+class IUserPrompt;
+struct TProgressTexts;
+
+// Where a bitmapWidth x bitmapHeight picture goes in an imageWidth x imageHeight image when it is
+// stretched with its proportions kept and centred (margins rounded to nearest, halves to even).
+QRect LetterboxRect(int bitmapWidth, int bitmapHeight, int imageWidth, int imageHeight);
+
+class TfrmProgress : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPictureWidth = 372;
+    static constexpr int kPictureHeight = 210;
+    // The light blue of the picture's empty parts.
+    static QColor Background() { return QColor(166, 203, 240); }
+
+    TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget* parent = nullptr);
+
+    // The picture to show: the main window's preview bitmap (not owned; empty: nothing yet).
+    void SetPreviewBitmap(const TBitmap24* bitmap) { bitmap_ = bitmap; }
+    // The bitmap has a new frame: the next tick of the timer paints it.
+    void PreviewChanged() { fresh_ = true; }
+
+    // The running task's labels and bar.
+    void ShowProgress(const TProgressTexts& texts);
+    void SetBar(int percent);
+    // The whole batch; remainingUs < 0: not known yet.
+    void ShowBatch(int done, int failed, int left, int64_t remainingUs);
+    // Pause enabled and Resume disabled while running, the other way round while paused.
+    void SetPaused(bool paused);
+    bool OpenFolderChecked() const;
+    bool ShutDownChecked() const;
+    // The batch has ended: closes without stopping anything.
+    void CloseAtBatchEnd();
+
+    // The picture as shown (372 x 210, with the light blue margins).
+    const QImage& Picture() const { return picture_; }
+    // Saves the frame and the picture as shown under the snapshot names (nothing before the first frame).
+    void Snapshot();
+
+Q_SIGNALS:
+    void pauseClicked();
+    void resumeClicked();
+    // Cancel, Escape or the window's close button: the batch has to stop (emitted once per showing).
+    void cancelRequested();
+    // The picture was double-clicked.
+    void pictureDoubleClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    class TPictureView;
+
+    void FormShow();
+    void PaintPicture();
+
+    TAppSettings& settings_;
+    IUserPrompt& prompt_;
+    const TBitmap24* bitmap_ = nullptr;
+    bool fresh_ = false;
+    bool cancelled_ = false;
+    bool closingAtEnd_ = false;
+    QImage picture_;
+
+    TPictureView* imgPreview_ = nullptr;
+    QLabel* lblTime_ = nullptr;
+    QLabel* lblLength_ = nullptr;
+    QLabel* lblSize_ = nullptr;
+    QLabel* lblProgress_ = nullptr;
+    QLabel* lblOutput_ = nullptr;
+    QLabel* lblBatch_ = nullptr;
+    QLabel* lblTimeLeft_ = nullptr;
+    QProgressBar* progbarFile_ = nullptr;
+    QCheckBox* ckShutDown_ = nullptr;
+    QCheckBox* ckOpen_ = nullptr;
+    QToolButton* imgbtnSnap_ = nullptr;
+    QPushButton* btnPause_ = nullptr;
+    QPushButton* btnResume_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QTimer* timer1_ = nullptr;
+};
