@@ -84,11 +84,7 @@ TEST(BuildOutputName, UncreatableFolderFallsBackToTheDefaultAndStoresIt) {
                                    ".It will create default directory " + fallback + "!");
 }
 
-std::string DataFile(const char* name) {
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / name;
-    if (fs::exists(source)) return source.string();
-    return (fs::path(testmedia::CliPath()).parent_path() / name).string();
-}
+std::string DataFile(const char* name) { return testmedia::SourceDataFile(name); }
 
 class TRecordingView : public IProgressView {
 public:

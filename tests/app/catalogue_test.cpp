@@ -32,11 +32,7 @@ namespace {
 
 // The committed data files. The copies beside the built program may have been written to by
 // runs of the program (the settings file there is live), so they are not what is checked.
-std::string DataFile(const char* name) {
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / name;
-    if (fs::exists(source)) return source.string();
-    return (fs::path(testmedia::CliPath()).parent_path() / name).string();
-}
+std::string DataFile(const char* name) { return testmedia::SourceDataFile(name); }
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

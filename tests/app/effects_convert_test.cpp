@@ -29,9 +29,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-std::string ShippedSettings() {
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "quillmar.ini").string();
-}
+std::string ShippedSettings() { return testmedia::SourceDataFile("quillmar.ini"); }
 
 // A flat mid-grey 320x240 source of one second with sound, kept losslessly so that only a
 // watermark can make a difference.

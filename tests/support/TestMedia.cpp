@@ -78,6 +78,8 @@ std::string FixtureDir() { return QUILLMAR_FIXTURE_DIR; }
 
 std::string CliPath() { return QUILLMAR_CLI_PATH; }
 
+std::string SourceDataFile(const std::string& name) { return std::string(QUILLMAR_SOURCE_DIR) + "/data/" + name; }
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

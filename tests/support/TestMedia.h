@@ -31,6 +31,9 @@ int Run(const std::string& command, std::string* out = nullptr, bool mergeStderr
 // Path of the built quillmar-cli.
 std::string CliPath();
 
+// A committed data file (data/NAME in the source tree): the shipped format file or settings.
+std::string SourceDataFile(const std::string& name);
+
 // Whole-file helpers for tests that check bytes on disk.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
