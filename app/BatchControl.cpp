@@ -88,7 +88,7 @@ bool TBatchControl::Start() {
     refused_.clear();
     tasksReported_ = 0;
     highestSeen_ = -1;
-    runEnded_ = stopRequested_ = false;
+    runEnded_ = stopRequested_ = lastTaskCompleted_ = false;
     engine_.ClearTasks();
 
     const int code = settings_.FormatCode();
@@ -153,7 +153,7 @@ bool TBatchControl::Start() {
         return false;
     }
     running_ = true;
-    engine_.StartTask(std::max(1, ParallelTasks));
+    engine_.StartTask(ParallelTasks > 0 ? ParallelTasks : settings_.ConversionsAtOnce());
     return true;
 }
 
@@ -177,6 +177,7 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
     const int rowIndex = taskRows_[static_cast<size_t>(info.TaskIndex)];
     const TJobRow& row = jobs_.Row(rowIndex);
     TProgressTexts texts;
+    texts.TaskIndex = info.TaskIndex;
     // An unknown total time (no duration) shows no percentage rather than dividing by zero.
     if (info.TotalTime > 0)
         texts.Percent = static_cast<int>(std::clamp<int64_t>(info.OutputTime * 100 / info.TotalTime, 0, 100));
@@ -200,15 +201,23 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
         highestSeen_ = std::max(highestSeen_, info.TaskIndex);
         const int row = taskRows_[static_cast<size_t>(info.TaskIndex)];
         // A task that completed its loop but failed while closing its file has not succeeded.
-        if (info.Completed && !info.Failed) {
+        const bool completed = info.Completed && !info.Failed;
+        if (completed) {
             jobs_.SetProgress(row, "100%");
             view_.SetBar(100);
-            if (info.TaskIndex + 1 == tasks) {
-                if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());
-                if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
-            }
+            if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
         }
+        view_.TaskEnded(info.TaskIndex, completed);
         if (OnTaskEnded) OnTaskEnded(info, row);
+        // With several conversions at once the last task may end while an earlier one still
+        // runs: the after-conversion actions wait for every task, so the computer is never
+        // powered off under a running conversion, nor after the user stopped the batch. (One at
+        // a time, the last task ends last.)
+        if (lastTaskCompleted_ && tasksReported_ == tasks && !stopRequested_) {
+            lastTaskCompleted_ = false;
+            if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());
+            if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
+        }
     }
     // The run's end may be handled before the last task's: the batch ends once every task that
     // will report has reported. After a stop, tasks that never started report nothing; tasks run
