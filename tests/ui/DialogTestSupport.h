@@ -1,0 +1,96 @@
+#pragma once
+// What the dialog tests share: one QApplication for the test program, a prompt that records
+// instead of showing boxes, a private settings file made from the shipped one, and a way to act
+// on a modal dialog once it is up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GlobalUnit.h"
+#include "app/ParameterLists.h"
+#include "support/TestMedia.h"
+#include "ui/QtDispatcher.h"
+
+namespace dialogtest {
+
+// The application lives for the whole test program (never in a function-level static).
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "quillmar-dialog-test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationDisplayName("Quillmar");
+        InstallQtMainThreadDispatcher();
+    }
+    void TearDown() override {
+        SetMainThreadDispatcher(nullptr);
+        app_.reset();
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+inline const bool kEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new AppEnvironment), true);
+
+class RecordingPrompt : public IUserPrompt {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        messages.push_back(caption + ": " + text);
+    }
+    bool AskYesNo(const std::string&, const std::string& text) override {
+        messages.push_back(text);
+        return false;
+    }
+    void Beep() override { ++beeps; }
+    std::vector<std::string> messages;
+    int beeps = 0;
+};
+
+// A fresh folder with a copy of the shipped settings (or the given text) as quillmar.ini.
+struct SettingsFolder {
+    explicit SettingsFolder(const std::string* content = nullptr) {
+        folder = testmedia::TempDir();
+        path = folder + "/quillmar.ini";
+        if (content) testmedia::WriteFile(path, *content);
+        else std::filesystem::copy_file(testmedia::SourceDataFile("quillmar.ini"), path);
+    }
+    std::string Bytes() const { return testmedia::ReadFile(path); }
+    std::string folder, path;
+};
+
+inline std::string FormatFilePath() { return testmedia::SourceDataFile("quillmarformat.ini"); }
+
+template <typename T>
+T* Find(QWidget& window, const char* name) {
+    T* w = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Runs act on the modal dialog of the given class once it is the active modal widget (for
+// dialogs opened with exec() by the code under test). Gives up after a generous while.
+template <typename Dialog>
+void WhenModal(std::function<void(Dialog&)> act, int triesLeft = 400) {
+    QTimer::singleShot(25, [act = std::move(act), triesLeft]() mutable {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            act(*d);
+        } else if (triesLeft > 0) {
+            WhenModal<Dialog>(std::move(act), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no modal dialog appeared";
+        }
+    });
+}
+
+}  // namespace dialogtest
