@@ -176,7 +176,8 @@ void TfrmSettings::ShowBoxes() {
 void TfrmSettings::CheckLeftBox(size_t index) {
     // Only a box the user leaves inside this window: not while a message box is up, nor when
     // the window itself goes.
-    if (checking_ || !isVisible() || QApplication::activeModalWidget() != this) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (checking_ || !isVisible() || (modal && modal != this)) return;
     if (index != kVideoSize && index != kVideoBitRate && index != kSampleRate && index != kAudioBitRate) return;
     checking_ = true;
     TParameterBox& box = panel_.*kBoxes[index];
