@@ -4,6 +4,7 @@
 // on a modal dialog once it is up.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/GlobalUnit.h"
 #include "app/ParameterLists.h"
 #include "support/TestMedia.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 
 namespace dialogtest {
@@ -77,6 +79,29 @@ T* Find(QWidget& window, const char* name) {
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
+
+// The main window on a private settings file, with recorded messages.
+struct MainWindowFixture {
+    MainWindowFixture() {
+        services.programFolder = files.folder;
+        services.settingsFile = files.path;
+        services.formatFile = FormatFilePath();
+        services.prompt = &prompt;
+        window = std::make_unique<TfrmMain>(services);
+        window->show();
+    }
+    // The first menu command with this caption (hidden ones included).
+    QAction* Command(const QString& caption) {
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->text() == caption) return a;
+        ADD_FAILURE() << "no command " << caption.toStdString();
+        return nullptr;
+    }
+    SettingsFolder files;
+    RecordingPrompt prompt;
+    TMainWindowServices services;
+    std::unique_ptr<TfrmMain> window;
+};
 
 // Runs act on the modal dialog of the given class once it is the active modal widget (for
 // dialogs opened with exec() by the code under test). Gives up after a generous while.

@@ -13,7 +13,6 @@
 
 #include "DialogTestSupport.h"
 #include "ui/FileInfoWindow.h"
-#include "ui/MainWindow.h"
 
 using namespace dialogtest;
 
@@ -156,21 +155,11 @@ TEST(FileInfoWindow, UnreadableFileShowsItsNameAndNothingElse) {
 
 // The job list's pop-up command opens the window on the selected row's file.
 TEST(FileInfoWindow, OpensFromTheJobListsPopupMenu) {
-    SettingsFolder files;
-    TMainWindowServices services;
-    services.programFolder = files.folder;
-    services.settingsFile = files.path;
-    services.formatFile = FormatFilePath();
-    RecordingPrompt prompt;
-    services.prompt = &prompt;
+    MainWindowFixture m;
     const std::string file = testmedia::Fixture("short.wav");
-    TfrmMain window(services);
-    window.show();
-    window.AddPaths({QString::fromStdString(file)});
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Adding() && window.Jobs().Count() == 1, 20000);
-    QAction* info = nullptr;
-    for (QAction* a : window.findChildren<QAction*>())
-        if (a->text() == "Video Infomation") info = a;
+    m.window->AddPaths({QString::fromStdString(file)});
+    QTRY_VERIFY_WITH_TIMEOUT(!m.window->Adding() && m.window->Jobs().Count() == 1, 20000);
+    QAction* info = m.Command("Video Infomation");
     ASSERT_NE(info, nullptr);
     std::string shownName, shownRate;
     WhenModal<TfrmFileInfo>([&](TfrmFileInfo& d) {

@@ -15,7 +15,6 @@
 #include "app/FormatCatalogue.h"
 #include "app/IniStore.h"
 #include "ui/FormatSettingsDialog.h"
-#include "ui/MainWindow.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/ParameterCombo.h"
 
@@ -245,18 +244,9 @@ TEST(FormatSettingsDialog, DefaultAndCancelStoreNothingAndDefaultThenOkStoresThe
 // The main window keeps the dialog behind hidden commands; after Ok it rebuilds its chooser and
 // its boxes for the format chosen in the dialog, and later choices go to that format's section.
 TEST(FormatSettingsDialog, MainWindowOpensItFromHiddenCommandsAndRebuildsItsChooser) {
-    SettingsFolder files;
-    TMainWindowServices services;
-    services.programFolder = files.folder;
-    services.settingsFile = files.path;
-    services.formatFile = FormatFilePath();
-    RecordingPrompt prompt;
-    services.prompt = &prompt;
-    TfrmMain window(services);
-    window.show();
-    QAction* settingsItem = nullptr;
-    for (QAction* a : window.findChildren<QAction*>())
-        if (a->text() == "Se&ttings") settingsItem = a;
+    MainWindowFixture m;
+    TfrmMain& window = *m.window;
+    QAction* settingsItem = m.Command("Se&ttings");
     ASSERT_NE(settingsItem, nullptr);
     EXPECT_FALSE(settingsItem->isVisible());
     EXPECT_FALSE(Find<QToolButton>(window, "btnSettings")->isVisible());
@@ -277,7 +267,7 @@ TEST(FormatSettingsDialog, MainWindowOpensItFromHiddenCommandsAndRebuildsItsChoo
     Q_EMIT Find<QToolButton>(window, "btnSettings")->clicked();
     EXPECT_EQ(Find<QLineEdit>(window, "edt1")->text(), NameOf(403));
     TParameterPanel expected;
-    LoadFormat(expected, TIniStore(services.formatFile), TIniStore(files.path), 403);
+    LoadFormat(expected, TIniStore(m.services.formatFile), TIniStore(m.files.path), 403);
     auto* frameRate = Find<ParameterCombo>(window, "cmbFrameRate");
     ASSERT_EQ(frameRate->count(), expected.cmbFrameRate.Count());
     for (int i = 0; i < frameRate->count(); ++i)
@@ -287,5 +277,5 @@ TEST(FormatSettingsDialog, MainWindowOpensItFromHiddenCommandsAndRebuildsItsChoo
     ASSERT_GE(mono, 0);
     channel->setCurrentIndex(mono);
     Q_EMIT channel->activated(mono);
-    EXPECT_EQ(TIniStore(files.path).ReadString("formatInfo403", "paraChannel", ""), "1");
+    EXPECT_EQ(TIniStore(m.files.path).ReadString("formatInfo403", "paraChannel", ""), "1");
 }

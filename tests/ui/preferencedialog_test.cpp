@@ -16,7 +16,6 @@
 #include "app/IniStore.h"
 #include "app/JobList.h"
 #include "engine/EngineComponent.h"
-#include "ui/MainWindow.h"
 #include "ui/PreferenceDialog.h"
 
 using namespace dialogtest;
@@ -257,18 +256,8 @@ TEST(PreferenceDialog, PriorityReachesTheEngineAtTheNextStart) {
 
 // The main window's Tools menu opens the dialog; its Ok reaches the same settings file.
 TEST(PreferenceDialog, OpensFromTheMainWindowsToolsMenu) {
-    SettingsFolder files;
-    TMainWindowServices services;
-    services.programFolder = files.folder;
-    services.settingsFile = files.path;
-    services.formatFile = FormatFilePath();
-    RecordingPrompt prompt;
-    services.prompt = &prompt;
-    TfrmMain window(services);
-    window.show();
-    QAction* preference = nullptr;
-    for (QAction* a : window.findChildren<QAction*>())
-        if (a->text() == "&Preference") preference = a;
+    MainWindowFixture m;
+    QAction* preference = m.Command("&Preference");
     ASSERT_NE(preference, nullptr);
     bool seen = false;
     WhenModal<TfrmPreference>([&](TfrmPreference& d) {
@@ -278,5 +267,5 @@ TEST(PreferenceDialog, OpensFromTheMainWindowsToolsMenu) {
     });
     preference->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(TIniStore(files.path).ReadString("settings", "jpgCmp", ""), "20");
+    EXPECT_EQ(TIniStore(m.files.path).ReadString("settings", "jpgCmp", ""), "20");
 }
