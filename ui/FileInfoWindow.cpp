@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "probe/AVProbe.h"
 #include "ui/GuiUserPrompt.h"
@@ -73,16 +75,24 @@ TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
     lblFileLength_ = new QLabel;
     lblFileLength_->setObjectName("lblFileLength");
     lblFileLength_->setAccessibleName("Duration");
+    // Every caption column is as wide as the widest caption, so the three parts line up.
+    std::vector<QLabel*> captions;
+    const auto caption = [&captions](const char* text, QWidget* field) {
+        auto* label = new QLabel(text);
+        label->setBuddy(field);
+        captions.push_back(label);
+        return label;
+    };
     auto* file = new QFormLayout;
-    file->addRow("File Name:", lblSourceName_);
-    file->addRow("Duration:", lblFileLength_);
+    file->addRow(caption("File Name:", lblSourceName_), lblSourceName_);
+    file->addRow(caption("Duration:", lblFileLength_), lblFileLength_);
 
     auto* video = new QGroupBox("Video ");
     video->setObjectName("grpVideo");
     auto* vf = new QFormLayout(video);
-    const auto row = [](QFormLayout* form, const char* name, const char* caption) {
-        QLineEdit* edit = ValueField(name, caption);
-        form->addRow(caption, edit);
+    const auto row = [&caption](QFormLayout* form, const char* name, const char* text) {
+        QLineEdit* edit = ValueField(name, text);
+        form->addRow(caption(text, edit), edit);
         return edit;
     };
     edtFormat_ = row(vf, "edtFormat", "Format:");
@@ -98,6 +108,12 @@ TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
     edtAudioBitRate_ = row(af, "edtAudioBitRate", "Bit Rate:");
     edtSampleRate_ = row(af, "edtSampleRate", "Sample Rate:");
     edtChannel_ = row(af, "edtChannel", "Channel:");
+
+    int captionWidth = 0;
+    for (QLabel* label : captions) captionWidth = std::max(captionWidth, label->sizeHint().width());
+    for (QLabel* label : captions) label->setMinimumWidth(captionWidth);
+    // The group boxes indent their rows by their frame: the file rows get the same indent.
+    file->setContentsMargins(video->contentsMargins().left() + vf->contentsMargins().left(), 0, 0, 0);
 
     auto* btn1 = new QPushButton("&Ok");
     btn1->setObjectName("btn1");

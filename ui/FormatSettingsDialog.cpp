@@ -84,6 +84,7 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
         auto* box = new QGroupBox(title);
         box->setObjectName(name);
         auto* g = new QGridLayout(box);
+        grids_.push_back(g);
         for (size_t i = 0; i < 5; ++i) {
             const int row = static_cast<int>(i / 2), column = static_cast<int>(i % 2) * 2;
             g->addWidget(BuddyLabel(captions[i], combos_[first + i]), row, column);
@@ -157,9 +158,24 @@ void TfrmSettings::FormShow() {
         currentFormatName_ = settings_.FormatName();
         LoadDialogFormat(panel_, formatFile_, store, currentFormatCode_);
         ShowBoxes();
+        FitBoxes();
     } catch (...) {
         ShowApplicationException(std::current_exception(), prompt_);
     }
+}
+
+void TfrmSettings::FitBoxes() {
+    // The two groups' columns line up, each as wide as its widest label or box, and the window
+    // grows when the format's items need more room than it has.
+    for (int column = 0; column < 4; ++column) {
+        int width = 0;
+        for (QGridLayout* g : grids_)
+            for (int row = 0; row < g->rowCount(); ++row)
+                if (QLayoutItem* item = g->itemAtPosition(row, column)) width = std::max(width, item->sizeHint().width());
+        for (QGridLayout* g : grids_) g->setColumnMinimumWidth(column, width);
+    }
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 void TfrmSettings::ShowBoxes() {
@@ -227,6 +243,7 @@ void TfrmSettings::FormatChosen(int code, const QString& name) {
         ShowApplicationException(std::current_exception(), prompt_);
     }
     ShowBoxes();
+    FitBoxes();
     edt1_->setFocus();
 }
 

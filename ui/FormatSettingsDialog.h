@@ -9,9 +9,11 @@
 #include <QDialog>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/ParameterLists.h"
 
+class QGridLayout;
 class QLineEdit;
 class QToolButton;
 class FormatChooserList;
@@ -43,6 +45,8 @@ private:
     void FormatChosen(int code, const QString& name);
     void PlaceFormatList();
     void ShowBoxes();
+    // Aligns the two groups' columns and lets the window grow to show every item whole.
+    void FitBoxes();
     // Leaving a typed box runs its check; nothing is stored.
     void CheckLeftBox(size_t index);
 
@@ -56,6 +60,7 @@ private:
     bool checking_ = false;
 
     std::array<ParameterCombo*, 10> combos_{};
+    std::vector<QGridLayout*> grids_;
     QLineEdit* edt1_ = nullptr;
     QToolButton* imgbtn1_ = nullptr;
     FormatChooserList* lst1_ = nullptr;

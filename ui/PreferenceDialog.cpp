@@ -175,6 +175,13 @@ void TfrmPreference::KeepOneOf(QCheckBox* box, QCheckBox* partner) {
     });
 }
 
+void TfrmPreference::ShowFolder(const QString& folder) {
+    // From its start: a long path shows where it lies; the hint holds it whole.
+    edtSnapDirectory_->setText(folder);
+    edtSnapDirectory_->setCursorPosition(0);
+    edtSnapDirectory_->setToolTip(folder);
+}
+
 void TfrmPreference::FollowJpg() {
     trcCmp_->setEnabled(ckJpg_->isChecked());
     spedCmp_->setEnabled(ckJpg_->isChecked());
@@ -187,7 +194,7 @@ void TfrmPreference::showEvent(QShowEvent* event) {
 
 void TfrmPreference::FormShow() {
     try {
-        edtSnapDirectory_->setText(QString::fromStdString(settings_.SnapOutPutDir()));
+        ShowFolder(QString::fromStdString(settings_.SnapOutPutDir()));
         // Set both of a pair first, then keep one on: a hand-edited file may have both off.
         const auto showPair = [&](QCheckBox* first, bool firstOn, QCheckBox* second, bool secondOn) {
             first->setChecked(true);
@@ -219,7 +226,7 @@ void TfrmPreference::SetPriorityItem(int position) {
 }
 
 void TfrmPreference::Default() {
-    edtSnapDirectory_->setText(QString::fromStdString(DefaultOutputDir()));
+    ShowFolder(QString::fromStdString(DefaultOutputDir()));
     // The partner goes on before the other goes off, so the pair rule lets it go.
     ckBmp_->setChecked(true);
     ckJpg_->setChecked(false);
@@ -260,7 +267,7 @@ void TfrmPreference::Brows() {
     try {
         // Stored at once: Cancel does not take a chosen folder back.
         settings_.SetSnapOutPutDir(chosen.toStdString());
-        edtSnapDirectory_->setText(chosen);
+        ShowFolder(chosen);
     } catch (...) {
         ShowApplicationException(std::current_exception(), services_.prompt);
     }

@@ -46,6 +46,7 @@ private:
     void SetPriorityItem(int position);
     // The quality controls are enabled while JPG is checked.
     void FollowJpg();
+    void ShowFolder(const QString& folder);
 
     TAppSettings& settings_;
     TPreferenceServices services_;
