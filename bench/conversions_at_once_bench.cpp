@@ -2,7 +2,9 @@
 // 720p sources converted to format 0 through the batch control, once with the stored count 1 and
 // once with N (default 2), in paired runs whose order alternates. Prints each pair's wall times,
 // the ratio of the medians (goal on 2 cores: at most 0.85) and whether the outputs of the two
-// counts are the same, byte for byte and as decoded pictures and sound.
+// counts are the same, byte for byte and as decoded pictures and sound. The processor time of each
+// batch (all threads) is printed too: on a machine that others load, it shows whether running
+// several at once costs extra work, which the wall times alone cannot tell.
 //
 // usage: conversions_at_once_bench [runs (default 3)] [N (default 2)]
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -62,9 +65,20 @@ std::string Bytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Converts the sources with the stored count; returns the wall time in seconds, or -1 when a
-// job failed.
-double RunBatch(const std::vector<std::string>& sources, const std::string& settingsPath, const std::string& outDir,
+struct TTimes {
+    double wall = -1;  // -1: a job failed
+    double cpu = 0;    // user + system time of every thread of the process
+};
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Converts the sources with the stored count.
+TTimes RunBatch(const std::vector<std::string>& sources, const std::string& settingsPath, const std::string& outDir,
                 int atOnce) {
     TAppSettings settings(settingsPath);
     settings.SetOutPutDir(outDir);
@@ -75,7 +89,7 @@ double RunBatch(const std::vector<std::string>& sources, const std::string& sett
     TQuietView view;
     auto dispatcher = std::make_shared<TQueueDispatcher>();
     SetMainThreadDispatcher(dispatcher);
-    double seconds = -1;
+    TTimes times;
     {
         ZAReravIRE engine;
         TJobList jobs(engine, settings.Store(), formats, [&](const std::string& source, const std::string& suffix) {
@@ -87,13 +101,15 @@ double RunBatch(const std::vector<std::string>& sources, const std::string& sett
         int completed = 0;
         batch.OnTaskEnded = [&](const TTerminateInfo& info, int) { completed += info.Completed && !info.Failed; };
         batch.OnBatchEnded = [&] { ended = true; };
+        const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (batch.Start()) dispatcher->ServeUntil([&] { return ended; });
         const auto t1 = std::chrono::steady_clock::now();
-        if (completed == static_cast<int>(sources.size())) seconds = std::chrono::duration<double>(t1 - t0).count();
+        times.cpu = ProcessCpuSeconds() - cpu0;
+        if (completed == static_cast<int>(sources.size())) times.wall = std::chrono::duration<double>(t1 - t0).count();
     }
     SetMainThreadDispatcher(nullptr);
-    return seconds;
+    return times;
 }
 
 double Median(std::vector<double> v) {
@@ -124,10 +140,10 @@ int main(int argc, char** argv) {
     }
     const std::string shipped = ShippedSettingsFile(ProgramFolder());
 
-    std::vector<double> one, many;
-    std::printf("%-6s %12s %12s %8s\n", "pair", "1_at_once_s", "N_at_once_s", "ratio");
+    std::vector<double> one, many, oneCpu, manyCpu;
+    std::printf("%-6s %12s %12s %8s %10s %10s\n", "pair", "1_at_once_s", "N_at_once_s", "ratio", "1_cpu_s", "N_cpu_s");
     for (int r = 0; r < runs; ++r) {
-        double t[2] = {0, 0};
+        TTimes t[2];
         // Alternate the order so that neither count profits from a warmer cache.
         for (int k = 0; k < 2; ++k) {
             const int which = (r % 2 == 0) ? k : 1 - k;
@@ -136,17 +152,20 @@ int main(int argc, char** argv) {
             const std::string settingsPath = (work / ("settings_" + tag + ".ini")).string();
             fs::copy_file(shipped, settingsPath, fs::copy_options::overwrite_existing);
             t[which] = RunBatch(sources, settingsPath, (work / ("out_" + tag)).string(), count);
-            if (t[which] < 0) {
+            if (t[which].wall < 0) {
                 std::fprintf(stderr, "a conversion failed (%d at once)\n", count);
                 return 1;
             }
         }
-        one.push_back(t[0]);
-        many.push_back(t[1]);
-        std::printf("%-6d %12.3f %12.3f %8.3f\n", r + 1, t[0], t[1], t[1] / t[0]);
+        one.push_back(t[0].wall);
+        many.push_back(t[1].wall);
+        oneCpu.push_back(t[0].cpu);
+        manyCpu.push_back(t[1].cpu);
+        std::printf("%-6d %12.3f %12.3f %8.3f %10.3f %10.3f\n", r + 1, t[0].wall, t[1].wall, t[1].wall / t[0].wall,
+                    t[0].cpu, t[1].cpu);
     }
-    std::printf("median %12.3f %12.3f %8.3f   (%d at once vs 1, goal <= 0.85)\n", Median(one), Median(many),
-                Median(many) / Median(one), atOnce);
+    std::printf("median %12.3f %12.3f %8.3f %10.3f %10.3f   (%d at once vs 1, goal <= 0.85)\n", Median(one),
+                Median(many), Median(many) / Median(one), Median(oneCpu), Median(manyCpu), atOnce);
 
     // The outputs of both counts, file by file.
     bool sameBytes = true, sameDecoded = true;
