@@ -43,7 +43,9 @@ struct TProgressTexts {
 // The progress window as the batch sees it. With one conversion at a time it shows the running
 // task's line. With several at once (ParallelTasks or the stored "Conversions at once" above 1)
 // every running task sends its own lines (TProgressTexts::TaskIndex), and TaskEnded says when a
-// task's line is final; SetBar always gets the percentage of the line just shown.
+// task's line is final; SetBar always gets the percentage of the line just shown. The engine's
+// preview pictures carry their task index as well (TPreviewInfo::TaskIndex), so a window can show
+// the picture of the line the user selected.
 class IProgressView {
 public:
     virtual ~IProgressView() = default;
