@@ -14,6 +14,7 @@
 
 #include "app/FormatSettingsChoices.h"
 #include "app/GlobalUnit.h"
+#include "ui/DialogButtons.h"
 #include "ui/GuiUserPrompt.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/ParameterCombo.h"
@@ -99,24 +100,14 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
     const char* const audioCaptions[] = {"Sam&pleRate (Hz):", "E&ncoder:", "C&hannel:", "B&itRate (Kbps):",
                                          "&Volume:"};
 
-    auto* btnDefault = new QPushButton("&Default");
-    btnDefault->setObjectName("btnDefault");
-    auto* btnOk = new QPushButton("&Ok");
-    btnOk->setObjectName("btnOk");
-    auto* btnCancel = new QPushButton("&Cancel");
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnDefault);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const TDialogButtons buttons = MakeDefaultOkCancelRow(this);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(formatRow);
     v->addWidget(group("Video Options", "grpbxVideo", videoCaptions, 0));
     v->addWidget(group("Audio Options", "grpbxAudio", audioCaptions, 5));
     v->addStretch();
-    v->addLayout(buttons);
+    v->addLayout(buttons.row);
 
     // The list floats over the boxes, below the format field.
     lst1_ = new FormatChooserList(this);
@@ -132,9 +123,8 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
         connect(combo, &ParameterCombo::focusLeft, this, [this, i] { CheckLeftBox(i); });
     }
     connect(imgbtn1_, &QToolButton::clicked, this, &TfrmSettings::ShowFormatList);
-    connect(btnDefault, &QPushButton::clicked, this, &TfrmSettings::Default);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmSettings::Ok);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.btnDefault, &QPushButton::clicked, this, &TfrmSettings::Default);
+    connect(buttons.btnOk, &QPushButton::clicked, this, &TfrmSettings::Ok);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) lst1_->hide();

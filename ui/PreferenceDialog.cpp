@@ -17,6 +17,7 @@
 #include "app/GlobalUnit.h"
 #include "app/SystemActions.h"
 #include "ui/DirectoryChooser.h"
+#include "ui/DialogButtons.h"
 #include "ui/GuiUserPrompt.h"
 
 namespace {
@@ -133,25 +134,14 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     conversionsRow->addWidget(new QLabel(QStringLiteral("(1 to %1, the number of processor cores)").arg(MaxConversionsAtOnce())));
     conversionsRow->addStretch();
 
-    auto* btnDefault = new QPushButton("&Default");
-    btnDefault->setObjectName("btnDefault");
-    auto* btnOk = new QPushButton("&Ok");
-    btnOk->setObjectName("btnOk");
-    btnOk->setDefault(true);
-    auto* btnCancel = new QPushButton("&Cancel");
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnDefault);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const TDialogButtons buttons = MakeDefaultOkCancelRow(this);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(snapshot);
     v->addWidget(priority);
     v->addLayout(conversionsRow);
     v->addStretch();
-    v->addLayout(buttons);
+    v->addLayout(buttons.row);
 
     KeepOneOf(ckFullSize_, ckSmallSize_);
     KeepOneOf(ckSmallSize_, ckFullSize_);
@@ -164,9 +154,8 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     connect(spedCmp_, qOverload<int>(&QSpinBox::valueChanged), trcCmp_, &QSlider::setValue);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmPreference::Open);
     connect(btnBrows, &QPushButton::clicked, this, &TfrmPreference::Brows);
-    connect(btnDefault, &QPushButton::clicked, this, &TfrmPreference::Default);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmPreference::Ok);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.btnDefault, &QPushButton::clicked, this, &TfrmPreference::Default);
+    connect(buttons.btnOk, &QPushButton::clicked, this, &TfrmPreference::Ok);
 }
 
 void TfrmPreference::KeepOneOf(QCheckBox* box, QCheckBox* partner) {

@@ -90,6 +90,13 @@ struct MainWindowFixture {
         window = std::make_unique<TfrmMain>(services);
         window->show();
     }
+    // Closed first, as a user's window is: the close sequence detaches the engine and the player
+    // and stops the boxes from storing while the widgets go.
+    ~MainWindowFixture() {
+        if (window) window->close();
+    }
+    MainWindowFixture(const MainWindowFixture&) = delete;
+    MainWindowFixture& operator=(const MainWindowFixture&) = delete;
     // The first menu command with this caption (hidden ones included).
     QAction* Command(const QString& caption) {
         for (QAction* a : window->findChildren<QAction*>())
