@@ -25,12 +25,16 @@ void Settle(int ms = 400) {
     loop.exec();
 }
 
-bool Shoot(QWidget& w, const QString& file) {
-    w.show();
-    Settle();
+bool Save(QWidget& w, const QString& file) {
     const bool ok = w.grab().save(file);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
     return ok;
+}
+
+bool Shoot(QWidget& w, const QString& file) {
+    w.show();
+    Settle();
+    return Save(w, file);
 }
 
 }  // namespace
@@ -80,8 +84,7 @@ int main(int argc, char** argv) {
         ok = Shoot(dialog, name("formatsettings")) && ok;
         dialog.ShowFormatList();
         Settle(200);
-        ok = dialog.grab().save(name("formatsettings_chooser")) && ok;
-        std::printf("wrote %s\n", qPrintable(name("formatsettings_chooser")));
+        ok = Save(dialog, name("formatsettings_chooser")) && ok;
     }
     std::filesystem::remove_all(folder);
     return ok ? 0 : 1;
