@@ -107,7 +107,7 @@ bool TBatchControl::Start() {
     pictures_.clear();
     refused_.clear();
     tasksReported_ = 0;
-    runEnded_ = false;
+    runEnded_ = stopRequested_ = lastTaskCompleted_ = false;
     engine_.ClearTasks();
 
     const int code = settings_.FormatCode();
@@ -180,12 +180,14 @@ bool TBatchControl::Start() {
     notReported.TaskIndex = -1;
     outcomes_.assign(taskRows_.size(), notReported);
     running_ = true;
-    engine_.StartTask(std::max(1, ParallelTasks));
+    engine_.StartTask(ParallelTasks > 0 ? ParallelTasks : settings_.ConversionsAtOnce());
     return true;
 }
 
 void TBatchControl::Stop() {
-    if (running_) engine_.Stop(true);
+    if (!running_) return;
+    stopRequested_ = true;
+    engine_.Stop(true);
 }
 
 void TBatchControl::Pause() {
@@ -201,6 +203,7 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
     const int rowIndex = taskRows_[static_cast<size_t>(info.TaskIndex)];
     const TJobRow& row = jobs_.Row(rowIndex);
     TProgressTexts texts;
+    texts.TaskIndex = info.TaskIndex;
     // An unknown total time (no duration) shows no percentage rather than dividing by zero.
     if (info.TotalTime > 0)
         texts.Percent = static_cast<int>(std::clamp<int64_t>(info.OutputTime * 100 / info.TotalTime, 0, 100));
@@ -233,16 +236,24 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             ended.ErrorMessage = CheckOutputComplete(destinations_[task], expectedUs_[task], info.SourceError);
             ended.Failed = !ended.ErrorMessage.empty();
         }
-        if (ended.Completed && !ended.Failed) {
+        const bool completed = ended.Completed && !ended.Failed;
+        if (completed) {
             jobs_.SetProgress(row, "100%");
             view_.SetBar(100);
-            if (info.TaskIndex + 1 == tasks) {
-                if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());
-                if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
-            }
+            if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
         }
         jobs_.SetFailure(row, TaskEndReason(ended));
+        view_.TaskEnded(info.TaskIndex, completed);
         if (OnTaskEnded) OnTaskEnded(ended, row);
+        // With several conversions at once the last task may end while an earlier one still
+        // runs: the after-conversion actions wait for every task, so the computer is never
+        // powered off under a running conversion, nor after the user stopped the batch. (One at
+        // a time, the last task ends last.)
+        if (lastTaskCompleted_ && tasksReported_ == tasks && !stopRequested_) {
+            lastTaskCompleted_ = false;
+            if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());
+            if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
+        }
     }
     // The run's end may be handled before a task's: the batch ends once every queued task has
     // reported too. Each one does, also after a stop (the engine ends the tasks that never

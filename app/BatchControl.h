@@ -33,8 +33,10 @@ class IUserPrompt;
 
 inline constexpr const char* kMsgSelectFile = "Please select a file by clicking the check box!";
 
-// What the progress window shows of the running task.
+// What the progress window shows of a running task. With several conversions at once the lines
+// of the running tasks arrive interleaved; TaskIndex tells them apart.
 struct TProgressTexts {
+    int TaskIndex = -1;    // the engine task (and the TaskRows entry) this line belongs to
     int Percent = 0;       // 0..100; 0 while the total time is unknown
     std::string Time;      // "12 Second"
     std::string Length;    // "60 Second", or "" when unknown
@@ -43,11 +45,19 @@ struct TProgressTexts {
     std::string File;      // the source, shortened to at most 50 characters
 };
 
+// The progress window as the batch sees it. With one conversion at a time it shows the running
+// task's line. With several at once (ParallelTasks or the stored "Conversions at once" above 1)
+// every running task sends its own lines (TProgressTexts::TaskIndex), and TaskEnded says when a
+// task's line is final; SetBar always gets the percentage of the line just shown. The engine's
+// preview pictures carry their task index as well (TPreviewInfo::TaskIndex), so a window can show
+// the picture of the line the user selected.
 class IProgressView {
 public:
     virtual ~IProgressView() = default;
     virtual void ShowProgress(const TProgressTexts& texts) = 0;
     virtual void SetBar(int percent) = 0;
+    // After the task's last ShowProgress: it completed (true) or failed or was stopped (false).
+    virtual void TaskEnded(int /*taskIndex*/, bool /*completed*/) {}
     virtual bool OpenFolderAfterConversion() const = 0;
     virtual bool ShutDownAfterConversion() const = 0;
     virtual void Close() = 0;
@@ -116,8 +126,8 @@ public:
     std::function<void(const TProgressInfo& info, int row)> OnTaskProgress;
     // The batch has ended and the engine's tasks are cleared.
     std::function<void()> OnBatchEnded;
-    // Tasks the engine runs at once; set before Start.
-    int ParallelTasks = 1;
+    // Tasks the engine runs at once; set before Start. 0: the stored "Conversions at once".
+    int ParallelTasks = 0;
 
 private:
     // What the hook of one task works with: the job's settings as of Start (or the last change)
@@ -146,6 +156,8 @@ private:
     std::vector<TRefusedSource> refused_;
     int tasksReported_ = 0;
     bool runEnded_ = false;
+    bool lastTaskCompleted_ = false;  // the highest task index completed; actions wait for the rest
+    bool stopRequested_ = false;
     bool running_ = false;
     // This batch for the engine's handlers; the destructor clears it. Read on the GUI thread only.
     std::shared_ptr<TBatchControl*> self_;

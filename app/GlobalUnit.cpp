@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "Version.h"
@@ -290,6 +292,16 @@ void TAppSettings::SetSnapJpg(bool on) { store_.WriteBool(kSettingsSection, kKey
 int TAppSettings::JpgCmp() const { return store_.ReadInteger(kSettingsSection, kKeyJpgCmp, kDefaultJpgCmp); }
 void TAppSettings::SetJpgCmp(int quality) {
     if (quality > 0) store_.WriteInteger(kSettingsSection, kKeyJpgCmp, quality);
+}
+
+int MaxConversionsAtOnce() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+int TAppSettings::ConversionsAtOnce() const {
+    const int count = store_.ReadInteger(kSettingsSection, kKeyConversionsAtOnce, kDefaultConversionsAtOnce);
+    return std::clamp(count, 1, MaxConversionsAtOnce());
+}
+void TAppSettings::SetConversionsAtOnce(int count) {
+    store_.WriteInteger(kSettingsSection, kKeyConversionsAtOnce, count);
 }
 
 // ---- Exceptions nobody caught ------------------------------------------------------------

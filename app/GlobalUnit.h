@@ -109,6 +109,8 @@ inline constexpr const char* kKeySnapSmallSize = "snapSmallSize";
 inline constexpr const char* kKeySnapBmp = "snapBmp";
 inline constexpr const char* kKeySnapJpg = "snapJpg";
 inline constexpr const char* kKeyJpgCmp = "jpgCmp";
+// How many conversions of a batch run at once (our own key, beside the snapshot preferences).
+inline constexpr const char* kKeyConversionsAtOnce = "ConversionsAtOnce";
 
 inline constexpr int kSkinCount = 7;          // "Default" (0) to "Light blue" (6)
 inline constexpr int kVolumeMax = 128;
@@ -118,6 +120,10 @@ inline constexpr const char* kDefaultFormatName = "iPod Video MPEG-4";  // main 
 inline constexpr const char* kChooserDefaultFormatName = "Apple iPod Video MPEG-4 Movie (*.mp4)";
 inline constexpr int kDefaultPriority = 1;
 inline constexpr int kDefaultJpgCmp = 30;
+inline constexpr int kDefaultConversionsAtOnce = 1;
+
+// The most conversions a batch runs at once: the number of processor cores (at least 1).
+int MaxConversionsAtOnce();
 
 // Typed access to the "settings" section with each key's default and rule. Every call reads or
 // writes the file at once (no cache). Writers throw what TIniStore throws.
@@ -159,6 +165,10 @@ public:
     int JpgCmp() const;  // missing: 30
     // Only a quality above 0 is stored; others leave the stored value.
     void SetJpgCmp(int quality);
+    // Missing or not a number: 1; a stored value outside 1..MaxConversionsAtOnce() is brought
+    // into that range (a settings file may come from a machine with more cores).
+    int ConversionsAtOnce() const;
+    void SetConversionsAtOnce(int count);
 
 private:
     TIniStore store_;

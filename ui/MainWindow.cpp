@@ -225,7 +225,7 @@ void TfrmMain::BuildMenus() {
     file->addSeparator();
     QAction* settingsItem = file->addAction("Se&ttings");
     settingsItem->setVisible(false);
-    connect(settingsItem, &QAction::triggered, this, [this] { NotAvailableYet("Settings"); });
+    connect(settingsItem, &QAction::triggered, this, [this] { Guarded([&] { ShowFormatSettings(); }); });
     QAction* exit = file->addAction("&Exit");
     exit->setObjectName("mnuExit");
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -257,7 +257,7 @@ void TfrmMain::BuildMenus() {
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     QAction* preference = tools->addAction("&Preference");
-    connect(preference, &QAction::triggered, this, [this] { NotAvailableYet("Preference"); });
+    connect(preference, &QAction::triggered, this, [this] { Guarded([&] { ShowPreference(); }); });
     skinMenu_ = tools->addMenu("&Skin");
     for (int i = 0; i < kThemeCount; ++i) {
         QAction* a = skinMenu_->addAction(QString::fromLatin1(kThemeNames[i]));
@@ -290,7 +290,7 @@ void TfrmMain::BuildMenus() {
     add(popupMenu_, "Start", &TfrmMain::StartBatch);
     popupMenu_->addSeparator();
     QAction* info = popupMenu_->addAction("Video Infomation");
-    connect(info, &QAction::triggered, this, [this] { NotAvailableYet("Video Infomation"); });
+    connect(info, &QAction::triggered, this, [this] { Guarded([&] { ShowFileInfo(); }); });
 }
 
 void TfrmMain::UpdateEditEnabling(QMenu* menu, bool popup) {
@@ -361,6 +361,7 @@ void TfrmMain::BuildToolBar() {
     settingsButton->setObjectName("btnSettings");
     settingsButton->setText("&Settings");
     bar->addWidget(settingsButton)->setVisible(false);
+    connect(settingsButton, &QToolButton::clicked, this, [this] { Guarded([&] { ShowFormatSettings(); }); });
 }
 
 QWidget* TfrmMain::BuildPreviewGroup() {
@@ -559,8 +560,6 @@ void TfrmMain::FormShow() {
     stopped_ = true;
     paused_ = false;
     edDirectory_->setText(QString::fromStdString(settings_.OutPutDir()));
-    currentFormatCode_ = settings_.FormatCode();
-    currentFormatName_ = settings_.FormatName();
     {
         // Restoring is no user choice: the slider tells the player nothing yet.
         const QSignalBlocker block(trcVolume_);
@@ -570,10 +569,7 @@ void TfrmMain::FormShow() {
     player_.SetMute(ckMute_->isChecked());
     global_.SetVersionText(GetFileVersionText());
     setWindowTitle(QString::fromStdString(MainWindowCaption(global_)));
-    lst1_->Build(settings_.Store());
-    edt1_->setText(QString::fromStdString(settings_.FormatName(kChooserDefaultFormatName)));
-    LoadCurrentFormat();
-    lst1_->SelectByName(edt1_->text());
+    RebuildFormatChooser();
     // The boxes now hold their items: make room for them all.
     resize(size().expandedTo(sizeHint()));
 }

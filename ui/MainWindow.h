@@ -5,7 +5,8 @@
 //
 // Threads: the GUI thread. The player's and the prober's reports arrive as queued calls.
 // The class is split by feature: MainWindow.cpp (building, show, close), MainWindow_Commands.cpp
-// (job list, format, boxes, folder, menus, themes), MainWindow_Preview.cpp (player, snapshot).
+// (job list, format, boxes, folder, menus, themes), MainWindow_Preview.cpp (player, snapshot),
+// MainWindow_Dialogs.cpp (format settings, preference and file information dialogs).
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -46,6 +47,9 @@ struct TBatchRun;
 struct TBatchRunDeleter {
     void operator()(TBatchRun* run) const;
 };
+class TfrmFileInfo;
+class TfrmPreference;
+class TfrmSettings;
 
 // What the window gets from outside; tests replace the choosers, openers and messages.
 struct TMainWindowServices {
@@ -126,6 +130,12 @@ private:
     void NotAvailableYet(const QString& what);
     void ShowAbout();
     void OpenAddress(const std::string& url);
+    // The dialogs, each created on first use (MainWindow_Dialogs.cpp).
+    void ShowFormatSettings();
+    void ShowPreference();
+    void ShowFileInfo();
+    // The chooser and the boxes from the stored format (at show, and after the settings dialog).
+    void RebuildFormatChooser();
     // Runs fn; what it throws goes to the application's exception handler.
     void Guarded(const std::function<void()>& fn);
 
@@ -203,6 +213,9 @@ private:
     QMenu* skinMenu_ = nullptr;
     QToolButton* btnEdit_ = nullptr;
     QList<QAction*> skinActions_;
+    TfrmSettings* frmSettings_ = nullptr;
+    TfrmPreference* frmPreference_ = nullptr;
+    TfrmFileInfo* frmFileInfo_ = nullptr;
 
     // Stopped last, before the widgets it draws into.
     TFFPlayer player_;

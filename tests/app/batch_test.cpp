@@ -14,6 +14,7 @@
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
+#include "engine/FFmpegTask.h"
 #include "base/MainThread.h"
 #include "support/TestMedia.h"
 
@@ -88,12 +89,28 @@ std::string DataFile(const char* name) { return testmedia::SourceDataFile(name);
 
 class TRecordingView : public IProgressView {
 public:
-    void ShowProgress(const TProgressTexts& texts) override { last = texts; ++shown; }
+    void ShowProgress(const TProgressTexts& texts) override {
+        last = texts;
+        ++shown;
+        events.push_back({texts.TaskIndex, false, texts.Task});
+    }
     void SetBar(int percent) override { bar = percent; }
+    void TaskEnded(int taskIndex, bool completed) override { events.push_back({taskIndex, true, completed ? "ok" : ""}); }
     bool OpenFolderAfterConversion() const override { return openFolder; }
     bool ShutDownAfterConversion() const override { return shutDown; }
     void Close() override { ++closed; }
+    int Ended() const {
+        int n = 0;
+        for (const auto& e : events) n += e.ended;
+        return n;
+    }
+    struct TEvent {
+        int task;
+        bool ended;       // TaskEnded, else a ShowProgress line
+        std::string text;  // the line's task label; "ok" for a completed task
+    };
     TProgressTexts last;
+    std::vector<TEvent> events;
     int shown = 0, bar = -1, closed = 0;
     bool openFolder = true, shutDown = false;
 };
@@ -195,6 +212,76 @@ TEST(BatchControl, ConvertsGoodSourcesAndKeepsTaskRowsAligned) {
         EXPECT_NE(probe.find("audio"), std::string::npos) << name;
     }
     EXPECT_FALSE(fs::exists(out + "/bad_(new).mp4"));
+}
+
+// With "Conversions at once" 2 stored, the first two tasks run together and the third follows;
+// the view gets every running task's own lines, each task's end after its last line, and the
+// after-conversion actions run once, only after every task has ended (the short last task ends
+// while the long second one still runs).
+TEST(BatchControl, StoredConversionsAtOnceRunTogetherAndActionsWaitForAll) {
+    if (MaxConversionsAtOnce() < 2) GTEST_SKIP() << "a single core runs one conversion at a time";
+    auto dispatcher = std::make_shared<TQueueDispatcher>();
+    SetMainThreadDispatcher(dispatcher);
+    const std::string dir = testmedia::TempDir();
+    std::vector<std::string> sources;
+    for (const int seconds : {10, 40}) {
+        sources.push_back(dir + "/clip" + std::to_string(seconds) + ".mkv");
+        const std::string d = std::to_string(seconds);
+        ASSERT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=" + d +
+                                 " -f lavfi -i sine=duration=" + d + " -c:v mpeg4 -q:v 5 -c:a pcm_s16le " +
+                                 testmedia::Quote(sources.back())),
+                  0);
+    }
+    sources.push_back(testmedia::Fixture("short.mp4"));
+    fs::copy_file(DataFile("quillmar.ini"), dir + "/quillmar.ini");
+    TAppSettings settings(dir + "/quillmar.ini");
+    settings.SetOutPutDir(dir + "/out");
+    settings.SetConversionsAtOnce(2);
+    const TIniStore formats(DataFile("quillmarformat.ini"));
+    TRecordingPrompt prompt;
+    TRecordingView view;
+    view.shutDown = true;
+    std::vector<int> actionsAfter;  // tasks ended when each action ran
+    {
+        ZAReravIRE engine;
+        TJobList jobs(engine, settings.Store(), formats, [&](const std::string& source, const std::string& suffix) {
+            return BuildOutputName(settings, prompt, source, suffix);
+        });
+        ASSERT_EQ(jobs.Add(sources, ""), 3);
+        TBatchControl batch(engine, jobs, settings, formats, prompt, view);
+        batch.OpenFolder = [&](const std::string&) { actionsAfter.push_back(view.Ended()); };
+        batch.ShutdownComputer = [&] { actionsAfter.push_back(view.Ended()); };
+        bool ended = false;
+        batch.OnBatchEnded = [&] { ended = true; };
+        ASSERT_TRUE(batch.Start());
+        // The third waits for a free place; the first two (10 s and 40 s) cannot have ended yet.
+        EXPECT_FALSE(engine.Task(2).Running());
+        EXPECT_TRUE(engine.Task(0).Running());
+        EXPECT_TRUE(engine.Task(1).Running());
+        ASSERT_TRUE(dispatcher->ServeUntil([&] { return ended; }, 240000));
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(jobs.Row(r).Progress, "100%") << r;
+        for (const std::string& d : batch.Destinations()) EXPECT_TRUE(fs::exists(d)) << d;
+    }
+    SetMainThreadDispatcher(nullptr);
+
+    for (int task = 0; task < 3; ++task) {
+        SCOPED_TRACE("task " + std::to_string(task));
+        int lines = 0, ends = 0;
+        for (const auto& e : view.events) {
+            if (e.task != task) continue;
+            if (e.ended) {
+                ++ends;
+                EXPECT_EQ(e.text, "ok");
+            } else {
+                EXPECT_EQ(ends, 0) << "a line after the task's end";
+                EXPECT_EQ(e.text, "[" + std::to_string(task + 1) + "/3]");
+                ++lines;
+            }
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_EQ(ends, 1);
+    }
+    EXPECT_EQ(actionsAfter, (std::vector<int>{3, 3}));
 }
 
 // A trim start of 10 s and a trim length of 5 s convert five seconds from second 10.

@@ -202,6 +202,26 @@ TEST(AppSettings, StoredValuesAndTheirRules) {
     }
 }
 
+// "Conversions at once": 1 up to the number of cores, whatever the file holds.
+TEST(AppSettings, ConversionsAtOnceStayWithinTheCores) {
+    const int cores = MaxConversionsAtOnce();
+    ASSERT_GE(cores, 1);
+    const struct {
+        const char* stored;  // nullptr: key missing
+        int expected;
+    } cases[] = {{nullptr, 1}, {"1", 1}, {"2", std::min(2, cores)}, {"999", cores}, {"0", 1}, {"-3", 1}, {"two", 1}};
+    const std::string path = testmedia::TempDir() + "/conversions.ini";
+    TAppSettings settings(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        WriteFile(path, c.stored ? std::string("[Settings]\nconversionsatonce=") + c.stored + "\n" : "[settings]\n");
+        EXPECT_EQ(settings.ConversionsAtOnce(), c.expected);
+    }
+    settings.SetConversionsAtOnce(cores);
+    EXPECT_EQ(settings.ConversionsAtOnce(), cores);
+    EXPECT_NE(ReadFile(path).find("conversionsatonce=" + std::to_string(cores)), std::string::npos);
+}
+
 TEST(AppSettings, DefaultsAndWriters) {
     ScopedEnv home("HOME", "/home/tester");
     const std::string path = testmedia::TempDir() + "/defaults.ini";

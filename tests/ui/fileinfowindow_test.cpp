@@ -1,0 +1,173 @@
+// The file information window: its fields for a video file and for an audio-only file, compared
+// with what ffprobe reports for the same fixtures, the path shortening, the audio codec taken
+// from the description text, and the window opened from the main window's pop-up menu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <map>
+#include <sstream>
+
+#include "DialogTestSupport.h"
+#include "ui/FileInfoWindow.h"
+
+using namespace dialogtest;
+
+namespace {
+
+// key=value lines of ffprobe for one stream selection ("v:0", "a:0") or the container ("").
+std::map<std::string, std::string> FfprobeValues(const std::string& file, const std::string& streams) {
+    const std::string what = streams.empty() ? "-show_entries format=format_name,duration"
+                                             : "-select_streams " + streams +
+                                                   " -show_entries stream=codec_name,width,height,bit_rate,"
+                                                   "r_frame_rate,sample_rate,channels";
+    std::string out;
+    EXPECT_EQ(testmedia::Run("ffprobe -v error " + what + " -of default=noprint_wrappers=1 " + testmedia::Quote(file),
+                             &out),
+              0);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+struct InfoWindow {
+    InfoWindow() : window(std::string()) {}
+    void ShowFile(const std::string& path) {
+        window.hide();
+        window.SetSourceFile(path);
+        window.show();
+    }
+    std::string Field(const char* name) { return Find<QLineEdit>(window, name)->text().toStdString(); }
+    std::string Label(const char* name) { return Find<QLabel>(window, name)->text().toStdString(); }
+    TfrmFileInfo window;
+};
+
+// ffprobe's duration ("2.023220") cut to milliseconds, as the window shows it.
+std::string MillisecondsOf(const std::string& seconds) {
+    const size_t dot = seconds.find('.');
+    return seconds.substr(0, dot + 4) + " Second";
+}
+
+}  // namespace
+
+TEST(FileInfoWindow, SourcePathIsShortenedAfter45Characters) {
+    const QString dir = "/media/";  // 7 characters
+    const struct {
+        QString path;
+        QString shown;
+    } cases[] = {
+        {dir + QString(34, 'a') + ".mp4", dir + QString(34, 'a') + ".mp4"},              // 45: whole
+        {dir + QString(35, 'b') + ".mp4", dir + QString(33, 'b') + "...mp4  "},          // 46: shortened
+        {dir + QString(60, 'c'), dir + QString(33, 'c') + "..  "},                       // no extension
+        {"/m.dir/" + QString(50, 'd'), "/m.dir/" + QString(33, 'd') + "..  "},            // a point in a folder
+        {dir + QString(34, QChar(0x00E9)) + "\xF0\x9F\x8E\xAC.mkv", dir + QString(33, QChar(0x00E9)) + "...mkv  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(FileInfoSourceLabel(c.path).toStdString(), c.shown.toStdString());
+    }
+    // 45 characters whole even when they take more bytes (and UTF-16 units).
+    const QString wide = dir + QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(34) + ".mp4";
+    EXPECT_EQ(FileInfoSourceLabel(wide), wide);
+}
+
+TEST(FileInfoWindow, AudioFormatAndDurationTexts) {
+    EXPECT_EQ(AudioFormatOfInfoText("Stream #0.0: Video: mpeg4, yuv420p\nStream #0.1: Audio: mp3, 44100 Hz, stereo"),
+              "mp3");
+    EXPECT_EQ(AudioFormatOfInfoText("Stream #0.0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz"),
+              "pcm_s16le ([1][0][0][0] / 0x0001)");
+    EXPECT_EQ(AudioFormatOfInfoText("Stream #0.0: Video: h264, 25 fps"), "");
+    EXPECT_EQ(AudioFormatOfInfoText("Audio:"), "");
+    EXPECT_EQ(DurationSecondsText(83'456'789).toStdString(), "83.456 Second");
+    EXPECT_EQ(DurationSecondsText(2'000'000).toStdString(), "2.000 Second");
+    EXPECT_EQ(DurationSecondsText(-1).toStdString(), "");
+}
+
+TEST(FileInfoWindow, VideoFileShowsTheProbesValues) {
+    InfoWindow w;
+    const std::string file = testmedia::Fixture("av.mp4");
+    w.ShowFile(file);
+    auto format = FfprobeValues(file, "");
+    auto video = FfprobeValues(file, "v:0");
+    auto audio = FfprobeValues(file, "a:0");
+    EXPECT_EQ(w.Label("lblSourceName"), FileInfoSourceLabel(QString::fromStdString(file)).toStdString());
+    EXPECT_EQ(w.Label("lblFileLength"), MillisecondsOf(format["duration"]));
+    EXPECT_EQ(w.Field("edtFormat"), format["format_name"]);
+    EXPECT_EQ(w.Field("edtResloution"), video["width"] + "x" + video["height"]);
+    EXPECT_EQ(w.Field("edtBitRate"), video["bit_rate"]);
+    const std::string rate = video["r_frame_rate"];  // "25/1"
+    EXPECT_EQ(w.Field("edtFrameRate"), rate.substr(0, rate.find('/')));
+    EXPECT_EQ(w.Field("edtTotalFrame"), rate.substr(rate.find('/') + 1));
+    EXPECT_EQ(w.Field("edtAudioBitRate"), audio["bit_rate"]);
+    EXPECT_EQ(w.Field("edtSampleRate"), audio["sample_rate"]);
+    EXPECT_EQ(w.Field("edtChannel"), audio["channels"]);
+    // The codec as the description names it: "aac (LC) (mp4a / ...)".
+    EXPECT_EQ(w.Field("edtAudioForamt").substr(0, audio["codec_name"].size() + 1), audio["codec_name"] + " ");
+
+    // 30000/1001 shows 30000 beside "Frame Rate:" and 1001 beside "Total Frame:".
+    w.ShowFile(testmedia::Fixture("ntsc.ts"));
+    EXPECT_EQ(w.Field("edtFrameRate"), "30000");
+    EXPECT_EQ(w.Field("edtTotalFrame"), "1001");
+    EXPECT_EQ(w.Field("edtFormat"), "mpegts");
+}
+
+TEST(FileInfoWindow, AudioOnlyFileShowsItsAudioAndNoVideo) {
+    InfoWindow w;
+    w.ShowFile(testmedia::Fixture("av.mp4"));  // fields of the previous file go
+    for (const char* file : {"audio.mp3", "audio.wav"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testmedia::Fixture(file);
+        w.ShowFile(path);
+        auto format = FfprobeValues(path, "");
+        auto audio = FfprobeValues(path, "a:0");
+        EXPECT_EQ(w.Label("lblFileLength"), MillisecondsOf(format["duration"]));
+        EXPECT_EQ(w.Field("edtFormat"), format["format_name"]);
+        for (const char* field : {"edtResloution", "edtBitRate", "edtFrameRate", "edtTotalFrame"})
+            EXPECT_EQ(w.Field(field), "") << field;
+        EXPECT_EQ(w.Field("edtAudioBitRate"), audio["bit_rate"]);
+        EXPECT_EQ(w.Field("edtSampleRate"), audio["sample_rate"]);
+        EXPECT_EQ(w.Field("edtChannel"), audio["channels"]);
+        const std::string codec = w.Field("edtAudioForamt");
+        EXPECT_EQ(codec.substr(0, codec.find(' ')), audio["codec_name"]);
+    }
+}
+
+TEST(FileInfoWindow, UnreadableFileShowsItsNameAndNothingElse) {
+    InfoWindow w;
+    const std::string file = testmedia::Fixture("random.bin");
+    w.ShowFile(file);
+    EXPECT_EQ(w.Label("lblSourceName"), file);
+    EXPECT_EQ(w.Label("lblFileLength"), "");
+    for (const char* field : {"edtFormat", "edtResloution", "edtAudioForamt", "edtSampleRate"})
+        EXPECT_EQ(w.Field(field), "") << field;
+    w.ShowFile("");  // no job: everything empty
+    EXPECT_EQ(w.Label("lblSourceName"), "");
+    QTest::mouseClick(Find<QPushButton>(w.window, "btn1"), Qt::LeftButton);
+    EXPECT_FALSE(w.window.isVisible());
+}
+
+// The job list's pop-up command opens the window on the selected row's file.
+TEST(FileInfoWindow, OpensFromTheJobListsPopupMenu) {
+    MainWindowFixture m;
+    const std::string file = testmedia::Fixture("short.wav");
+    m.window->AddPaths({QString::fromStdString(file)});
+    QTRY_VERIFY_WITH_TIMEOUT(!m.window->Adding() && m.window->Jobs().Count() == 1, 20000);
+    QAction* info = m.Command("Video Infomation");
+    ASSERT_NE(info, nullptr);
+    std::string shownName, shownRate;
+    WhenModal<TfrmFileInfo>([&](TfrmFileInfo& d) {
+        shownName = Find<QLabel>(d, "lblSourceName")->text().toStdString();
+        shownRate = Find<QLineEdit>(d, "edtSampleRate")->text().toStdString();
+        QTest::mouseClick(Find<QPushButton>(d, "btn1"), Qt::LeftButton);
+    });
+    info->trigger();
+    EXPECT_EQ(shownName, FileInfoSourceLabel(QString::fromStdString(file)).toStdString());
+    EXPECT_EQ(shownRate, "44100");
+}

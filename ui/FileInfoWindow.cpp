@@ -1,0 +1,206 @@
+#include "ui/FileInfoWindow.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "probe/AVProbe.h"
+#include "ui/GuiUserPrompt.h"
+
+namespace {
+
+constexpr int kWholePathCharacters = 45;
+constexpr int kKeptCharacters = 40;
+
+QLineEdit* ValueField(const char* name, const QString& caption) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(248);
+    edit->setAccessibleName(QString(caption).remove(':'));
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+    p.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
+    edit->setPalette(p);
+    return edit;
+}
+
+QString Number(int value) { return QString::number(value); }
+
+}  // namespace
+
+QString FileInfoSourceLabel(const QString& path) {
+    const QList<uint> characters = path.toUcs4();
+    if (characters.size() <= kWholePathCharacters) return path;
+    const int dot = path.lastIndexOf('.');
+    const QString extension = dot > path.lastIndexOf('/') ? path.mid(dot) : QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), kKeptCharacters) + ".." +
+           extension + "  ";
+}
+
+std::string AudioFormatOfInfoText(const std::string& infoText) {
+    static constexpr std::string_view kAudio = "Audio:";
+    const size_t at = infoText.find(kAudio);
+    if (at == std::string::npos) return {};
+    const size_t comma = infoText.find(',', at);
+    const size_t start = at + kAudio.size() + 1;  // past "Audio: "
+    if (comma == std::string::npos || comma < start) return {};
+    return infoText.substr(start, comma - start);
+}
+
+QString DurationSecondsText(int64_t durationUs) {
+    if (durationUs < 0) return {};
+    return QString::asprintf("%d.%.3d Second", static_cast<int>(durationUs / 1000000),
+                             static_cast<int>(durationUs % 1000000 / 1000));
+}
+
+TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
+    : QDialog(parent), libraryFolder_(std::move(libraryFolder)) {
+    setObjectName("frmFileInfo");
+    setWindowTitle("File infomation");
+    setMinimumSize(420, 460);
+
+    lblSourceName_ = new QLabel;
+    lblSourceName_->setObjectName("lblSourceName");
+    lblSourceName_->setAccessibleName("File Name");
+    lblSourceName_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblFileLength_ = new QLabel;
+    lblFileLength_->setObjectName("lblFileLength");
+    lblFileLength_->setAccessibleName("Duration");
+    // Every caption column is as wide as the widest caption, so the three parts line up.
+    std::vector<QLabel*> captions;
+    const auto caption = [&captions](const char* text, QWidget* field) {
+        auto* label = new QLabel(text);
+        label->setBuddy(field);
+        captions.push_back(label);
+        return label;
+    };
+    auto* file = new QFormLayout;
+    file->addRow(caption("File Name:", lblSourceName_), lblSourceName_);
+    file->addRow(caption("Duration:", lblFileLength_), lblFileLength_);
+
+    auto* video = new QGroupBox("Video ");
+    video->setObjectName("grpVideo");
+    auto* vf = new QFormLayout(video);
+    const auto row = [&caption](QFormLayout* form, const char* name, const char* text) {
+        QLineEdit* edit = ValueField(name, text);
+        form->addRow(caption(text, edit), edit);
+        return edit;
+    };
+    edtFormat_ = row(vf, "edtFormat", "Format:");
+    edtResloution_ = row(vf, "edtResloution", "Resloution:");
+    edtBitRate_ = row(vf, "edtBitRate", "Bit Rate:");
+    edtFrameRate_ = row(vf, "edtFrameRate", "Frame Rate:");
+    edtTotalFrame_ = row(vf, "edtTotalFrame", "Total Frame:");
+
+    auto* audio = new QGroupBox("Audio");
+    audio->setObjectName("grpAudio");
+    auto* af = new QFormLayout(audio);
+    edtAudioForamt_ = row(af, "edtAudioForamt", "Format:");
+    edtAudioBitRate_ = row(af, "edtAudioBitRate", "Bit Rate:");
+    edtSampleRate_ = row(af, "edtSampleRate", "Sample Rate:");
+    edtChannel_ = row(af, "edtChannel", "Channel:");
+
+    int captionWidth = 0;
+    for (QLabel* label : captions) captionWidth = std::max(captionWidth, label->sizeHint().width());
+    for (QLabel* label : captions) label->setMinimumWidth(captionWidth);
+    // The group boxes indent their rows by their frame: the file rows get the same indent.
+    file->setContentsMargins(video->contentsMargins().left() + vf->contentsMargins().left(), 0, 0, 0);
+
+    auto* btn1 = new QPushButton("&Ok");
+    btn1->setObjectName("btn1");
+    btn1->setDefault(true);
+    connect(btn1, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn1);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(file);
+    v->addWidget(video);
+    v->addWidget(audio);
+    v->addStretch();
+    v->addLayout(buttons);
+}
+
+TfrmFileInfo::~TfrmFileInfo() { CCAVC_.ClearTasks(); }
+
+void TfrmFileInfo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrmFileInfo::done(int result) {
+    CCAVC_.ClearTasks();
+    QDialog::done(result);
+}
+
+void TfrmFileInfo::ClearFields() {
+    lblSourceName_->clear();
+    lblSourceName_->setToolTip({});
+    lblSourceName_->setMinimumWidth(0);
+    lblFileLength_->clear();
+    for (QLineEdit* e : {edtFormat_, edtResloution_, edtBitRate_, edtFrameRate_, edtTotalFrame_, edtAudioForamt_,
+                         edtAudioBitRate_, edtSampleRate_, edtChannel_})
+        e->clear();
+}
+
+void TfrmFileInfo::FormShow() {
+    ClearFields();
+    if (sourceFile_.empty()) return;
+    try {
+        if (!CCAVC_.LoadLibraries(libraryFolder_)) return;
+        CCAVC_.ClearTasks();
+        TInputOptions input;
+        InitInputOptions(input);
+        input.FileName = sourceFile_;
+        const int task = CCAVC_.AddTask(sourceFile_, &input);
+        TAVProbe& probe = CCAVC_.Probe();
+        const bool loaded = probe.LoadFile(sourceFile_);
+
+        const QString path = QString::fromStdString(sourceFile_);
+        const QString label = FileInfoSourceLabel(path);
+        lblSourceName_->setText(label);
+        if (label != path) {
+            lblSourceName_->setMinimumWidth(270);
+            lblSourceName_->setToolTip(path);
+        }
+        if (!loaded) return;
+        lblFileLength_->setText(DurationSecondsText(probe.FileStreamInfo().Duration));
+        edtFormat_->setText(QString::fromStdString(probe.FormatName()));
+
+        // The stream facts come from the task's own probe of the input it opened.
+        TAVProbe* input0 = task >= 0 ? CCAVC_.InputProbe(task, 0) : nullptr;
+        if (!input0) return;
+        const int videoStream = probe.FirstVideoStream();
+        if (videoStream >= 0 && probe.IsVideoStream(videoStream)) ShowVideo(*input0, videoStream);
+        const int audioStream = probe.FirstAudioStream();
+        if (audioStream >= 0 && probe.IsAudioStream(audioStream)) ShowAudio(*input0, audioStream, probe.InfoText());
+    } catch (...) {
+        ShowApplicationException(std::current_exception());
+    }
+}
+
+void TfrmFileInfo::ShowVideo(TAVProbe& probe, int stream) {
+    const TVideoStreamInfo info = probe.VideoStreamInfo(stream);
+    edtResloution_->setText(Number(info.Width) + "x" + Number(info.Height));
+    edtBitRate_->setText(Number(info.BitRate));
+    edtFrameRate_->setText(Number(info.FrameRateNum));
+    edtTotalFrame_->setText(Number(info.FrameRateDen));
+}
+
+void TfrmFileInfo::ShowAudio(TAVProbe& probe, int stream, const std::string& infoText) {
+    const TAudioStreamInfo info = probe.AudioStreamInfo(stream);
+    edtAudioBitRate_->setText(Number(info.BitRate));
+    edtSampleRate_->setText(Number(info.SampleRate));
+    edtChannel_->setText(Number(info.Channels));
+    edtAudioForamt_->setText(QString::fromStdString(AudioFormatOfInfoText(infoText)));
+}
