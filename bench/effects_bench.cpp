@@ -109,7 +109,7 @@ BENCHMARK(BM_BuildTables)->Unit(benchmark::kMicrosecond);
 
 void BM_BlendOverlayImage(benchmark::State& state) {
     TFrameBench bench(state);
-    const std::shared_ptr<const QImage> img = LoadOverlayImage(WatermarkFile(), nullptr);
+    const std::shared_ptr<const TOverlayPicture> img = LoadOverlayImage(WatermarkFile(), nullptr);
     if (!img) {
         state.SkipWithError("cannot load the watermark picture");
         return;
