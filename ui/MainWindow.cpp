@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "app/FormatCatalogue.h"
+#include "ui/EffectDialog.h"
 #include "ui/GuiUserPrompt.h"
 #include "ui/QtDispatcher.h"
 #include "widgets/FormatChooserList.h"
@@ -191,12 +192,22 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    closing_ = true;
+    player_.SetOnPosition({});
+    player_.SetOnState({});
+    player_.SetOnFileOpen({});
+    player_.Stop(true);
     prober_.Cancel();
     engine_.SetOnProgress({});
     engine_.SetOnTerminate({});
     engine_.SetOnCustomHook({});
     engine_.Stop(true);
-    player_.Stop(true);
+    QCoreApplication::removePostedEvents(this);
+    // The views read the job list, which goes before the engine (whose shut-down still serves
+    // events): they go first.
+    delete takeCentralWidget();
+    delete model_;
+    model_ = nullptr;
 }
 
 void TfrmMain::BuildMenus() {
@@ -227,10 +238,20 @@ void TfrmMain::BuildMenus() {
         });
         return a;
     };
+    // A new dialog for every opening, on the selected row's job.
+    const auto effects = [this](QMenu* menu) {
+        connect(menu->addAction("&Video Effect && Water Mark"), &QAction::triggered, this, [this] {
+            Stop();
+            TlvFilesRecord* job = jobs_->SelectedRecord();
+            if (!job) return;
+            TfrmWaterMark dialog(*job, {programFolder_, nullptr, nullptr}, this);
+            dialog.exec();
+        });
+    };
     editMenu_ = menuBar()->addMenu("&Edit");
     notYet(editMenu_, "&Crop", "Crop");
     notYet(editMenu_, "&Trim", "Trim");
-    notYet(editMenu_, "&Video Effect && Water Mark", "Video Effect & Water Mark");
+    effects(editMenu_);
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
         QAction* a = menu->addAction(caption);
@@ -271,7 +292,7 @@ void TfrmMain::BuildMenus() {
     popupMenu_->setObjectName("PopupMenu1");
     notYet(popupMenu_, "&Crop", "Crop");
     notYet(popupMenu_, "&Trim", "Trim");
-    notYet(popupMenu_, "&Video Effect && Water Mark", "Video Effect & Water Mark");
+    effects(popupMenu_);
     popupMenu_->addSeparator();
     add(popupMenu_, "Add", &TfrmMain::Add);
     add(popupMenu_, "Remove", &TfrmMain::Remove);

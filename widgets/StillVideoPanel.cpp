@@ -8,6 +8,7 @@ void StillVideoPanel::ShowPicture(const TYuvPicture& picture, const TDisplayRect
     {
         std::lock_guard lock(stillMutex_);
         rect_ = rect;
+        shownPtsUs_ = picture.ptsUs;
         if (!still_.isNull() && picture.ptsUs != stillPtsUs_) still_ = QImage();
     }
     VideoPanel::ShowPicture(picture, rect);
@@ -33,6 +34,11 @@ void StillVideoPanel::ClearStill() {
 QImage StillVideoPanel::Still() const {
     std::lock_guard lock(stillMutex_);
     return still_;
+}
+
+int64_t StillVideoPanel::ShownPtsUs() const {
+    std::lock_guard lock(stillMutex_);
+    return shownPtsUs_;
 }
 
 void StillVideoPanel::paintEvent(QPaintEvent* event) {

@@ -23,6 +23,8 @@ public:
     void ClearStill();
     // The still on show (null: the player's picture is on show).
     QImage Still() const;
+    // The time of the picture the player showed last (-1 before the first).
+    int64_t ShownPtsUs() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,4 +34,5 @@ private:
     QImage still_;             // guarded by stillMutex_
     int64_t stillPtsUs_ = -1;  // guarded by stillMutex_
     TDisplayRect rect_;        // guarded by stillMutex_: where the player puts its pictures
+    int64_t shownPtsUs_ = -1;  // guarded by stillMutex_
 };
