@@ -363,6 +363,8 @@ void TfrmWaterMark::ConnectControls() {
         });
     }
     connect(edtAddImage_, &QLineEdit::textChanged, this, &TfrmWaterMark::UpdateImageSliders);
+    // A long path shows its end, the file's name; the whole path is in the hint.
+    connect(edtAddImage_, &QLineEdit::textChanged, edtAddImage_, &QLineEdit::setToolTip);
 
     // Every value the preview reads: a change reaches the player's hook and the paused picture.
     for (QSlider* s : {trcTextHoriz_, trcTextVert_, trcImageHoriz_, trcImageVert_, trcImageAlpha_, trcBrightness_,
