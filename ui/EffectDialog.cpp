@@ -97,6 +97,15 @@ QLabel* Caption(const QString& text, QWidget* buddy = nullptr) {
     return l;
 }
 
+// A row of the grid: caption, slider, its value field and, for percentages, "%".
+void AddSliderRow(QGridLayout* g, int row, const QString& caption, QSlider* slider, QLineEdit* field,
+                  bool percent) {
+    g->addWidget(Caption(caption, slider), row, 0);
+    g->addWidget(slider, row, 1);
+    g->addWidget(field, row, 2);
+    if (percent) g->addWidget(Caption("%"), row, 3);
+}
+
 }  // namespace
 
 QString WaterMarkCaption(const QString& sourcePath) {
@@ -205,14 +214,8 @@ QWidget* TfrmWaterMark::BuildTextPage() {
     g->addWidget(cmbFontColor_, 3, 1, 1, 3, Qt::AlignLeft);
     g->addWidget(Caption("Font Style:"), 4, 0);
     g->addLayout(styles, 4, 1, 1, 3);
-    g->addWidget(Caption("Horizontal Position:", trcTextHoriz_), 5, 0);
-    g->addWidget(trcTextHoriz_, 5, 1);
-    g->addWidget(edtTextHoriz_, 5, 2);
-    g->addWidget(Caption("%"), 5, 3);
-    g->addWidget(Caption("Vertical Position:", trcTextVert_), 6, 0);
-    g->addWidget(trcTextVert_, 6, 1);
-    g->addWidget(edtTextVert_, 6, 2);
-    g->addWidget(Caption("%"), 6, 3);
+    AddSliderRow(g, 5, "Horizontal Position:", trcTextHoriz_, edtTextHoriz_, true);
+    AddSliderRow(g, 6, "Vertical Position:", trcTextVert_, edtTextVert_, true);
     g->setRowStretch(7, 1);
     g->addWidget(clear, 8, 0, 1, 4, Qt::AlignRight);
     g->setColumnStretch(1, 1);
@@ -245,17 +248,9 @@ QWidget* TfrmWaterMark::BuildImagePage() {
     g->addWidget(Caption("Image:", edtAddImage_), 0, 0);
     g->addWidget(edtAddImage_, 0, 1, 1, 2);
     g->addWidget(browse, 0, 3);
-    g->addWidget(Caption("Horizontal Position:", trcImageHoriz_), 1, 0);
-    g->addWidget(trcImageHoriz_, 1, 1);
-    g->addWidget(edtImageHoriz_, 1, 2);
-    g->addWidget(Caption("%"), 1, 3);
-    g->addWidget(Caption("Vertical Position:", trcImageVert_), 2, 0);
-    g->addWidget(trcImageVert_, 2, 1);
-    g->addWidget(edtImageVert_, 2, 2);
-    g->addWidget(Caption("%"), 2, 3);
-    g->addWidget(Caption("Transparency:", trcImageAlpha_), 3, 0);
-    g->addWidget(trcImageAlpha_, 3, 1);
-    g->addWidget(edtImageAlpha_, 3, 2);
+    AddSliderRow(g, 1, "Horizontal Position:", trcImageHoriz_, edtImageHoriz_, true);
+    AddSliderRow(g, 2, "Vertical Position:", trcImageVert_, edtImageVert_, true);
+    AddSliderRow(g, 3, "Transparency:", trcImageAlpha_, edtImageAlpha_, false);
     g->addLayout(styles, 4, 0, 1, 4);
     g->setRowStretch(5, 1);
     g->addWidget(clear, 6, 0, 1, 4, Qt::AlignRight);

@@ -19,6 +19,7 @@
 #include "engine/EngineComponent.h"
 #include "base/FFmpegLogger.h"
 #include "base/MainThread.h"
+#include "support/SilentFakes.h"
 #include "support/TestMedia.h"
 
 namespace fs = std::filesystem;
@@ -191,23 +192,6 @@ TEST(ConvertWithEffects, BadJobOptionsAreRefusedWithAMessage) {
     }
     EXPECT_FALSE(fs::exists(dir + "/out"));
 }
-
-class TSilentPrompt : public IUserPrompt {
-public:
-    void ShowMessage(const std::string&) override {}
-    void ShowMessageBox(const std::string&, const std::string&) override {}
-    bool AskYesNo(const std::string&, const std::string&) override { return false; }
-    void Beep() override {}
-};
-
-class TSilentView : public IProgressView {
-public:
-    void ShowProgress(const TProgressTexts&) override {}
-    void SetBar(int) override {}
-    bool OpenFolderAfterConversion() const override { return false; }
-    bool ShutDownAfterConversion() const override { return false; }
-    void Close() override {}
-};
 
 // The batch control's surroundings: a copy of the shipped settings writing into dir/out, the
 // format file, an engine and its job list, with the main-thread calls served by `dispatcher`.

@@ -33,6 +33,7 @@
 #include "ui/EffectDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "support/SilentFakes.h"
 #include "support/TestMedia.h"
 #include "widgets/SeekBar.h"
 #include "widgets/StillVideoPanel.h"
@@ -439,13 +440,7 @@ TEST(EffectDialog, EndOfFilePausesAtTheStart) {
 
 // The main window's menu command opens a fresh dialog on the selected row and Ok writes that row.
 TEST(EffectDialog, MainWindowOpensItOnTheSelectedRow) {
-    class SilentPrompt : public IUserPrompt {
-    public:
-        void ShowMessage(const std::string&) override {}
-        void ShowMessageBox(const std::string&, const std::string&) override {}
-        bool AskYesNo(const std::string&, const std::string&) override { return false; }
-        void Beep() override {}
-    } prompt;
+    TSilentPrompt prompt;
     TMainWindowServices services;
     services.programFolder = testmedia::TempDir() + "/";
     services.settingsFile = services.programFolder + "quillmar.ini";
@@ -515,15 +510,6 @@ void ExpectSameBox(const Box& a, const Box& b, const char* what) {
     EXPECT_NEAR(a.bottom, b.bottom, 1) << what;
 }
 
-class TSilentView : public IProgressView {
-public:
-    void ShowProgress(const TProgressTexts&) override {}
-    void SetBar(int) override {}
-    bool OpenFolderAfterConversion() const override { return false; }
-    bool ShutDownAfterConversion() const override { return false; }
-    void Close() override {}
-};
-
 // After storing colour, exposure, a text and a PNG with transparency, the conversion's frame at
 // the time of the paused preview equals the preview's picture within encoding tolerance, with the
 // text and the picture in the same places.
@@ -536,13 +522,7 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
     settings.Store().WriteString("formatInfo0", "paraFrameRate", "25");
     settings.Store().WriteString("formatInfo0", "paraVideoBitRate", "4000");
     TIniStore formats(testmedia::SourceDataFile("quillmarformat.ini"));
-    class SilentPrompt : public IUserPrompt {
-    public:
-        void ShowMessage(const std::string&) override {}
-        void ShowMessageBox(const std::string&, const std::string&) override {}
-        bool AskYesNo(const std::string&, const std::string&) override { return false; }
-        void Beep() override {}
-    } prompt;
+    TSilentPrompt prompt;
     ZAReravIRE engine;
     TJobList jobs(engine, settings.Store(), formats, [&](const std::string& s, const std::string& suffix) {
         return BuildOutputName(settings, prompt, s, suffix);
