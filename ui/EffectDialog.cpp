@@ -346,7 +346,7 @@ void TfrmWaterMark::ConnectControls() {
         editFont_.Size = cmbFontSize_->currentData().toInt();
         ShowEditFont();
     });
-    connect(cmbFontColor_, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::ColorActivated);
+    connect(cmbFontColor_, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::ColorChanged);
     const std::pair<QCheckBox*, bool TWaterFont::*> styles[] = {{ckBold_, &TWaterFont::Bold},
                                                                {ckItalic_, &TWaterFont::Italic},
                                                                {ckUnderline_, &TWaterFont::Underline},
@@ -442,7 +442,7 @@ uint32_t TfrmWaterMark::ChosenColor() const {
     return data.isValid() ? data.toUInt() : 0;
 }
 
-void TfrmWaterMark::ColorActivated(int index) {
+void TfrmWaterMark::ColorChanged(int index) {
     if (loading_) return;
     if (!cmbFontColor_->itemData(index).isValid()) {
         // "Custom...": ask for a colour; cancelling keeps the one before.

@@ -106,7 +106,7 @@ private:
     void SelectFontChoosers(const TWaterFont& font);
     void SelectColor(uint32_t color);
     uint32_t ChosenColor() const;
-    void ColorActivated(int index);
+    void ColorChanged(int index);
     void TextChanged();
     void ShowEditFont();
     void UpdateTextSliders();
