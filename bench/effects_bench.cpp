@@ -44,6 +44,21 @@ const std::string& WatermarkFile() {
     return path;
 }
 
+// The same picture as a PNG whose opacity falls from left to right, removed at exit.
+const std::string& TransparentWatermarkFile() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() /
+                               ("quillmar-bench-mark-" + std::to_string(getpid()) + ".png")).string();
+        QImage img(256, 128, QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgba(x, y * 2, 255 - x, 255 - x));
+        img.save(QString::fromStdString(p), "PNG");
+        std::atexit([] { std::remove(TransparentWatermarkFile().c_str()); });
+        return p;
+    }();
+    return path;
+}
+
 PictureSettings AllSettings() {
     PictureSettings s;
     s.Brightness = 300;
@@ -118,6 +133,19 @@ void BM_BlendOverlayImage(benchmark::State& state) {
     for (auto _ : state) BlendOverlayImage(bench.Fresh(), ImageView(*img), 1600, 900, 168, style);
 }
 BENCHMARK(BM_BlendOverlayImage)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same blend with the picture's own opacity (a PNG with transparency).
+void BM_BlendOverlayImageWithOpacity(benchmark::State& state) {
+    TFrameBench bench(state);
+    const std::shared_ptr<const TOverlayPicture> img = LoadOverlayImage(TransparentWatermarkFile(), nullptr);
+    if (!img || !ImageView(*img).alpha) {
+        state.SkipWithError("cannot load the transparent watermark picture");
+        return;
+    }
+    const int style = static_cast<int>(state.range(0));
+    for (auto _ : state) BlendOverlayImage(bench.Fresh(), ImageView(*img), 1600, 900, 168, style);
+}
+BENCHMARK(BM_BlendOverlayImageWithOpacity)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOverlayText(benchmark::State& state) {
     TFrameBench bench(state);
