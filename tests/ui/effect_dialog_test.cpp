@@ -137,6 +137,14 @@ bool NextPicture(TfrmWaterMark& d, int64_t before = -1) {
     return WaitFor([&] { return d.HookedPictures() > from; });
 }
 
+// Waits until the preview has shown the controls' values as they are now: a picture decorated by
+// the player (playing) or the paused picture decorated anew (paused, also after the end).
+bool PreviewFollowed(TfrmWaterMark& d) {
+    const int64_t hooked = d.HookedPictures();
+    const qint64 still = d.Preview()->Still().cacheKey();
+    return WaitFor([&] { return d.HookedPictures() > hooked || d.Preview()->Still().cacheKey() != still; });
+}
+
 void Pause(TfrmWaterMark& d) {
     QTest::mouseClick(Find<QToolButton>(d, "spdBtnPause"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return d.Player().Paused(); }));
@@ -276,7 +284,7 @@ TEST(EffectDialog, OkStoresEveryControlAndCancelNothing) {
         Toggle(Find<QCheckBox>(*d, "chkProcessImage"));
 
         // The pixel positions are those of the last previewed picture: let one be shown.
-        ASSERT_TRUE(NextPicture(*d));
+        ASSERT_TRUE(PreviewFollowed(*d));
         QTest::mouseClick(Find<QPushButton>(*d, ok ? "btnOk" : "btnCancel"), Qt::LeftButton);
         EXPECT_FALSE(d->isVisible());
         EXPECT_FALSE(d->Player().Playing());
@@ -397,21 +405,19 @@ TEST(EffectDialog, PausedSliderRedecoratesTheKeptPicture) {
     rig.job.WaterFont = {"DejaVu Sans", 14, 0x00FFFF, false, false, false, false};
     std::unique_ptr<TfrmWaterMark> d = rig.Open();
     Pause(*d);
-    // Let pictures decoded before the pause drain to the screen.
-    QTest::qWait(300);
-    const int64_t hooked = d->HookedPictures();
     auto* brightness = Find<QSlider>(*d, "trcBrightness");
-    for (int v = 260; v <= 500; v += 20) brightness->setValue(v);  // a drag
+    brightness->setValue(256);
     ASSERT_TRUE(WaitFor([&] { return !d->Preview()->Still().isNull(); }));
-    const QImage bright = d->Preview()->Still();
-    brightness->setValue(255);
-    ASSERT_TRUE(WaitFor([&] { return d->Preview()->Still() != bright; }));
-    EXPECT_GT(MeanLuma(bright), MeanLuma(d->Preview()->Still()) + 20);
+    const QImage neutral = d->Preview()->Still();
+    EXPECT_EQ(neutral.size(), QSize(kWidth, kHeight));
+    const int64_t hooked = d->HookedPictures();
+    for (int v = 260; v <= 500; v += 20) brightness->setValue(v);  // a drag
+    ASSERT_TRUE(PreviewFollowed(*d));
+    EXPECT_GT(MeanLuma(d->Preview()->Still()), MeanLuma(neutral) + 20);
     EXPECT_EQ(d->HookedPictures(), hooked);
-    EXPECT_EQ(d->Preview()->Still().size(), QSize(kWidth, kHeight));
 
     Find<QSlider>(*d, "trcTextHoriz")->setValue(50);
-    QTest::qWait(50);
+    ASSERT_TRUE(PreviewFollowed(*d));
     QTest::mouseClick(Find<QPushButton>(*d, "btnOk"), Qt::LeftButton);
     EXPECT_EQ(rig.job.TextX, kWidth / 2);
     EXPECT_EQ(d->HookedPictures(), hooked);
