@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "app/IniStore.h"
 #include "app/JobList.h"
 #include "app/OutputNames.h"
+#include "base/FFmpegLogger.h"
 #include "ui/EffectDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
@@ -423,6 +425,54 @@ TEST(EffectDialog, PausedSliderRedecoratesTheKeptPicture) {
     EXPECT_EQ(d->HookedPictures(), hooked);
 }
 
+// A watermark picture that cannot be read leaves the previewed pictures as decoded and is logged as
+// the hook's error; a source the player cannot open leaves the preview black while every setting
+// can still be made and stored (the pixel positions stay 0, since only the preview computes them).
+TEST(EffectDialog, PreviewFailuresLeaveTheDialogWorking) {
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    TFFLogger::Instance().SetOnLog([&](TFFBaseComponent*, uint32_t, TLogLevel, const std::string& msg) {
+        std::lock_guard lock(linesMutex);
+        lines.push_back(msg);
+    });
+    const std::string missing = testmedia::TempDir() + "/gone.png";
+    {
+        DialogRig rig;
+        rig.job.ImageFile = missing;
+        std::unique_ptr<TfrmWaterMark> d = rig.Open();
+        EXPECT_TRUE(WaitFor([&] {
+            std::lock_guard lock(linesMutex);
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.rfind("Error occurs OnHook: ", 0) == 0 && l.find(missing) != std::string::npos;
+            });
+        }));
+        ASSERT_TRUE(NextPicture(*d));
+        // Shown as decoded: not even the crop outline (pure green) is drawn on the bluish picture.
+        ASSERT_TRUE(WaitFor([&] { return d->Player().CurrentFrame().Width() == kWidth; }));
+        const TBitmap24 shown = d->Player().CurrentFrame();
+        EXPECT_GT(shown.Bits()[(kHeight / 2) * shown.Stride()], 60);  // blue byte at the left edge
+    }
+    TFFLogger::Instance().SetOnLog({});
+
+    DialogRig rig(testmedia::Fixture("random.bin"));
+    TfrmWaterMark d(rig.job, rig.services);
+    d.show();
+    ASSERT_TRUE(WaitFor([&] { return !d.Player().LastErrorMessage().empty(); }));
+    EXPECT_FALSE(d.Player().Playing());
+    EXPECT_FALSE(Find<QToolButton>(d, "spdBtnPlay")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(d, "spdBtnPause")->isEnabled());
+    EXPECT_FALSE(Find<SeekBar>(d, "trcPreview")->isEnabled());
+    Find<QTabWidget>(d, "pgcWaterMark")->setCurrentIndex(0);
+    QTest::keyClicks(Find<QLineEdit>(d, "edtFont"), "Still here");
+    Find<QSlider>(d, "trcTextHoriz")->setValue(40);
+    Find<QSlider>(d, "trcContrast")->setValue(30);
+    QTest::mouseClick(Find<QPushButton>(d, "btnOk"), Qt::LeftButton);
+    EXPECT_EQ(rig.job.WaterText, "Still here");
+    EXPECT_EQ(rig.job.TextHorizPct, 40);
+    EXPECT_EQ(rig.job.TextX, 0);
+    EXPECT_EQ(rig.job.Contrast, 30);
+}
+
 // The end of the file returns the preview to the first picture, paused, the seek bar disabled
 // until play is pressed.
 TEST(EffectDialog, EndOfFilePausesAtTheStart) {
@@ -489,11 +539,17 @@ std::vector<uint8_t> DecodedFrame(const std::string& path, int index) {
     return {raw.begin(), raw.end()};
 }
 
+// Where a mark lies: its bounding box and its centre of mass.
 struct Box {
     int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    double sumX = 0, sumY = 0;
+    int count = 0;
     void Add(int x, int y) {
         left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        sumX += x, sumY += y, ++count;
     }
+    double CentreX() const { return count ? sumX / count : -1; }
+    double CentreY() const { return count ? sumY / count : -1; }
 };
 
 // Bounding boxes of the text (yellow) and of the disc (red) in a BGR frame, away from the edges.
@@ -508,12 +564,16 @@ std::pair<Box, Box> Marks(const uint8_t* bgr, int stride) {
     return {text, disc};
 }
 
+// The same place: centres within a pixel; the edges, where the encoding blurs the colours a
+// mark is found by, within two.
 void ExpectSameBox(const Box& a, const Box& b, const char* what) {
-    EXPECT_GE(a.right, a.left) << what << " not found";
-    EXPECT_NEAR(a.left, b.left, 1) << what;
-    EXPECT_NEAR(a.top, b.top, 1) << what;
-    EXPECT_NEAR(a.right, b.right, 1) << what;
-    EXPECT_NEAR(a.bottom, b.bottom, 1) << what;
+    EXPECT_GT(a.count, 50) << what << " not found";
+    EXPECT_NEAR(a.CentreX(), b.CentreX(), 1.0) << what;
+    EXPECT_NEAR(a.CentreY(), b.CentreY(), 1.0) << what;
+    EXPECT_NEAR(a.left, b.left, 2) << what;
+    EXPECT_NEAR(a.top, b.top, 2) << what;
+    EXPECT_NEAR(a.right, b.right, 2) << what;
+    EXPECT_NEAR(a.bottom, b.bottom, 2) << what;
 }
 
 // After storing colour, exposure, a text and a PNG with transparency, the conversion's frame at
