@@ -405,8 +405,21 @@ TEST(EffectDialog, PausedSliderRedecoratesTheKeptPicture) {
     DialogRig rig;
     rig.job.WaterText = "Paused";
     rig.job.WaterFont = {"DejaVu Sans", 14, 0x00FFFF, false, false, false, false};
+    rig.job.CropLeft = 40;
+    rig.job.CropTop = 20;
+    rig.job.CropRight = 60;
+    rig.job.CropBottom = 30;
     std::unique_ptr<TfrmWaterMark> d = rig.Open();
     Pause(*d);
+    // The crop is outlined in green, two pixels wide, inside the cropped-off margins' border.
+    ASSERT_TRUE(WaitFor([&] { return d->Player().CurrentFrame().Width() == kWidth; }));
+    const TBitmap24 shown = d->Player().CurrentFrame();
+    const auto green = [&](int x, int y) {
+        const uint8_t* p = shown.Bits() + y * shown.Stride() + x * 3;
+        return p[1] > 110 && p[0] + p[2] < 40;
+    };
+    EXPECT_TRUE(green(40, 120) && green(41, 120) && green(160, 20) && green(160, 21));
+    EXPECT_FALSE(green(38, 120) || green(44, 120) || green(160, 18) || green(160, 24) || green(160, 120));
     auto* brightness = Find<QSlider>(*d, "trcBrightness");
     // Drags the brightness to `value`; true when the paused picture was decorated anew with no
     // picture decoded meanwhile. (One the player was still decoding as the pause came may pass the
