@@ -29,33 +29,29 @@ TBitmap24 Frame() {
     return f;
 }
 
-// A 256x128 colour watermark picture in a temporary BMP file, removed at exit.
+// A 256x128 colour watermark picture in a temporary file of the given format, removed at exit;
+// with `fading`, its opacity falls from left to right (PNG keeps it).
+std::string SaveWatermark(const char* format, bool fading) {
+    const std::string p = (std::filesystem::temp_directory_path() / ("quillmar-bench-mark-" + std::to_string(getpid()) +
+                                                                     "." + format)).string();
+    QImage img(256, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgba(x, y * 2, 255 - x, fading ? 255 - x : 255));
+    img.save(QString::fromStdString(p), format);
+    return p;
+}
+
 const std::string& WatermarkFile() {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() /
-                               ("quillmar-bench-mark-" + std::to_string(getpid()) + ".bmp")).string();
-        QImage img(256, 128, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x, y * 2, 255 - x));
-        img.save(QString::fromStdString(p), "BMP");
-        std::atexit([] { std::remove(WatermarkFile().c_str()); });
-        return p;
-    }();
+    static const std::string path = SaveWatermark("bmp", false);
+    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removed;
     return path;
 }
 
-// The same picture as a PNG whose opacity falls from left to right, removed at exit.
 const std::string& TransparentWatermarkFile() {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() /
-                               ("quillmar-bench-mark-" + std::to_string(getpid()) + ".png")).string();
-        QImage img(256, 128, QImage::Format_ARGB32);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgba(x, y * 2, 255 - x, 255 - x));
-        img.save(QString::fromStdString(p), "PNG");
-        std::atexit([] { std::remove(TransparentWatermarkFile().c_str()); });
-        return p;
-    }();
+    static const std::string path = SaveWatermark("png", true);
+    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removed;
     return path;
 }
 
