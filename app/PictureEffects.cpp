@@ -64,6 +64,16 @@ TConstBitmapView ImageView(const QImage& image) {
     return {image.width(), image.height(), static_cast<int>(image.bytesPerLine()), image.constBits()};
 }
 
+TConstBitmapView ImageView(const TOverlayPicture& picture) {
+    TConstBitmapView view = ImageView(picture.color);
+    const QImage& a = picture.alpha;
+    if (!a.isNull() && a.format() == QImage::Format_Alpha8 && a.size() == picture.color.size()) {
+        view.alpha = a.constBits();
+        view.alphaStride = static_cast<int>(a.bytesPerLine());
+    }
+    return view;
+}
+
 // ---- tables ----
 
 std::array<uint8_t, 256> TPictureAdjust::ContrastTable(int32_t contrast) {
@@ -187,6 +197,36 @@ void ApplyExposure(const TBitmapView& frame, float exposure) {
 
 // ---- image blend ----
 
+namespace {
+
+// The blend of a picture with an opacity per pixel; an opaque pixel comes out exactly as in the
+// blend without one. Style 1 weighs the picture by alpha * opacity / 255; any other style
+// multiplies by the picture laid over white (I * o + 255 * (255 - o)) / 255.
+void BlendWithOpacity(const TBitmapView& frame, const TConstBitmapView& image, int frameX, int frameY, int skipX,
+                      int skipY, int columns, int rows, int32_t alpha, int32_t style) {
+    const unsigned a = static_cast<unsigned>(alpha);
+    for (int r = 0; r < rows; ++r) {
+        uint8_t* f = frame.Row(frameY + r) + static_cast<std::ptrdiff_t>(frameX) * 3;
+        const uint8_t* in = image.Row(skipY + r) + static_cast<std::ptrdiff_t>(skipX) * 3;
+        const uint8_t* op = image.AlphaRow(skipY + r) + skipX;
+        for (int q = 0; q < columns; ++q, f += 3, in += 3) {
+            const unsigned o = op[q];
+            if (o == 0) continue;
+            if (style == 1) {
+                const unsigned w = (a * o + 127) / 255;
+                for (int c = 0; c < 3; ++c) f[c] = static_cast<uint8_t>(((256 - w) * f[c] + w * in[c]) >> 8);
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned over = (in[c] * o + 255 * (255 - o) + 127) / 255;
+                    f[c] = static_cast<uint8_t>((unsigned{f[c]} * over) / 255u);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void BlendOverlayImage(const TBitmapView& frame, const TConstBitmapView& image, int32_t x, int32_t y,
                        int32_t alpha, int32_t style) {
     if (!Usable(frame) || !Usable(image)) return;
@@ -201,6 +241,11 @@ void BlendOverlayImage(const TBitmapView& frame, const TConstBitmapView& image, 
     const int bytes = static_cast<int>(x1 - x0) * 3;
     const int rows = static_cast<int>(y1 - y0);
 
+    if (image.alpha) {
+        BlendWithOpacity(frame, image, static_cast<int>(x0), static_cast<int>(y0), skipX, skipY, bytes / 3, rows,
+                         std::clamp<int32_t>(alpha, 0, 255), style);
+        return;
+    }
     if (style == 1) {
         const unsigned a = static_cast<unsigned>(std::clamp<int32_t>(alpha, 0, 255));
         const unsigned keep = 256 - a;
@@ -254,7 +299,7 @@ TDecorateResult Decorate(const TBitmapView& frame, const PictureSettings& s, con
         case TStep::Image:
             if (!s.ImageFile.empty()) {
                 std::string error;
-                const std::shared_ptr<const QImage> image = getImage(s.ImageFile, &error);
+                const std::shared_ptr<const TOverlayPicture> image = getImage(s.ImageFile, &error);
                 if (image)
                     BlendOverlayImage(frame, ImageView(*image), s.ImageX, s.ImageY, s.ImageAlpha, s.ImageBlendStyle);
                 else

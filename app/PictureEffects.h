@@ -50,18 +50,23 @@ struct PictureSettings {
     }
 };
 
-// A read-only view of 24-bit pixels (the watermark picture).
+// A read-only view of 24-bit pixels (the watermark picture), with an optional opacity per pixel.
 struct TConstBitmapView {
     int width = 0;
     int height = 0;
     int stride = 0;
     const uint8_t* bits = nullptr;
+    const uint8_t* alpha = nullptr;  // one byte per pixel, 255 = opaque; null: every pixel is opaque
+    int alphaStride = 0;
 
     const uint8_t* Row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
+    const uint8_t* AlphaRow(int y) const { return alpha + static_cast<std::ptrdiff_t>(y) * alphaStride; }
 };
 
 // View of a Format_BGR888 QImage; any other format gives an empty view.
 TConstBitmapView ImageView(const QImage& image);
+// View of a watermark picture with its opacity (an alpha plane of another size is ignored).
+TConstBitmapView ImageView(const TOverlayPicture& picture);
 
 // The level tables of one colour and exposure setting: built once, then applied to any number of
 // frames with look-ups only. The colour adjustment and the exposure curve that follows it are fused
@@ -107,7 +112,9 @@ void ApplyExposure(const TBitmapView& frame, float exposure);
 // Blends a 24-bit picture onto the frame with its top-left corner at (x, y), cut at the frame's
 // edges (positions left of or above the frame cut the picture's left or top part). Style 1 mixes
 // with the picture's weight `alpha` (clamped to 0..255); any other style multiplies, so white
-// leaves the frame as it is and black makes it black.
+// leaves the frame as it is and black makes it black. A picture with its own opacity shows in
+// proportion to it: style 1 mixes with alpha * opacity / 255, style 2 multiplies by the picture
+// laid over white; a transparent pixel leaves the frame as it is, an opaque one blends as above.
 void BlendOverlayImage(const TBitmapView& frame, const TConstBitmapView& image, int32_t x, int32_t y,
                        int32_t alpha, int32_t style);
 

@@ -61,6 +61,15 @@ private:
     TBitmapView frame_;
 };
 
+// True when every pixel of an Alpha8 picture is opaque: such a picture blends as one without alpha.
+bool FullyOpaque(const QImage& alpha) {
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* row = alpha.constScanLine(y);
+        if (std::any_of(row, row + alpha.width(), [](uchar a) { return a != 255; })) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int WaterFontPixelSize(int32_t points) {
@@ -112,7 +121,7 @@ bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TW
     return true;
 }
 
-std::shared_ptr<const QImage> LoadOverlayImage(const std::string& path, std::string* error) {
+std::shared_ptr<const TOverlayPicture> LoadOverlayImage(const std::string& path, std::string* error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         SetError(error, OpenErrorText(path, errno));
@@ -131,16 +140,25 @@ std::shared_ptr<const QImage> LoadOverlayImage(const std::string& path, std::str
                             ". Choose a BMP, PNG or JPEG picture in the watermark settings.");
         return nullptr;
     }
-    if (loaded.format() != QImage::Format_BGR888) loaded = loaded.convertToFormat(QImage::Format_BGR888);
-    if (loaded.isNull()) {
+    TOverlayPicture picture;
+    // Straight (not premultiplied) colours, so a half transparent pixel keeps its colour and the
+    // blend alone decides how much of it shows.
+    if (loaded.hasAlphaChannel()) {
+        if (loaded.format() != QImage::Format_ARGB32) loaded = loaded.convertToFormat(QImage::Format_ARGB32);
+        picture.alpha = loaded.isNull() ? QImage() : loaded.convertToFormat(QImage::Format_Alpha8);
+        if (picture.alpha.isNull()) loaded = QImage();
+        else if (FullyOpaque(picture.alpha)) picture.alpha = QImage();
+    }
+    picture.color = loaded.format() == QImage::Format_BGR888 ? loaded : loaded.convertToFormat(QImage::Format_BGR888);
+    if (picture.color.isNull()) {
         SetError(error, "Cannot convert the watermark image " + Quoted(path) +
                             " to 24-bit colour: out of memory. Choose a smaller picture.");
         return nullptr;
     }
-    return std::make_shared<const QImage>(std::move(loaded));
+    return std::make_shared<const TOverlayPicture>(std::move(picture));
 }
 
-std::shared_ptr<const QImage> TOverlayImageCache::Get(const std::string& path, std::string* error) {
+std::shared_ptr<const TOverlayPicture> TOverlayImageCache::Get(const std::string& path, std::string* error) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     const int statErr = exists ? 0 : errno;

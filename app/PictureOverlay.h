@@ -38,10 +38,17 @@ int WaterFontPixelSize(int32_t points);
 bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TWaterFont& font, int32_t x,
                      int32_t y, std::string* error = nullptr);
 
-// Reads a picture file (BMP, PNG or JPEG, told apart by content) and converts it to 24 bits per pixel
-// (QImage::Format_BGR888, the frame's byte order). Any alpha channel is dropped. Returns null and
-// fills `error` with a message naming the file and what to do when it cannot be read or decoded.
-std::shared_ptr<const QImage> LoadOverlayImage(const std::string& path, std::string* error);
+// A watermark picture: its colours at 24 bits per pixel (QImage::Format_BGR888, the frame's byte
+// order, not premultiplied) and, for a picture with transparency (a PNG's alpha channel), its
+// opacity per pixel (QImage::Format_Alpha8, 255 = opaque). `alpha` is null for an opaque picture.
+struct TOverlayPicture {
+    QImage color;
+    QImage alpha;
+};
+
+// Reads a picture file (BMP, PNG or JPEG, told apart by content). Returns null and fills `error`
+// with a message naming the file and what to do when it cannot be read or decoded.
+std::shared_ptr<const TOverlayPicture> LoadOverlayImage(const std::string& path, std::string* error);
 
 // Keeps the last loaded watermark picture so that a conversion decodes the file once, not per frame.
 // Each Get looks at the file's modification time and size: when the path, the time or the size
@@ -53,7 +60,7 @@ std::shared_ptr<const QImage> LoadOverlayImage(const std::string& path, std::str
 class TOverlayImageCache {
 public:
     // The picture for `path`, or null with `error` filled.
-    std::shared_ptr<const QImage> Get(const std::string& path, std::string* error);
+    std::shared_ptr<const TOverlayPicture> Get(const std::string& path, std::string* error);
 
 private:
     struct TFileStamp {
@@ -66,6 +73,6 @@ private:
     bool valid_ = false;                   // guarded by mutex_: the fields below describe a load
     std::string path_;                     // guarded by mutex_
     TFileStamp stamp_;                     // guarded by mutex_
-    std::shared_ptr<const QImage> image_;  // guarded by mutex_; null when the load failed
+    std::shared_ptr<const TOverlayPicture> image_;  // guarded by mutex_; null when the load failed
     std::string error_;                    // guarded by mutex_; the failed load's message
 };

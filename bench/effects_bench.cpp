@@ -29,18 +29,29 @@ TBitmap24 Frame() {
     return f;
 }
 
-// A 256x128 colour watermark picture in a temporary BMP file, removed at exit.
+// A 256x128 colour watermark picture in a temporary file of the given format, removed at exit;
+// with `fading`, its opacity falls from left to right (PNG keeps it).
+std::string SaveWatermark(const char* format, bool fading) {
+    const std::string p = (std::filesystem::temp_directory_path() / ("quillmar-bench-mark-" + std::to_string(getpid()) +
+                                                                     "." + format)).string();
+    QImage img(256, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgba(x, y * 2, 255 - x, fading ? 255 - x : 255));
+    img.save(QString::fromStdString(p), format);
+    return p;
+}
+
 const std::string& WatermarkFile() {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() /
-                               ("quillmar-bench-mark-" + std::to_string(getpid()) + ".bmp")).string();
-        QImage img(256, 128, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x, y * 2, 255 - x));
-        img.save(QString::fromStdString(p), "BMP");
-        std::atexit([] { std::remove(WatermarkFile().c_str()); });
-        return p;
-    }();
+    static const std::string path = SaveWatermark("bmp", false);
+    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removed;
+    return path;
+}
+
+const std::string& TransparentWatermarkFile() {
+    static const std::string path = SaveWatermark("png", true);
+    static const bool removed = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removed;
     return path;
 }
 
@@ -109,7 +120,7 @@ BENCHMARK(BM_BuildTables)->Unit(benchmark::kMicrosecond);
 
 void BM_BlendOverlayImage(benchmark::State& state) {
     TFrameBench bench(state);
-    const std::shared_ptr<const QImage> img = LoadOverlayImage(WatermarkFile(), nullptr);
+    const std::shared_ptr<const TOverlayPicture> img = LoadOverlayImage(WatermarkFile(), nullptr);
     if (!img) {
         state.SkipWithError("cannot load the watermark picture");
         return;
@@ -118,6 +129,19 @@ void BM_BlendOverlayImage(benchmark::State& state) {
     for (auto _ : state) BlendOverlayImage(bench.Fresh(), ImageView(*img), 1600, 900, 168, style);
 }
 BENCHMARK(BM_BlendOverlayImage)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same blend with the picture's own opacity (a PNG with transparency).
+void BM_BlendOverlayImageWithOpacity(benchmark::State& state) {
+    TFrameBench bench(state);
+    const std::shared_ptr<const TOverlayPicture> img = LoadOverlayImage(TransparentWatermarkFile(), nullptr);
+    if (!img || !ImageView(*img).alpha) {
+        state.SkipWithError("cannot load the transparent watermark picture");
+        return;
+    }
+    const int style = static_cast<int>(state.range(0));
+    for (auto _ : state) BlendOverlayImage(bench.Fresh(), ImageView(*img), 1600, 900, 168, style);
+}
+BENCHMARK(BM_BlendOverlayImageWithOpacity)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOverlayText(benchmark::State& state) {
     TFrameBench bench(state);

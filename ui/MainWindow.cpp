@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "app/FormatCatalogue.h"
+#include "ui/EffectDialog.h"
 #include "ui/GuiUserPrompt.h"
 #include "ui/QtDispatcher.h"
 #include "widgets/AppIcon.h"
@@ -238,10 +239,20 @@ void TfrmMain::BuildMenus() {
         });
         return a;
     };
+    // A new dialog for every opening, on the selected row's job.
+    const auto effects = [this](QMenu* menu) {
+        connect(menu->addAction("&Video Effect && Water Mark"), &QAction::triggered, this, [this] {
+            Stop();
+            TlvFilesRecord* job = jobs_->SelectedRecord();
+            if (!job) return;
+            TfrmWaterMark dialog(*job, {programFolder_, nullptr, nullptr}, this);
+            dialog.exec();
+        });
+    };
     editMenu_ = menuBar()->addMenu("&Edit");
     notYet(editMenu_, "&Crop", "Crop");
     notYet(editMenu_, "&Trim", "Trim");
-    notYet(editMenu_, "&Video Effect && Water Mark", "Video Effect & Water Mark");
+    effects(editMenu_);
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
         QAction* a = menu->addAction(caption);
@@ -282,7 +293,7 @@ void TfrmMain::BuildMenus() {
     popupMenu_->setObjectName("PopupMenu1");
     notYet(popupMenu_, "&Crop", "Crop");
     notYet(popupMenu_, "&Trim", "Trim");
-    notYet(popupMenu_, "&Video Effect && Water Mark", "Video Effect & Water Mark");
+    effects(popupMenu_);
     popupMenu_->addSeparator();
     add(popupMenu_, "Add", &TfrmMain::Add);
     add(popupMenu_, "Remove", &TfrmMain::Remove);

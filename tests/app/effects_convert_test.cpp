@@ -143,6 +143,30 @@ TEST(ConvertWithEffects, WhiteImageInStyleTwoLeavesTheFrames) {
     EXPECT_LT(Luma(identity[0], 120, 80), 230);
 }
 
+// PNG and JPEG pictures convert as BMP ones do; a PNG's transparent part leaves the frames alone.
+TEST(ConvertWithEffects, PngTransparencyAndJpegPicturesInConversions) {
+    const std::string dir = testmedia::TempDir();
+    const std::string source = MakeGreySource(dir);
+    const std::string png = dir + "/half.png", jpeg = dir + "/white.jpg";
+    // White, opaque on its left half and transparent on its right half.
+    ASSERT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i color=c=white:size=64x48,format=rgba,"
+                             "geq=r=255:g=255:b=255:a='if(lt(X\\,32)\\,255\\,0)' -frames:v 1 " + Quote(png)),
+              0);
+    ASSERT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i color=c=white:size=64x48 -frames:v 1 " + Quote(jpeg)), 0);
+    const auto plain = DecodedFrames(Convert(source, ""));
+    const auto withPng = DecodedFrames(Convert(source, "--image " + Quote(png) + " --image-pos 100,60 --alpha 255"));
+    const auto withJpeg = DecodedFrames(Convert(source, "--image " + Quote(jpeg) + " --image-pos 100,60 --alpha 255"));
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(withPng.size(), plain.size());
+    ASSERT_EQ(withJpeg.size(), plain.size());
+    for (size_t n = 0; n < plain.size(); n += 6) {
+        EXPECT_GE(Luma(withPng[n], 110, 80), 230) << "opaque part, frame " << n;
+        EXPECT_NEAR(Luma(withPng[n], 150, 80), Luma(plain[n], 150, 80), 3) << "transparent part, frame " << n;
+        EXPECT_GE(Luma(withJpeg[n], 150, 80), 230) << "frame " << n;
+        EXPECT_LT(Luma(plain[n], 150, 80), 200) << "frame " << n;
+    }
+}
+
 // A watermark picture that cannot be read is named once up front and the file still converts.
 TEST(ConvertWithEffects, UnreadableImageIsNamedAndTheFileConverts) {
     const std::string dir = testmedia::TempDir();

@@ -231,10 +231,10 @@ TEST(OverlayImage, LoadsBmpPngJpegAs24BitBgr) {
         // Saved under a misleading name: the content decides.
         const std::string path = SavePicture(dir, std::string("pic_") + k.format + ".dat", 16, 8, QColor(250, 20, 5), k.format);
         std::string error;
-        const std::shared_ptr<const QImage> img = LoadOverlayImage(path, &error);
+        const std::shared_ptr<const TOverlayPicture> img = LoadOverlayImage(path, &error);
         ASSERT_TRUE(img) << error;
-        EXPECT_EQ(img->format(), QImage::Format_BGR888);
-        EXPECT_EQ(img->size(), QSize(16, 8));
+        EXPECT_EQ(img->color.format(), QImage::Format_BGR888);
+        EXPECT_EQ(img->color.size(), QSize(16, 8));
         const TConstBitmapView v = ImageView(*img);
         const Px want = {5, 20, 250};
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(v.Row(4)[9 * 3 + c], want[c], k.tolerance);
@@ -243,9 +243,109 @@ TEST(OverlayImage, LoadsBmpPngJpegAs24BitBgr) {
     QImage argb(4, 4, QImage::Format_ARGB32);
     argb.fill(QColor(0, 0, 255, 40));
     ASSERT_TRUE(argb.save(QString::fromStdString(dir + "/alpha.png")));
-    const std::shared_ptr<const QImage> img = LoadOverlayImage(dir + "/alpha.png", nullptr);
+    const std::shared_ptr<const TOverlayPicture> img = LoadOverlayImage(dir + "/alpha.png", nullptr);
     ASSERT_TRUE(img);
     EXPECT_EQ(ImageView(*img).Row(0)[0], 255);
+}
+
+// A PNG's transparency arrives as an opacity plane beside straight colours, whether it comes from an
+// alpha channel or from a palette's transparent entry; a picture that is opaque everywhere has none.
+TEST(OverlayImage, PngTransparencyBecomesOpacity) {
+    const std::string dir = testmedia::TempDir();
+    QImage argb(3, 1, QImage::Format_ARGB32);
+    argb.setPixel(0, 0, qRgba(250, 20, 5, 255));
+    argb.setPixel(1, 0, qRgba(250, 20, 5, 128));
+    argb.setPixel(2, 0, qRgba(250, 20, 5, 0));
+    ASSERT_TRUE(argb.save(QString::fromStdString(dir + "/argb.png")));
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(0, 0, 255, 255), qRgba(0, 255, 0, 0)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    ASSERT_TRUE(indexed.save(QString::fromStdString(dir + "/indexed.png")));
+    QImage opaque(2, 2, QImage::Format_ARGB32);
+    opaque.fill(qRgba(1, 2, 3, 255));
+    ASSERT_TRUE(opaque.save(QString::fromStdString(dir + "/opaque.png")));
+
+    std::string error;
+    const auto a = LoadOverlayImage(dir + "/argb.png", &error);
+    ASSERT_TRUE(a) << error;
+    const TConstBitmapView av = ImageView(*a);
+    ASSERT_NE(av.alpha, nullptr);
+    EXPECT_EQ((std::vector<int>{av.AlphaRow(0)[0], av.AlphaRow(0)[1], av.AlphaRow(0)[2]}), (std::vector<int>{255, 128, 0}));
+    EXPECT_EQ((Px{av.Row(0)[3], av.Row(0)[4], av.Row(0)[5]}), (Px{5, 20, 250}));  // not premultiplied
+
+    const auto p = LoadOverlayImage(dir + "/indexed.png", &error);
+    ASSERT_TRUE(p) << error;
+    const TConstBitmapView pv = ImageView(*p);
+    ASSERT_NE(pv.alpha, nullptr);
+    EXPECT_EQ(pv.AlphaRow(0)[0], 255);
+    EXPECT_EQ(pv.AlphaRow(0)[1], 0);
+    EXPECT_EQ((Px{pv.Row(0)[0], pv.Row(0)[1], pv.Row(0)[2]}), (Px{255, 0, 0}));
+
+    const auto o = LoadOverlayImage(dir + "/opaque.png", &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(ImageView(*o).alpha, nullptr);
+}
+
+// Opacity scales each style's blend: a transparent pixel leaves the frame, an opaque one blends
+// exactly as a picture without transparency, a half transparent one lies in between by the formula.
+TEST(OverlayImage, OpacityScalesTheBlendInBothStyles) {
+    struct Case {
+        int frame, image, opacity, alpha, style, want;
+    };
+    const std::vector<Case> cases = {
+        {100, 200, 0, 255, 1, 100},   {100, 200, 255, 168, 1, 165}, {100, 200, 128, 255, 1, 150},
+        {100, 200, 128, 168, 1, 132}, {100, 128, 0, 0, 2, 100},     {100, 128, 255, 0, 2, 50},
+        {100, 0, 128, 99, 2, 49},     {77, 0, 255, 255, 2, 0},
+    };
+    for (const Case& k : cases) {
+        TBitmap24 f(1, 1), img(1, 1);
+        for (int c = 0; c < 3; ++c) {
+            f.Bits()[c] = static_cast<uint8_t>(k.frame);
+            img.Bits()[c] = static_cast<uint8_t>(k.image);
+        }
+        const uint8_t opacity = static_cast<uint8_t>(k.opacity);
+        BlendOverlayImage(f.View(), {1, 1, img.Stride(), img.Bits(), &opacity, 1}, 0, 0, k.alpha, k.style);
+        EXPECT_EQ(f.Bits()[0], k.want) << k.frame << " " << k.image << " " << k.opacity << " " << k.alpha << " "
+                                       << k.style;
+    }
+}
+
+// Through a whole decoration: the transparent part of a PNG leaves the frame byte for byte, its
+// opaque part gives what the same colours from a BMP give.
+TEST(OverlayImage, TransparentPngDecoratesOnlyWhereItIsOpaque) {
+    const std::string dir = testmedia::TempDir();
+    QImage png(20, 10, QImage::Format_ARGB32);
+    png.fill(qRgba(0, 0, 0, 0));
+    for (int y = 2; y < 8; ++y)
+        for (int x = 5; x < 15; ++x) png.setPixel(x, y, qRgba(240, 200, 10, 255));
+    ASSERT_TRUE(png.save(QString::fromStdString(dir + "/mark.png")));
+    const std::string bmp = SavePicture(dir, "mark.bmp", 20, 10, QColor(240, 200, 10));
+    for (int style : {1, 2}) {
+        SCOPED_TRACE(style);
+        PictureSettings s;
+        s.ImageX = 7;
+        s.ImageY = 4;
+        s.ImageAlpha = 190;
+        s.ImageBlendStyle = style;
+        TBitmap24 base(40, 30);
+        for (int i = 0; i < base.Stride() * base.Height(); ++i) base.Bits()[i] = static_cast<uint8_t>(i * 13 + 7);
+        TBitmap24 withPng = base, withBmp = base;
+        s.ImageFile = dir + "/mark.png";
+        ASSERT_TRUE(DecorateFrame(withPng.View(), s).Ok());
+        s.ImageFile = bmp;
+        ASSERT_TRUE(DecorateFrame(withBmp.View(), s).Ok());
+        int wrong = 0, changed = 0;
+        for (int y = 0; y < base.Height(); ++y)
+            for (int x = 0; x < base.Width(); ++x) {
+                const bool opaque = x >= 7 + 5 && x < 7 + 15 && y >= 4 + 2 && y < 4 + 8;
+                const Px want = opaque ? PixelAt(withBmp.View(), x, y) : PixelAt(base.View(), x, y);
+                wrong += PixelAt(withPng.View(), x, y) != want;
+                changed += opaque && want != PixelAt(base.View(), x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(changed, 50);  // the opaque part did show
+    }
 }
 
 TEST(OverlayImage, WhiteImageInStyle2LeavesTheFrame) {
@@ -304,9 +404,9 @@ TEST(OverlayImage, CacheRereadsOnlyAChangedFile) {
     TOverlayImageCache cache;
     auto firstByte = [&](int* width = nullptr) {
         std::string error;
-        const std::shared_ptr<const QImage> img = cache.Get(path, &error);
+        const std::shared_ptr<const TOverlayPicture> img = cache.Get(path, &error);
         if (!img) return -1;
-        if (width) *width = img->width();
+        if (width) *width = img->color.width();
         return static_cast<int>(ImageView(*img).Row(0)[0]);  // blue byte
     };
     EXPECT_EQ(firstByte(), 0);
@@ -333,9 +433,9 @@ TEST(OverlayImage, CacheRereadsOnlyAChangedFile) {
     EXPECT_EQ(firstByte(), 255);
     // Another path is another picture.
     const std::string other = SavePicture(dir, "other.bmp", 3, 3, Qt::black);
-    const std::shared_ptr<const QImage> img = cache.Get(other, nullptr);
+    const std::shared_ptr<const TOverlayPicture> img = cache.Get(other, nullptr);
     ASSERT_TRUE(img);
-    EXPECT_EQ(img->size(), QSize(3, 3));
+    EXPECT_EQ(img->color.size(), QSize(3, 3));
 }
 
 // ---- decoration order ----
@@ -361,7 +461,7 @@ TEST(DecorateFrame, OrderFollowsTheProcessFlags) {
     s.ImageAlpha = 200;
 
     std::string error;
-    const std::shared_ptr<const QImage> image = LoadOverlayImage(imagePath, &error);
+    const std::shared_ptr<const TOverlayPicture> image = LoadOverlayImage(imagePath, &error);
     ASSERT_TRUE(image) << error;
     enum Step { A, T, I };
     auto compose = [&](std::array<Step, 3> order) {

@@ -1,0 +1,582 @@
+// The effect and watermark dialog: its pages, the controls' rules, loading the job and storing it.
+#include "ui/EffectDialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "widgets/SeekBar.h"
+#include "widgets/StillVideoPanel.h"
+
+namespace {
+
+constexpr int kFirstFontSize = 7;
+constexpr int kLastFontSize = 70;
+// The text field shows the watermark's face, style and colour; its size only up to this, so that
+// a 70-point text cannot push the dialog's rows apart.
+constexpr int kLargestShownPointSize = 16;
+// The neutral adjustment ("Reset"): the conversion skips the colour routine at exactly 255/0/255.
+constexpr int kNeutralBrightness = 255, kNeutralContrast = 0, kNeutralSaturation = 255, kNeutralExposure = 0;
+constexpr int kClearedImageAlpha = 125;
+
+QColor ColorOf(uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+uint32_t BgrOf(const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
+}
+
+QIcon Swatch(uint32_t bgr) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(ColorOf(bgr));
+    QPainter p(&pixmap);
+    p.setPen(Qt::gray);
+    p.drawRect(0, 0, 15, 15);
+    return QIcon(pixmap);
+}
+
+template <typename T>
+T* Named(T* widget, const char* name, const QString& accessibleName) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+QSlider* MakeSlider(const char* name, const QString& accessibleName, int minimum, int maximum) {
+    auto* s = Named(new QSlider(Qt::Horizontal), name, accessibleName);
+    s->setRange(minimum, maximum);
+    s->setMinimumWidth(120);
+    return s;
+}
+
+// A read-only field beside a slider that shows its position.
+QLineEdit* MakeValueField(const char* name, const QString& accessibleName, QSlider* slider) {
+    auto* e = Named(new QLineEdit(QString::number(slider->value())), name, accessibleName);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    QObject::connect(slider, &QSlider::valueChanged, e, [e](int v) { e->setText(QString::number(v)); });
+    return e;
+}
+
+// A spin box that only its arrows (and its slider) change, tied to the slider both ways.
+QSpinBox* MakeArrowSpin(const char* name, const QString& accessibleName, QSlider* slider) {
+    auto* spin = Named(new QSpinBox, name, accessibleName);
+    spin->setRange(slider->minimum(), slider->maximum());
+    spin->setValue(slider->value());
+    if (auto* field = spin->findChild<QLineEdit*>()) field->setReadOnly(true);
+    QObject::connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
+    QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged), slider, &QSlider::setValue);
+    return spin;
+}
+
+QLabel* Caption(const QString& text, QWidget* buddy = nullptr) {
+    auto* l = new QLabel(text);
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+// A row of the grid: caption, slider, its value field and, for percentages, "%".
+void AddSliderRow(QGridLayout* g, int row, const QString& caption, QSlider* slider, QLineEdit* field,
+                  bool percent) {
+    g->addWidget(Caption(caption, slider), row, 0);
+    g->addWidget(slider, row, 1);
+    g->addWidget(field, row, 2);
+    if (percent) g->addWidget(Caption("%"), row, 3);
+}
+
+}  // namespace
+
+QString WaterMarkCaption(const QString& sourcePath) {
+    // Characters, not UTF-16 units, so that a long path is never cut inside a character.
+    const QList<uint> chars = sourcePath.toUcs4();
+    if (chars.size() <= 55) return QStringLiteral("Water Mark  ") + sourcePath;
+    const QString first = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 50);
+    const QString suffix = QFileInfo(sourcePath).suffix();
+    return QStringLiteral("Water Mark  ") + first + QStringLiteral("..") +
+           (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix) + QStringLiteral("  ");
+}
+
+QString TfrmWaterMark::ImageFilter() {
+    return QStringLiteral(
+        "Picture files (*.bmp *.png *.jpg *.jpeg);;Bitmap files (*.bmp);;PNG files (*.png);;JPEG files (*.jpg *.jpeg)");
+}
+
+TfrmWaterMark::TfrmWaterMark(TlvFilesRecord& job, TWaterMarkServices services, QWidget* parent)
+    : QDialog(parent),
+      job_(job),
+      services_(std::move(services)),
+      cropTop_(job.CropTop),
+      cropLeft_(job.CropLeft),
+      cropBottom_(job.CropBottom),
+      cropRight_(job.CropRight) {
+    setObjectName("frmWaterMark");
+    setWindowTitle(WaterMarkCaption(QString::fromStdString(job_.SourceFile)));
+
+    pgcWaterMark_ = Named(new QTabWidget, "pgcWaterMark", "Settings");
+    pgcWaterMark_->addTab(BuildTextPage(), "Add Text");
+    pgcWaterMark_->addTab(BuildImagePage(), "Add Image");
+    pgcWaterMark_->addTab(BuildEffectPage(), "Effect");
+    pgcWaterMark_->setCurrentIndex(1);
+
+    auto* ok = Named(new QPushButton("&Ok"), "btnOk", "Ok");
+    auto* cancel = Named(new QPushButton("&Cancel"), "btnCancel", "Cancel");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        StoreJob();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(pgcWaterMark_);
+    top->addWidget(BuildPreviewGroup(), 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addLayout(buttons);
+
+    redecorate_ = new QTimer(this);
+    redecorate_->setSingleShot(true);
+    redecorate_->setInterval(0);
+    connect(redecorate_, &QTimer::timeout, this, &TfrmWaterMark::RedecoratePaused);
+
+    LoadJob();
+    ConnectControls();
+    ConnectPlayer();
+    LiveChanged();
+}
+
+TfrmWaterMark::~TfrmWaterMark() {
+    player_.SetHook(false);
+    player_.SetOnHook({});
+    player_.SetOnPosition({});
+    player_.SetOnState({});
+    player_.SetOnFileOpen({});
+    player_.Stop(true);
+}
+
+QWidget* TfrmWaterMark::BuildTextPage() {
+    auto* page = new QWidget;
+    edtFont_ = Named(new QLineEdit, "edtFont", "Text");
+    cmbFont_ = Named(new QFontComboBox, "cmbFont", "Font:");
+    cmbFont_->setEditable(false);
+    cmbFontSize_ = Named(new QComboBox, "cmbFontSize", "Font Size:");
+    for (int size = kFirstFontSize; size <= kLastFontSize; ++size) cmbFontSize_->addItem(QString::number(size), size);
+    cmbFontColor_ = Named(new QComboBox, "cmbFontColor", "Font Color:");
+    for (const auto& [name, bgr] : kNamedColors) cmbFontColor_->addItem(Swatch(bgr), QString::fromLatin1(name), bgr);
+    cmbFontColor_->addItem(QStringLiteral("Custom..."));  // no colour: opens the colour chooser
+    ckBold_ = Named(new QCheckBox("Bold"), "ckBold", "Bold");
+    ckItalic_ = Named(new QCheckBox("Italic"), "ckItalic", "Italic");
+    ckUnderline_ = Named(new QCheckBox("Underline"), "ckUnderline", "Underline");
+    ckStrikeOut_ = Named(new QCheckBox("StrikeOut"), "ckStrikeOut", "StrikeOut");
+    trcTextHoriz_ = MakeSlider("trcTextHoriz", "Text Horizontal Position", 0, 100);
+    trcTextVert_ = MakeSlider("trcTextVert", "Text Vertical Position", 0, 100);
+    edtTextHoriz_ = MakeValueField("edtTextHoriz", "Text Horizontal Percent", trcTextHoriz_);
+    edtTextVert_ = MakeValueField("edtTextVert", "Text Vertical Percent", trcTextVert_);
+    auto* clear = Named(new QPushButton("Clear Text"), "btnClearText", "Clear Text");
+    connect(clear, &QPushButton::clicked, this, &TfrmWaterMark::ClearText);
+
+    auto* styles = new QHBoxLayout;
+    for (QCheckBox* box : {ckBold_, ckItalic_, ckUnderline_, ckStrikeOut_}) styles->addWidget(box);
+    styles->addStretch();
+    auto* g = new QGridLayout(page);
+    g->addWidget(edtFont_, 0, 0, 1, 4);
+    g->addWidget(Caption("Font:", cmbFont_), 1, 0);
+    g->addWidget(cmbFont_, 1, 1, 1, 3);
+    g->addWidget(Caption("Font Size:", cmbFontSize_), 2, 0);
+    g->addWidget(cmbFontSize_, 2, 1, 1, 3, Qt::AlignLeft);
+    g->addWidget(Caption("Font Color:", cmbFontColor_), 3, 0);
+    g->addWidget(cmbFontColor_, 3, 1, 1, 3, Qt::AlignLeft);
+    g->addWidget(Caption("Font Style:"), 4, 0);
+    g->addLayout(styles, 4, 1, 1, 3);
+    AddSliderRow(g, 5, "Horizontal Position:", trcTextHoriz_, edtTextHoriz_, true);
+    AddSliderRow(g, 6, "Vertical Position:", trcTextVert_, edtTextVert_, true);
+    g->setRowStretch(7, 1);
+    g->addWidget(clear, 8, 0, 1, 4, Qt::AlignRight);
+    g->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* TfrmWaterMark::BuildImagePage() {
+    auto* page = new QWidget;
+    edtAddImage_ = Named(new QLineEdit, "edtAddImage", "Image:");
+    edtAddImage_->setReadOnly(true);
+    auto* browse = Named(new QPushButton("&Brows"), "btnBrows", "Brows");
+    connect(browse, &QPushButton::clicked, this, &TfrmWaterMark::BrowseImage);
+    trcImageHoriz_ = MakeSlider("trcImageHoriz", "Image Horizontal Position", 0, 100);
+    trcImageVert_ = MakeSlider("trcImageVert", "Image Vertical Position", 0, 100);
+    trcImageAlpha_ = MakeSlider("trcImageAlpha", "Transparency:", 0, 255);
+    edtImageHoriz_ = MakeValueField("edtImageHoriz", "Image Horizontal Percent", trcImageHoriz_);
+    edtImageVert_ = MakeValueField("edtImageVert", "Image Vertical Percent", trcImageVert_);
+    edtImageAlpha_ = MakeValueField("edtImageAlpha", "Transparency Value", trcImageAlpha_);
+    rbTransparent1_ = Named(new QRadioButton("Transparent style 1"), "rbTransparent1", "Transparent style 1");
+    rbTransparent2_ = Named(new QRadioButton("Transparent style 2"), "rbTransparent2", "Transparent style 2");
+    rbTransparent1_->setChecked(true);
+    auto* clear = Named(new QPushButton("Clear Image"), "btnClearImage", "Clear Image");
+    connect(clear, &QPushButton::clicked, this, &TfrmWaterMark::ClearImage);
+
+    auto* styles = new QHBoxLayout;
+    styles->addWidget(rbTransparent1_);
+    styles->addWidget(rbTransparent2_);
+    styles->addStretch();
+    auto* g = new QGridLayout(page);
+    g->addWidget(Caption("Image:", edtAddImage_), 0, 0);
+    g->addWidget(edtAddImage_, 0, 1, 1, 2);
+    g->addWidget(browse, 0, 3);
+    AddSliderRow(g, 1, "Horizontal Position:", trcImageHoriz_, edtImageHoriz_, true);
+    AddSliderRow(g, 2, "Vertical Position:", trcImageVert_, edtImageVert_, true);
+    AddSliderRow(g, 3, "Transparency:", trcImageAlpha_, edtImageAlpha_, false);
+    g->addLayout(styles, 4, 0, 1, 4);
+    g->setRowStretch(5, 1);
+    g->addWidget(clear, 6, 0, 1, 4, Qt::AlignRight);
+    g->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* TfrmWaterMark::BuildEffectPage() {
+    auto* page = new QWidget;
+    trcBrightness_ = MakeSlider("trcBrightness", "Brightness:", 0, 512);
+    trcContrast_ = MakeSlider("trcContrast", "Contrast:", -100, 100);
+    trcSaturation_ = MakeSlider("trcSaturation", "Saturation:", 0, 512);
+    trcExposure_ = MakeSlider("trcExposure", "Exposure:", -255, 512);
+    spedtBrightness_ = MakeArrowSpin("spedtBrightness", "Brightness Value", trcBrightness_);
+    spedtContrast_ = MakeArrowSpin("spedtContrast", "Contrast Value", trcContrast_);
+    spedtSaturation_ = MakeArrowSpin("spedtSaturation", "Saturation Value", trcSaturation_);
+    spedtExposure_ = MakeArrowSpin("spedtExposure", "Exposure Value", trcExposure_);
+    chkProcessText_ = Named(new QCheckBox("Process  Added Text"), "chkProcessText", "Process Added Text");
+    chkProcessImage_ = Named(new QCheckBox("Process  Added Image"), "chkProcessImage", "Process Added Image");
+    auto* reset = Named(new QPushButton("Reset"), "btnReset", "Reset");
+    connect(reset, &QPushButton::clicked, this, &TfrmWaterMark::ResetAdjustments);
+
+    auto* g = new QGridLayout(page);
+    const std::pair<const char*, std::pair<QSlider*, QSpinBox*>> rows[] = {
+        {"Brightness:", {trcBrightness_, spedtBrightness_}},
+        {"Contrast:", {trcContrast_, spedtContrast_}},
+        {"Saturation:", {trcSaturation_, spedtSaturation_}},
+        {"Exposure:", {trcExposure_, spedtExposure_}},
+    };
+    int row = 0;
+    for (const auto& [caption, controls] : rows) {
+        g->addWidget(Caption(caption, controls.first), row, 0);
+        g->addWidget(controls.first, row, 1);
+        g->addWidget(controls.second, row, 2);
+        ++row;
+    }
+    g->addWidget(chkProcessText_, row++, 0, 1, 3);
+    g->addWidget(chkProcessImage_, row++, 0, 1, 3);
+    g->setRowStretch(row++, 1);
+    g->addWidget(reset, row, 0, 1, 3, Qt::AlignRight);
+    g->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* TfrmWaterMark::BuildPreviewGroup() {
+    auto* group = Named(new QGroupBox("Source Preview"), "grpPreview", "Source Preview");
+    imgPreview_ = Named(new StillVideoPanel, "imgPreview", "Preview");
+    imgPreview_->setMinimumSize(364, 236);
+    imgPreview_->setAutoFillBackground(true);
+    QPalette black = imgPreview_->palette();
+    black.setColor(QPalette::Mid, Qt::black);  // the panel's face before the first picture
+    imgPreview_->setPalette(black);
+    lblPTS_ = Named(new QLabel("Play Time"), "lblPTS", "Play Time");
+    lblLength_ = Named(new QLabel("Length"), "lblLength", "Length");
+    const auto button = [](const char* name, const char* hint, const char* icon, QStyle::StandardPixmap fallback) {
+        auto* b = Named(new QToolButton, name, QString::fromLatin1(hint));
+        b->setToolTip(QString::fromLatin1(hint));
+        b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon), b->style()->standardIcon(fallback)));
+        b->setAutoRaise(true);
+        return b;
+    };
+    spdBtnPlay_ = button("spdBtnPlay", "play", "media-playback-start", QStyle::SP_MediaPlay);
+    spdBtnPause_ = button("spdBtnPause", "pause", "media-playback-pause", QStyle::SP_MediaPause);
+    spdBtnPlay_->setEnabled(false);
+    spdBtnPause_->setEnabled(false);
+    trcPreview_ = new SeekBar;  // named "trcPreview"
+    trcPreview_->setEnabled(false);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(spdBtnPlay_);
+    controls->addWidget(spdBtnPause_);
+    controls->addWidget(trcPreview_, 1);
+    auto* times = new QHBoxLayout;
+    times->addWidget(lblPTS_);
+    times->addStretch();
+    times->addWidget(lblLength_);
+    auto* v = new QVBoxLayout(group);
+    v->addWidget(imgPreview_, 1);
+    v->addLayout(controls);
+    v->addLayout(times);
+    return group;
+}
+
+void TfrmWaterMark::ConnectControls() {
+    connect(edtFont_, &QLineEdit::textChanged, this, &TfrmWaterMark::TextChanged);
+    connect(cmbFont_, &QFontComboBox::currentFontChanged, this, [this](const QFont& font) {
+        if (edtFont_->text().isEmpty()) return;
+        editFont_.Name = font.family().toStdString();
+        ShowEditFont();
+    });
+    connect(cmbFontSize_, &QComboBox::currentIndexChanged, this, [this] {
+        if (edtFont_->text().isEmpty()) return;
+        editFont_.Size = cmbFontSize_->currentData().toInt();
+        ShowEditFont();
+    });
+    connect(cmbFontColor_, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::ColorChanged);
+    const std::pair<QCheckBox*, bool TWaterFont::*> styles[] = {{ckBold_, &TWaterFont::Bold},
+                                                               {ckItalic_, &TWaterFont::Italic},
+                                                               {ckUnderline_, &TWaterFont::Underline},
+                                                               {ckStrikeOut_, &TWaterFont::StrikeOut}};
+    for (const auto& [box, bit] : styles) {
+        connect(box, &QCheckBox::toggled, this, [this, bit](bool on) {
+            editFont_.*bit = on;
+            ShowEditFont();
+        });
+    }
+    connect(edtAddImage_, &QLineEdit::textChanged, this, &TfrmWaterMark::UpdateImageSliders);
+    // A long path shows its end, the file's name; the whole path is in the hint.
+    connect(edtAddImage_, &QLineEdit::textChanged, edtAddImage_, &QLineEdit::setToolTip);
+
+    // Every value the preview reads: a change reaches the player's hook and the paused picture.
+    for (QSlider* s : {trcTextHoriz_, trcTextVert_, trcImageHoriz_, trcImageVert_, trcImageAlpha_, trcBrightness_,
+                       trcContrast_, trcSaturation_, trcExposure_})
+        connect(s, &QSlider::valueChanged, this, &TfrmWaterMark::LiveChanged);
+    for (QCheckBox* c : {ckBold_, ckItalic_, ckUnderline_, ckStrikeOut_, chkProcessText_, chkProcessImage_})
+        connect(c, &QCheckBox::toggled, this, &TfrmWaterMark::LiveChanged);
+    connect(rbTransparent1_, &QRadioButton::toggled, this, &TfrmWaterMark::LiveChanged);
+    connect(edtFont_, &QLineEdit::textChanged, this, &TfrmWaterMark::LiveChanged);
+    connect(edtAddImage_, &QLineEdit::textChanged, this, &TfrmWaterMark::LiveChanged);
+    connect(cmbFont_, &QFontComboBox::currentFontChanged, this, &TfrmWaterMark::LiveChanged);
+    connect(cmbFontSize_, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::LiveChanged);
+    connect(cmbFontColor_, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::LiveChanged);
+}
+
+void TfrmWaterMark::LoadJob() {
+    loading_ = true;
+    const auto stored = [](int value) { return value > 0 ? value : 0; };
+    trcTextHoriz_->setValue(stored(job_.TextHorizPct));
+    trcTextVert_->setValue(stored(job_.TextVertPct));
+    trcImageHoriz_->setValue(stored(job_.ImageHorizPct));
+    trcImageVert_->setValue(stored(job_.ImageVertPct));
+    trcImageAlpha_->setValue(stored(job_.ImageAlpha));
+    (job_.ImageBlendStyle == 1 ? rbTransparent1_ : rbTransparent2_)->setChecked(true);
+    trcBrightness_->setValue(job_.Brightness);
+    trcContrast_->setValue(job_.Contrast);
+    trcSaturation_->setValue(job_.Saturation);
+    trcExposure_->setValue(job_.Exposure);
+    chkProcessText_->setChecked(job_.ProcessText);
+    chkProcessImage_->setChecked(job_.ProcessImage);
+
+    editFont_ = job_.WaterFont;
+    if (!job_.WaterText.empty()) {
+        edtFont_->setText(QString::fromStdString(job_.WaterText));
+        SelectFontChoosers(job_.WaterFont);
+    } else {
+        // The choosers start at their first entries; the style boxes, clear, are the style.
+        cmbFont_->setCurrentIndex(0);
+        cmbFontSize_->setCurrentIndex(0);
+        cmbFontColor_->setCurrentIndex(0);
+        editFont_.Bold = editFont_.Italic = editFont_.Underline = editFont_.StrikeOut = false;
+    }
+    ckBold_->setChecked(editFont_.Bold);
+    ckItalic_->setChecked(editFont_.Italic);
+    ckUnderline_->setChecked(editFont_.Underline);
+    ckStrikeOut_->setChecked(editFont_.StrikeOut);
+    lastColorIndex_ = cmbFontColor_->currentIndex();
+    edtAddImage_->setText(QString::fromStdString(job_.ImageFile));
+    loading_ = false;
+    UpdateTextSliders();
+    UpdateImageSliders();
+    ShowEditFont();
+}
+
+void TfrmWaterMark::SelectFontChoosers(const TWaterFont& font) {
+    const QSignalBlocker faceBlock(cmbFont_), sizeBlock(cmbFontSize_), colorBlock(cmbFontColor_);
+    cmbFont_->setCurrentFont(QFont(QString::fromStdString(font.Name)));
+    int sizeIndex = cmbFontSize_->findData(font.Size);
+    if (sizeIndex < 0) {
+        // A size from elsewhere (the command line allows any): offered so that Ok keeps it.
+        cmbFontSize_->addItem(QString::number(font.Size), font.Size);
+        sizeIndex = cmbFontSize_->count() - 1;
+    }
+    cmbFontSize_->setCurrentIndex(sizeIndex);
+    SelectColor(font.Color);
+}
+
+void TfrmWaterMark::SelectColor(uint32_t color) {
+    color &= 0xFFFFFF;
+    int index = cmbFontColor_->findData(color);
+    if (index < 0) {
+        index = cmbFontColor_->count() - 1;  // before "Custom..."
+        cmbFontColor_->insertItem(index, Swatch(color), ColorOf(color).name(QColor::HexRgb), color);
+    }
+    cmbFontColor_->setCurrentIndex(index);
+}
+
+uint32_t TfrmWaterMark::ChosenColor() const {
+    const QVariant data = cmbFontColor_->currentData();
+    return data.isValid() ? data.toUInt() : 0;
+}
+
+void TfrmWaterMark::ColorChanged(int index) {
+    if (loading_) return;
+    if (!cmbFontColor_->itemData(index).isValid()) {
+        // "Custom...": ask for a colour; cancelling keeps the one before.
+        const QColor current = ColorOf(cmbFontColor_->itemData(lastColorIndex_).toUInt());
+        const std::optional<QColor> chosen =
+            services_.chooseColor ? services_.chooseColor(current) : [&]() -> std::optional<QColor> {
+                const QColor c = QColorDialog::getColor(current, this, "Font Color");
+                return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+            }();
+        const QSignalBlocker block(cmbFontColor_);
+        if (chosen) SelectColor(BgrOf(*chosen));
+        else cmbFontColor_->setCurrentIndex(lastColorIndex_);
+    }
+    lastColorIndex_ = cmbFontColor_->currentIndex();
+    if (edtFont_->text().isEmpty()) return;
+    editFont_.Color = ChosenColor();
+    ShowEditFont();
+}
+
+void TfrmWaterMark::TextChanged() {
+    UpdateTextSliders();
+    if (loading_ || edtFont_->text().isEmpty()) return;
+    editFont_.Name = cmbFont_->currentFont().family().toStdString();
+    editFont_.Size = cmbFontSize_->currentIndex() < 0 ? kFirstFontSize : cmbFontSize_->currentData().toInt();
+    editFont_.Color = ChosenColor();
+    ShowEditFont();
+}
+
+void TfrmWaterMark::ShowEditFont() {
+    QFont font(QString::fromStdString(editFont_.Name));
+    font.setPointSize(std::clamp(editFont_.Size > 0 ? editFont_.Size : 8, 1, kLargestShownPointSize));
+    font.setBold(editFont_.Bold);
+    font.setItalic(editFont_.Italic);
+    font.setUnderline(editFont_.Underline);
+    font.setStrikeOut(editFont_.StrikeOut);
+    edtFont_->setFont(font);
+    QPalette palette = edtFont_->palette();
+    palette.setColor(QPalette::Text, ColorOf(editFont_.Color));
+    edtFont_->setPalette(palette);
+}
+
+void TfrmWaterMark::UpdateTextSliders() {
+    const bool on = !edtFont_->text().isEmpty();
+    trcTextHoriz_->setEnabled(on);
+    trcTextVert_->setEnabled(on);
+}
+
+void TfrmWaterMark::UpdateImageSliders() {
+    const bool on = !edtAddImage_->text().isEmpty();
+    trcImageHoriz_->setEnabled(on);
+    trcImageVert_->setEnabled(on);
+    trcImageAlpha_->setEnabled(on);
+}
+
+void TfrmWaterMark::ClearText() {
+    edtFont_->clear();
+    {
+        std::lock_guard lock(liveMutex_);
+        textPosition_ = {};
+    }
+    trcTextHoriz_->setValue(0);
+    trcTextVert_->setValue(0);
+}
+
+void TfrmWaterMark::ClearImage() {
+    edtAddImage_->clear();
+    trcImageHoriz_->setValue(0);
+    trcImageVert_->setValue(0);
+    trcImageAlpha_->setValue(kClearedImageAlpha);
+    std::lock_guard lock(liveMutex_);
+    imagePosition_ = {};
+}
+
+void TfrmWaterMark::BrowseImage() {
+    const QString path = services_.chooseImage
+                             ? services_.chooseImage(ImageFilter())
+                             : QFileDialog::getOpenFileName(this, "Open", QString(), ImageFilter());
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    edtAddImage_->setText(path);
+}
+
+void TfrmWaterMark::ResetAdjustments() {
+    trcBrightness_->setValue(kNeutralBrightness);
+    trcContrast_->setValue(kNeutralContrast);
+    trcSaturation_->setValue(kNeutralSaturation);
+    trcExposure_->setValue(kNeutralExposure);
+    chkProcessText_->setChecked(false);
+    chkProcessImage_->setChecked(false);
+}
+
+TfrmWaterMark::TLiveValues TfrmWaterMark::ReadControls() const {
+    TLiveValues v;
+    PictureSettings& p = v.picture;
+    p.Brightness = trcBrightness_->value();
+    p.Contrast = trcContrast_->value();
+    p.Saturation = trcSaturation_->value();
+    p.Exposure = trcExposure_->value();
+    p.WaterText = edtFont_->text().toStdString();
+    // The font Ok stores, so that the preview draws exactly what the conversion will.
+    p.WaterFont = editFont_;
+    p.WaterFont.Color = ChosenColor();
+    p.ImageFile = edtAddImage_->text().toStdString();
+    p.ImageAlpha = trcImageAlpha_->value();
+    p.ImageBlendStyle = rbTransparent1_->isChecked() ? 1 : 2;
+    p.ProcessText = chkProcessText_->isChecked();
+    p.ProcessImage = chkProcessImage_->isChecked();
+    v.textHorizPct = trcTextHoriz_->value();
+    v.textVertPct = trcTextVert_->value();
+    v.imageHorizPct = trcImageHoriz_->value();
+    v.imageVertPct = trcImageVert_->value();
+    return v;
+}
+
+void TfrmWaterMark::StoreJob() {
+    const TLiveValues v = ReadControls();
+    const PictureSettings& p = v.picture;
+    job_.WaterText = p.WaterText;
+    job_.WaterFont = p.WaterFont;
+    job_.TextHorizPct = v.textHorizPct;
+    job_.TextVertPct = v.textVertPct;
+    job_.ImageHorizPct = v.imageHorizPct;
+    job_.ImageVertPct = v.imageVertPct;
+    job_.ImageFile = p.ImageFile;
+    job_.ImageAlpha = p.ImageAlpha;
+    job_.ImageBlendStyle = p.ImageBlendStyle;
+    job_.Brightness = p.Brightness;
+    job_.Contrast = p.Contrast;
+    job_.Saturation = p.Saturation;
+    job_.Exposure = p.Exposure;
+    job_.ProcessText = p.ProcessText;
+    job_.ProcessImage = p.ProcessImage;
+    std::lock_guard lock(liveMutex_);
+    job_.TextX = textPosition_.x;
+    job_.TextY = textPosition_.y;
+    job_.ImageX = imagePosition_.x;
+    job_.ImageY = imagePosition_.y;
+}
