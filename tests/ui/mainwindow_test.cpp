@@ -424,10 +424,8 @@ TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {
         if (!node || depth > 40) return;
         names.insert(node->text(QAccessible::Name).toStdString());
         // Combo boxes carry their value as the name on Linux; screen readers name them by their label.
-        for (const auto& [other, relation] : node->relations(QAccessible::Label)) {
-            (void)relation;
-            names.insert(other->text(QAccessible::Name).remove('&').remove(':').toStdString());
-        }
+        for (const auto& relation : node->relations(QAccessible::Label))
+            names.insert(relation.first->text(QAccessible::Name).remove('&').remove(':').toStdString());
         for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
     };
     walk(QAccessible::queryAccessibleInterface(w.get()), 0);
