@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/GlobalUnit.h"
 #include "ui/MainWindow.h"
@@ -32,6 +33,16 @@ qint64 RunLoop(int ms, const std::function<bool()>& done) {
     return std::max(longest, gap.elapsed());
 }
 
+std::string LoadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    char line[128] = "?\n";
+    if (f) {
+        if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+        std::fclose(f);
+    }
+    return line;
+}
+
 TMainWindowServices PrivateSettings(const QTemporaryDir& dir) {
     TMainWindowServices s;
     s.settingsFile = (dir.path() + "/quillmar.ini").toStdString();
@@ -52,9 +63,9 @@ int BenchAdd(const QString& folder) {
     const qint64 stall = RunLoop(60000, [&] { return !window.Adding(); });
     const qint64 ms = t.elapsed();
     std::printf("add: %d files listed of %lld in %lld ms (goal < 2000 ms: %.2f of the goal); longest event-loop "
-                "pause %lld ms\n",
+                "pause %lld ms; load average %s",
                 window.Jobs().Count(), static_cast<long long>(files.size()), static_cast<long long>(ms), ms / 2000.0,
-                static_cast<long long>(stall));
+                static_cast<long long>(stall), LoadAverage().c_str());
     return window.Jobs().Count() == files.size() ? 0 : 1;
 }
 
@@ -75,11 +86,14 @@ int BenchPreview(const QString& file) {
     const int64_t painted = panel->PicturesPainted() - painted0;
     const double seconds = (window.Player().Position() - position0) / 1e6;
     window.Stop();
-    std::printf("preview: panel %dx%d, %.2f s of media in 10 s; %lld pictures given, %lld painted, %lld dropped "
-                "(%.2f %% of those given; goal < 1 %%)\n",
-                panel->width(), panel->height(), seconds, static_cast<long long>(shown),
-                static_cast<long long>(painted), static_cast<long long>(dropped),
-                shown > 0 ? 100.0 * dropped / shown : 100.0);
+    // The bench file has 25 pictures a second: what the player did not hand over, it dropped.
+    const double expected = seconds * 25;
+    const double lost = expected > 0 ? 100.0 * (expected - static_cast<double>(shown - dropped)) / expected : 100.0;
+    std::printf("preview: panel %dx%d, %.2f s of media in 10 s; %lld pictures given to the panel of %.0f in the "
+                "file, %lld painted, %lld replaced before painting; %.2f %% of the pictures not shown (goal < 1 %%); "
+                "load average %s",
+                panel->width(), panel->height(), seconds, static_cast<long long>(shown), expected,
+                static_cast<long long>(painted), static_cast<long long>(dropped), lost, LoadAverage().c_str());
     return shown > 0 ? 0 : 1;
 }
 

@@ -59,6 +59,7 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, QWidget* parent) : QDialog(par
     g->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
     g->addWidget(name, 0, 1);
     g->addWidget(link, 1, 1);
+    g->setColumnStretch(1, 1);  // extra width goes to the texts, which stay beside the picture
     g->setRowStretch(2, 1);
     g->addWidget(ok, 3, 1, Qt::AlignRight);
 }

@@ -159,8 +159,7 @@ void TfrmMain::EndOfFile() {
 }
 
 void TfrmMain::Snapshot() {
-    int64_t pts = -1;
-    const TBitmap24 frame = player_.CurrentFrame(&pts);
+    const TBitmap24 frame = player_.CurrentFrame();
     const auto open = services_.openFolder ? services_.openFolder
                                            : std::function<void(const std::string&)>(OpenFolderInBrowser);
     TakeSnapshot(frame, pan1_->width(), pan1_->height(), settings_, *prompt_, open);

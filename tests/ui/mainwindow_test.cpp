@@ -286,6 +286,30 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     w->Stop();  // twice is harmless
 }
 
+TEST(MainWindow, PlayOnAnEmptyListAddsFirstAndKeepsTheRequestWhenCancelled) {
+    WindowFixture f;
+    int asked = 0;
+    QStringList answer;  // first: cancelled
+    f.services.chooseFiles = [&] {
+        ++asked;
+        return answer;
+    };
+    auto w = f.Make();
+    w->show();
+    QTest::mouseClick(Find<QToolButton>(*w, "imgbtnPlay"), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(w->Jobs().PreviewRequested);  // kept for the next Add
+    EXPECT_FALSE(w->Player().Playing());
+
+    answer = {QString::fromStdString(testmedia::Fixture("av.mp4"))};
+    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->Player().Playing(), kWaitMs);
+    EXPECT_FALSE(w->Jobs().PreviewRequested);
+    EXPECT_FALSE(Find<QToolButton>(*w, "imgbtnPlay")->isEnabled());
+    w->Stop();
+}
+
 TEST(MainWindow, MuteVolumeAndSnapshotsFollowThePreferences) {
     WindowFixture f;
     auto w = f.Make();
@@ -400,10 +424,8 @@ TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {
         if (!node || depth > 40) return;
         names.insert(node->text(QAccessible::Name).toStdString());
         // Combo boxes carry their value as the name on Linux; screen readers name them by their label.
-        for (const auto& [other, relation] : node->relations(QAccessible::Label)) {
-            (void)relation;
-            names.insert(other->text(QAccessible::Name).remove('&').remove(':').toStdString());
-        }
+        for (const auto& relation : node->relations(QAccessible::Label))
+            names.insert(relation.first->text(QAccessible::Name).remove('&').remove(':').toStdString());
         for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
     };
     walk(QAccessible::queryAccessibleInterface(w.get()), 0);

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         auto* panel = window.findChild<VideoPanel*>("pan1");
         Wait(15000, [&] { return panel && panel->HasPicture() && window.Player().Position() > 800000; });
         window.Pause();
-        std::fprintf(stderr, "shown %lld position %lld picture %d\n", (long long)(panel ? panel->PicturesShown() : -1),
+        std::fprintf(stderr, "preview: %lld pictures shown, at %lld us, picture on screen: %d\n", (long long)(panel ? panel->PicturesShown() : -1),
                      (long long)window.Player().Position(), panel ? panel->HasPicture() : -1);
         if (!panel || !panel->HasPicture()) {
             ok = false;
