@@ -117,7 +117,7 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
     btnCancel_ = Button("btnCancel", "Cancel");
 
     auto* labels = new QGridLayout;
-    labels->setHorizontalSpacing(6);
+    labels->setHorizontalSpacing(12);
     labels->setVerticalSpacing(4);
     const auto caption = [](const QString& text, QLabel* value) {
         auto* l = new QLabel(text);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BatchControl.h"
@@ -146,7 +147,12 @@ TEST(BatchStop, BatchDestroyedDuringARunIsNeverCalledAgain) {
         };
         ASSERT_TRUE(r.batch->Start());
         f.dispatcher->ServeUntil([&] { return batchEnded; }, delay);
-        if (round % 2) r.engine.Stop(false);  // some rounds: the ends are already on their way
+        if (round % 2) {
+            // Some rounds: the ends of the tasks that never started are already waiting for the
+            // main thread when the batch goes.
+            r.engine.Stop(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         destroying = true;
         r.batch.reset();
         // The engine's late deliveries are served here and while it shuts down.
