@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 TDialogButtons MakeDefaultOkCancelRow(QDialog* dialog) {
@@ -23,4 +24,11 @@ TDialogButtons MakeDefaultOkCancelRow(QDialog* dialog) {
     b.row->addWidget(b.btnCancel);
     QObject::connect(b.btnCancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;
+}
+
+QLabel* BuddyCaption(const QString& text, QWidget* field) {
+    auto* label = new QLabel(text);
+    label->setBuddy(field);
+    field->setAccessibleName(QString(text).remove('&').remove(':'));
+    return label;
 }

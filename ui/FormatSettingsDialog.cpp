@@ -31,13 +31,6 @@ constexpr size_t kVideoSize = 0, kVideoBitRate = 2, kSampleRate = 5, kAudioBitRa
 
 constexpr int kListHeightLimit = 247;  // in rows of 20 pixels: about twelve rows
 
-QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text);
-    l->setBuddy(buddy);
-    buddy->setAccessibleName(QString(text).remove('&').remove(':'));
-    return l;
-}
-
 }  // namespace
 
 TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, IUserPrompt* prompt, QWidget* parent)
@@ -64,7 +57,7 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
     imgbtn1_->setAccessibleName("Choose the output format");
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(0);
-    formatRow->addWidget(BuddyLabel("Output &Format:", edt1_));
+    formatRow->addWidget(BuddyCaption("Output &Format:", edt1_));
     formatRow->addSpacing(6);
     formatRow->addWidget(edt1_, 1);
     formatRow->addWidget(imgbtn1_);
@@ -88,7 +81,7 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
         grids_.push_back(g);
         for (size_t i = 0; i < 5; ++i) {
             const int row = static_cast<int>(i / 2), column = static_cast<int>(i % 2) * 2;
-            g->addWidget(BuddyLabel(captions[i], combos_[first + i]), row, column);
+            g->addWidget(BuddyCaption(captions[i], combos_[first + i]), row, column);
             g->addWidget(combos_[first + i], row, column + 1);
         }
         g->setColumnStretch(1, 1);

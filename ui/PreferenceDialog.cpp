@@ -41,13 +41,6 @@ bool StoredSwitch(TAppSettings& settings, const char* key) {
     return settings.Store().ReadInteger(kSettingsSection, key, 1) == 1;
 }
 
-QLabel* Caption(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(QString(text).remove('&').remove(':'));
-    return label;
-}
-
 }  // namespace
 
 TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices services, QWidget* parent)
@@ -74,7 +67,7 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     folderRow->addWidget(edtSnapDirectory_, 1);
     folderRow->addWidget(btnOpen);
     folderRow->addWidget(btnBrows);
-    g->addWidget(Caption("Snapshot folder:", edtSnapDirectory_), 0, 0);
+    g->addWidget(BuddyCaption("Snapshot folder:", edtSnapDirectory_), 0, 0);
     g->addLayout(folderRow, 0, 1, 1, 3);
 
     const auto check = [](const char* name, const char* caption) {
@@ -106,7 +99,7 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     auto* qualityRow = new QHBoxLayout;
     qualityRow->addWidget(trcCmp_, 1);
     qualityRow->addWidget(spedCmp_);
-    g->addWidget(Caption("Jpg Compression Quality:", trcCmp_), 3, 0);
+    g->addWidget(BuddyCaption("Jpg Compression Quality:", trcCmp_), 3, 0);
     g->addLayout(qualityRow, 3, 1, 1, 3);
     auto* qualityNote = new QLabel("(The higher the value, the better the image quality.)");
     qualityNote->setObjectName("lblCmpNote");
@@ -129,7 +122,7 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     spedConversions_->setRange(1, MaxConversionsAtOnce());
     spedConversions_->setToolTip("How many files of a batch are converted at the same time");
     auto* conversionsRow = new QHBoxLayout;
-    conversionsRow->addWidget(Caption("Conversions &at once:", spedConversions_));
+    conversionsRow->addWidget(BuddyCaption("Conversions &at once:", spedConversions_));
     conversionsRow->addWidget(spedConversions_);
     conversionsRow->addWidget(new QLabel(QStringLiteral("(1 to %1, the number of processor cores)").arg(MaxConversionsAtOnce())));
     conversionsRow->addStretch();
