@@ -29,6 +29,7 @@ cmake --build "$build" --target "${targets[@]}"
 [ -d "$build/seeds" ] || bash tests/fuzz/make_seeds.sh "$build/seeds" || { rm -rf "$build/seeds"; exit 1; }
 mkdir -p "$build/artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/tests/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=0
