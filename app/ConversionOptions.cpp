@@ -299,7 +299,10 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
 
     std::string chain;
     if (!src.HasVideo) {
+        // The DVD target is a picture format: its preset would tell the norm by a picture rate
+        // the source lacks, and replace the format's container.
         out.DisableVideo = true;
+        out.TargetType = 0;
     } else {
         const std::string bitRate = settings.ReadString(section, "paraVideoBitRate", "512");
         auto whole = IsAsSource(bitRate) ? std::nullopt : WholeOf(bitRate);

@@ -2,6 +2,7 @@
 // chapters, headers and the mapping report.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -383,6 +384,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
             out.video = std::make_unique<TVideoOut>(enc, ist.fileIndex, ist.streamIndex, inWidth, inHeight,
                                                     inFormat, crop, swsFlags);
             if (out.video->NeedsScaler()) enc->bits_per_raw_sample = 0;
+            // The DV muxer needs a picture's sound before the next picture: the pictures go to the
+            // interleaver four frames late, so that the sound (in blocks of up to 0.16 s) is ahead.
+            if (std::strcmp(t.outputFiles[out.outputFile].ctx->oformat->name, "dv") == 0) out.delayTicks = 4;
             if (out.passLog) out.video->SetPassLog(std::move(out.passLog));
         } else if (out.def->type == AVMEDIA_TYPE_AUDIO) {
             out.audio = std::make_unique<TAudioOut>(enc, s.audioSyncMethod > 1);

@@ -76,6 +76,10 @@ void TTranscoder::WriteFrame(TCustomFFmpeg& task, TStreamOut& out, AVPacket* pac
     TTranscodeState& t = *task.transcode_;
     AVFormatContext* oc = t.outputFiles[out.outputFile].ctx.get();
     AVStream* st = out.def->stream;
+    if (packet && out.delayTicks) {
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += out.delayTicks;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += out.delayTicks;
+    }
 
     auto write = [&](AVPacket* p, AVRational tb) {
         av_packet_rescale_ts(p, tb, st->time_base);

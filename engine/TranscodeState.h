@@ -103,6 +103,7 @@ struct TStreamOut {
     std::unique_ptr<TVideoFilterChain> filters;    // "vf": between the decoder and the video path
     av::FramePtr filtered;                         // the chain's current picture
     int64_t lastFilteredUs = kNoTimestamp;         // pts of the last picture the chain gave
+    int64_t delayTicks = 0;                        // added to every packet's timestamps (sourceTimeBase)
     std::unique_ptr<TAudioOut> audio;
     std::vector<BsfPtr> bitstreamFilters;
     FilePtr passLog;                               // pass-1 statistics until the video path takes it

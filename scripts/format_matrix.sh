@@ -18,7 +18,7 @@ for shard in 0 1; do
 done
 wait
 pairs=$(grep -h -c '^\[ RUN      \]' "$log_dir"/shard*.log | paste -sd+ | bc)
-failed=$(grep -h '^\[  FAILED  \] Matrix' "$log_dir"/shard*.log | grep -v 'listed below' | sort -u)
+failed=$(grep -h '^\[  FAILED  \] Matrix' "$log_dir"/shard*.log | sed 's/ ([0-9]* ms)$//' | sort -u)
 failures=$(printf '%s' "$failed" | grep -c . || true)
 echo "pairs: $pairs  passed: $((pairs - failures))  failed: $failures"
 [ -n "$failed" ] && printf '%s\n' "$failed" && echo "logs: $log_dir"

@@ -96,9 +96,8 @@ struct TProbed {
 TProbed Probe(const std::string& path) {
     std::string out;
     TProbed p;
-    p.exitCode = testmedia::Run("ffprobe -v error -count_packets -show_entries format=format_name,duration:stream="
-                                "codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels,nb_read_packets,"
-                                "duration "
+    p.exitCode = testmedia::Run("ffprobe -v error -show_entries format=format_name,duration:stream="
+                                "codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels "
                                 "-of default " + testmedia::Quote(path),
                                 &out);
     std::istringstream in(out);
@@ -132,8 +131,8 @@ double SoundSeconds(const std::string& path, int sampleRate) {
 }
 
 // Seconds from the first picture's start to the last one's end (containers disagree on a stream's
-// duration; the pictures' own times do not).
-double PictureSeconds(const std::string& path) {
+// duration; the pictures' own times do not). A picture without a duration lasts `frame` seconds.
+double PictureSeconds(const std::string& path, double frame = 0) {
     std::string out;
     testmedia::Run("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,duration_time -of csv=p=0 " +
                        testmedia::Quote(path),
@@ -145,7 +144,8 @@ double PictureSeconds(const std::string& path) {
         if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) continue;
         const double pts = std::atof(line.c_str());
         first = std::min(first, pts);
-        end = std::max(end, pts + std::atof(line.c_str() + comma + 1));
+        const std::string duration = line.substr(comma + 1);
+        end = std::max(end, pts + (duration.compare(0, 3, "N/A") == 0 ? frame : std::atof(duration.c_str())));
     }
     return end > first ? end - first : 0;
 }
@@ -294,7 +294,7 @@ TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
         EXPECT_NEAR(RateOf(v.Get("r_frame_rate")), rate, rate * 0.001) << v.Get("r_frame_rate");
         // The pictures last as long as the source's, within a frame or 50 ms; at a lower rate than
         // the source's, the frame-rate sync may run up to 1.1 frames ahead (as the ffmpeg tool's).
-        EXPECT_NEAR(v.Int("nb_read_packets") / rate, in.videoSeconds, std::max(2 / rate, 0.05) + 0.001) << "pictures";
+        EXPECT_NEAR(PictureSeconds(path, 1 / rate), in.videoSeconds, std::max(2 / rate, 0.05) + 0.001) << "pictures";
     }
 }
 
@@ -317,8 +317,8 @@ const std::vector<std::string> kSourceKinds = {
     "av.avi"};
 
 // Every format with every source kind when QUILLMAR_FULL_MATRIX is set (scripts/format_matrix.sh);
-// otherwise a spread: each source kind with two formats far apart in the catalogue, and the pairs
-// that once failed.
+// otherwise a spread: each source kind with one format, each far from the last in the catalogue,
+// and the pairs that once failed.
 std::vector<TMatrixPair> MatrixPairs() {
     const auto formats = AllFormats();
     std::vector<TMatrixPair> pairs;
@@ -327,10 +327,9 @@ std::vector<TMatrixPair> MatrixPairs() {
             for (const std::string& s : kSourceKinds) pairs.push_back({f, s});
         return pairs;
     }
-    for (size_t i = 0; i < kSourceKinds.size(); ++i)
-        for (size_t k = 0; k < 2; ++k) pairs.push_back({formats[(i * 7 + k * 57) % formats.size()], kSourceKinds[i]});
+    for (size_t i = 0; i < kSourceKinds.size(); ++i) pairs.push_back({formats[(i * 37) % formats.size()], kSourceKinds[i]});
     for (const auto& [code, source] : std::vector<std::pair<int, std::string>>{
-             {2308, "h720.mp4"}, {2308, "av.avi"}, {403, "silent.mp4"}, {2309, "interlaced.ts"}, {2400, "silent.mp4"}})
+             {2308, "h720.mp4"}, {2308, "av.avi"}, {2309, "av.avi"}, {2308, "vfr.mkv"}, {403, "silent.mp4"}, {2400, "silent.mp4"}})
         pairs.push_back({*FindFormatByCode(code), source});
     return pairs;
 }
