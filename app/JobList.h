@@ -92,6 +92,8 @@ public:
     void SetChecked(int index, bool checked);
     // The row's "Progress" cell (the batch writes it).
     void SetProgress(int index, const std::string& text);
+    // The row's "Trimmed Length" cell (the trim dialog writes it).
+    void SetTrimmedLength(int index, const std::string& text);
 
     int Selected() const { return selected_; }
     // -1 or an index outside the rows selects nothing.

@@ -22,8 +22,10 @@
 #include <QVBoxLayout>
 
 #include "app/FormatCatalogue.h"
+#include "ui/CropDialog.h"
 #include "ui/GuiUserPrompt.h"
 #include "ui/QtDispatcher.h"
+#include "ui/TrimDialog.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/JobListModel.h"
 #include "widgets/JobListView.h"
@@ -227,9 +229,16 @@ void TfrmMain::BuildMenus() {
         });
         return a;
     };
+    // Crop and Trim stop the preview, then edit the selected job in their dialog.
+    const auto editDialog = [this](QMenu* menu, const QString& caption, void (*show)(QWidget*, TJobList&)) {
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, show] {
+            Stop();
+            Guarded([&] { show(this, *jobs_); });
+        });
+    };
     editMenu_ = menuBar()->addMenu("&Edit");
-    notYet(editMenu_, "&Crop", "Crop");
-    notYet(editMenu_, "&Trim", "Trim");
+    editDialog(editMenu_, "&Crop", &ShowCropDialog);
+    editDialog(editMenu_, "&Trim", &ShowTrimDialog);
     notYet(editMenu_, "&Video Effect && Water Mark", "Video Effect & Water Mark");
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
@@ -269,8 +278,8 @@ void TfrmMain::BuildMenus() {
 
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu1");
-    notYet(popupMenu_, "&Crop", "Crop");
-    notYet(popupMenu_, "&Trim", "Trim");
+    editDialog(popupMenu_, "&Crop", &ShowCropDialog);
+    editDialog(popupMenu_, "&Trim", &ShowTrimDialog);
     notYet(popupMenu_, "&Video Effect && Water Mark", "Video Effect & Water Mark");
     popupMenu_->addSeparator();
     add(popupMenu_, "Add", &TfrmMain::Add);
