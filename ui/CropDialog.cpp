@@ -319,21 +319,22 @@ void TfrmCrop::BandMouseMove(const QPoint& pos) {
     dragging_ = true;
     const int AL = area_.left(), AT = area_.top(), AW = area_.width(), AH = area_.height();
     int L = band_->x(), T = band_->y(), W = band_->width(), H = band_->height();
-    // The band's rectangle inset 2 pixels, in the parent's coordinates, as it stands after the drag step.
-    const int innerLeft = L + 2, innerTop = T + 2, innerRight = L + W - 2, innerBottom = T + H - 2;
-    if (innerLeft < AL + 3) L = AL + spins_[sdLeft]->value();
-    if (innerTop < AT + 3) T = AT;
+    // The band's rectangle inset 2 pixels, in the parent's coordinates, as it stands now.
+    const auto innerRight = [&] { return L + W - 2; };
+    const auto innerBottom = [&] { return T + H - 2; };
+    if (L + 2 < AL + 3) L = AL + spins_[sdLeft]->value();
+    if (T + 2 < AT + 3) T = AT;
     // The first tests compare a position with the area's size itself; with the area inside the
     // parent they hold, and the pointer decides.
-    if (innerRight > AW && pos.x() >= AW - (L - AL)) {
+    if (innerRight() > AW && pos.x() >= AW - (L - AL)) {
         W = AW - (L - AL) - spins_[sdRight]->value();
         if (W > AW) W = AW - (L - AL);
     }
-    if (innerBottom > AH && pos.y() >= AH - (T - AT)) {
+    if (innerBottom() > AH && pos.y() >= AH - (T - AT)) {
         H = AH - (T - AT);
         if (H > AH) H = AH - (T - AT);
     }
-    const bool pastRight = innerRight - AL > AW, pastBottom = innerBottom - AT > AH;
+    const bool pastRight = innerRight() - AL > AW, pastBottom = innerBottom() - AT > AH;
     if (pastRight && pastBottom) {
         T = origin_.y();
         L = origin_.x();
@@ -349,6 +350,11 @@ void TfrmCrop::BandMouseMove(const QPoint& pos) {
             H = AH - (T - AT);
         }
     }
+    // The band keeps its minimum size whatever the rules ask, and stays on the picture.
+    W = std::max(W, +RectTracker::kMinSize);
+    H = std::max(H, +RectTracker::kMinSize);
+    L = std::min(L, AL + AW - W);
+    T = std::min(T, AT + AH - H);
     band_->setGeometry(L, T, W, H);
     const int margins[4] = {T - AT, AH - H - (T - AT), L - AL, AW - W - (L - AL)};
     for (int side = 0; side < 4; ++side) {
