@@ -345,6 +345,11 @@ private:
     int64_t positionFloorUs_ = -1;
     std::atomic<bool> positionFloorReset_{false};  // set when the first picture after a flush is shown
     std::atomic<int> flushGeneration_{0};  // written by the video thread
+    // Video flushes queued by the read thread; a picture decoded while flushGeneration_ is behind
+    // it comes from before a seek. readyMutex_ orders this with videoFrameReady_, so that such a
+    // picture never signals a waiting Seek after the seek reset the signal.
+    std::mutex readyMutex_;
+    int flushesQueued_ = 0;  // guarded by readyMutex_
     std::atomic<int> shownGeneration_{0};  // written by the event loop
     int64_t lastReportedUs_ = 0;
     bool reportedAny_ = false;

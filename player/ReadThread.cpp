@@ -209,6 +209,10 @@ int TPlayback::OpenStream(int index) {
             videoFrameRate_ = av_guess_frame_rate(input_, st, nullptr);
             if (videoFrameRate_.num > 0 && videoFrameRate_.den > 0) frameDuration_ = av_q2d(av_inv_q(videoFrameRate_));
             videoQueue_.Start();
+            {
+                std::lock_guard lock(readyMutex_);
+                ++flushesQueued_;
+            }
             videoQueue_.PutFlush();
             videoStream_ = index;
             videoThread_ = std::thread([this] { VideoThreadMain(); });
@@ -389,7 +393,11 @@ void TPlayback::PerformSeek() {
             subtitleQueue_.PutFlush();
         }
         if (videoStream_ >= 0) {
-            videoFrameReady_.Reset();
+            {
+                std::lock_guard lock(readyMutex_);
+                ++flushesQueued_;
+                videoFrameReady_.Reset();
+            }
             videoQueue_.Clear();
             videoQueue_.PutFlush(dropBefore);
         }

@@ -92,11 +92,13 @@ void TPlayback::VideoThreadMain() {
 }
 
 void TPlayback::DeliverPicture(AVFrame* filtered, AVRational timeBase) {
-    if (seekInProgress_ && !firstPictureAfterFlush_) {
-        // Decoded before the seek's flush reached this thread: it would never be shown, and it
-        // must not tell a waiting Seek that the sought picture is ready.
-        av_frame_unref(filtered);
-        return;
+    {
+        std::lock_guard lock(readyMutex_);
+        if (flushGeneration_ < flushesQueued_) {
+            // Decoded before a seek's flush reached this thread: it would never be shown.
+            av_frame_unref(filtered);
+            return;
+        }
     }
     if (seekInProgress_ && firstPictureAfterFlush_) {
         seekInProgress_ = false;
@@ -108,7 +110,11 @@ void TPlayback::DeliverPicture(AVFrame* filtered, AVRational timeBase) {
     const double pts = filtered->pts == AV_NOPTS_VALUE ? 0.0 : filtered->pts * av_q2d(timeBase);
     OutputPicture(filtered, pts, filtered->pkt_pos);
     av_frame_unref(filtered);
-    videoFrameReady_.Set();
+    {
+        // Unless a seek came meanwhile: then its own picture is the one to wait for.
+        std::lock_guard lock(readyMutex_);
+        if (flushGeneration_ >= flushesQueued_) videoFrameReady_.Set();
+    }
     endReported_ = false;
     endStateRaised_ = false;
     {

@@ -196,6 +196,9 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     connect(btnOk, &QPushButton::clicked, this, &TfrmCrop::OkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     WatchFrameStepKeys();
+    // Never smaller than what the layout needs (the fixed preview included).
+    root->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(sizeHint());
 }
 
 TfrmCrop::~TfrmCrop() { StopPlayer(true); }

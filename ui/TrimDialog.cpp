@@ -133,6 +133,9 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     connect(btnOk, &QPushButton::clicked, this, &TfrmTrim::OkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     WatchFrameStepKeys();
+    // Never smaller than what the layout needs (the fixed preview included).
+    root->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(sizeHint());
 }
 
 TfrmTrim::~TfrmTrim() { StopPlayer(true); }
