@@ -73,15 +73,6 @@ protected:
     }
 };
 
-QPushButton* Button(const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    QString plain = caption;
-    b->setAccessibleName(plain.remove('&'));
-    return b;
-}
-
 }  // namespace
 
 TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent), job_(job) {
@@ -162,25 +153,9 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     times->addStretch();
     root->addLayout(times);
 
-    auto* bar = new QHBoxLayout;
-    imgbtnPlay_ = PreviewButton("imgbtnPlay", "play", "media-playback-start", QStyle::SP_MediaPlay);
-    imgbtnpause_ = PreviewButton("imgbtnpause", "pause", "media-playback-pause", QStyle::SP_MediaPause);
     trcPreview_ = new SeekBar;
-    bar->addWidget(imgbtnPlay_);
-    bar->addWidget(imgbtnpause_);
-    bar->addWidget(trcPreview_, 1);
-    root->addLayout(bar);
-
-    auto* buttons = new QHBoxLayout;
-    auto* btnDefault = Button("btnDefault", "&Default");
-    auto* btnOk = Button("btnOk", "Ok");
-    auto* btnCancel = Button("btnCancel", "Cancel");
-    btnOk->setDefault(true);
-    buttons->addWidget(btnDefault);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    root->addLayout(PlayerRow(trcPreview_));
+    root->addLayout(DialogButtons([this] { ResetClick(); }, [this] { OkClick(); }));
 
     timer_ = new QTimer(this);
     timer_->setObjectName("Timer");
@@ -189,12 +164,9 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     connect(band_, &RectTracker::mousePressed, this, &TfrmCrop::BandMouseDown);
     connect(band_, &RectTracker::mouseMoved, this, &TfrmCrop::BandMouseMove);
     connect(btnReset, &QPushButton::clicked, this, &TfrmCrop::ResetClick);
-    connect(btnDefault, &QPushButton::clicked, this, &TfrmCrop::ResetClick);
     connect(imgbtnPlay_, &QToolButton::clicked, this, &TfrmCrop::PlayClick);
     connect(imgbtnpause_, &QToolButton::clicked, this, &TfrmCrop::PauseClick);
     connect(trcPreview_, &SeekBar::seekRequested, this, &TfrmCrop::SeekTo);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmCrop::OkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     WatchFrameStepKeys();
     // Never smaller than what the layout needs (the fixed preview included).
     root->setSizeConstraint(QLayout::SetMinimumSize);
@@ -217,16 +189,13 @@ void TfrmCrop::FormShow() {
     imgPreview_->SetImage({});
     SetDecoration(job_);
     ConnectPlayer();
-    if (!player_.LibrariesLoaded()) player_.LoadLibraries(QCoreApplication::applicationDirPath().toStdString() + "/LibAV");
-    if (!player_.Open(job_.SourceFile, nullptr)) {
-        imgbtnPlay_->setEnabled(false);
-        imgbtnpause_->setEnabled(false);
+    if (!OpenSource(job_.SourceFile, nullptr)) {
+        SetPlayButtons(false, false);
         return;
     }
     paused_ = false;
     stopped_ = false;
-    imgbtnPlay_->setEnabled(false);
-    imgbtnpause_->setEnabled(true);
+    SetPlayButtons(false, true);
 
     TAVProbe& probe = player_.Probe();
     if (probe.VideoStreamCount() < 1) {
@@ -280,11 +249,9 @@ void TfrmCrop::StateChanged(TPlayState state) {
     if (state == psPause) {
         paused_ = true;
         stopped_ = false;
-        imgbtnPlay_->setEnabled(true);
-        imgbtnpause_->setEnabled(false);
+        SetPlayButtons(true, false);
     } else if (state == psEnd) {
-        imgbtnPlay_->setEnabled(true);
-        imgbtnpause_->setEnabled(false);
+        SetPlayButtons(true, false);
         stopped_ = true;
         player_.Seek(0, false, 0);
         player_.Pause();
@@ -412,22 +379,19 @@ void TfrmCrop::ResetClick() {
 void TfrmCrop::PlayClick() {
     if (paused_) {
         player_.Resume();
-    } else if (stopped_ && !player_.Open(job_.SourceFile, nullptr)) {
-        imgbtnPlay_->setEnabled(false);
-        imgbtnpause_->setEnabled(false);
+    } else if (stopped_ && !OpenSource(job_.SourceFile, nullptr)) {
+        SetPlayButtons(false, false);
         return;
     }
     paused_ = false;
     stopped_ = false;
-    imgbtnPlay_->setEnabled(false);
-    imgbtnpause_->setEnabled(true);
+    SetPlayButtons(false, true);
 }
 
 void TfrmCrop::PauseClick() {
     paused_ = true;
     player_.Pause();
-    imgbtnPlay_->setEnabled(true);
-    imgbtnpause_->setEnabled(false);
+    SetPlayButtons(true, false);
 }
 
 void TfrmCrop::SeekTo(int position, int maximum) {

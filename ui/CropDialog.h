@@ -85,8 +85,6 @@ private:
     QSpinBox* spins_[4] = {};
     QLabel* lblPTS_ = nullptr;
     QLabel* lblLength_ = nullptr;
-    QToolButton* imgbtnPlay_ = nullptr;
-    QToolButton* imgbtnpause_ = nullptr;
     SeekBar* trcPreview_ = nullptr;
     QTimer* timer_ = nullptr;
 };

@@ -1,11 +1,14 @@
 #include "ui/PreviewDialog.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 
 #include "app/JobRecord.h"
+#include "widgets/SeekBar.h"
 
 TPreviewDialog::TPreviewDialog(QWidget* parent) : QDialog(parent) {
     // A seek shows the picture at the chosen time: a trim starts exactly there.
@@ -27,6 +30,53 @@ QToolButton* TPreviewDialog::PreviewButton(const QString& name, const QString& h
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
+}
+
+QPushButton* TPreviewDialog::Button(const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    QString plain = caption;
+    b->setAccessibleName(plain.remove('&'));
+    return b;
+}
+
+QHBoxLayout* TPreviewDialog::PlayerRow(SeekBar* seekBar) {
+    auto* row = new QHBoxLayout;
+    imgbtnPlay_ = PreviewButton("imgbtnPlay", "play", "media-playback-start", QStyle::SP_MediaPlay);
+    imgbtnpause_ = PreviewButton("imgbtnpause", "pause", "media-playback-pause", QStyle::SP_MediaPause);
+    row->addWidget(imgbtnPlay_);
+    row->addWidget(imgbtnpause_);
+    row->addWidget(seekBar, 1);
+    return row;
+}
+
+QHBoxLayout* TPreviewDialog::DialogButtons(const std::function<void()>& onDefault, const std::function<void()>& onOk) {
+    auto* row = new QHBoxLayout;
+    auto* btnDefault = Button("btnDefault", "&Default");
+    auto* btnOk = Button("btnOk", "Ok");
+    auto* btnCancel = Button("btnCancel", "Cancel");
+    btnOk->setDefault(true);
+    row->addWidget(btnDefault);
+    row->addStretch();
+    row->addWidget(btnOk);
+    row->addWidget(btnCancel);
+    connect(btnDefault, &QPushButton::clicked, this, onDefault);
+    connect(btnOk, &QPushButton::clicked, this, onOk);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
+}
+
+void TPreviewDialog::SetPlayButtons(bool play, bool pause) {
+    imgbtnPlay_->setEnabled(play);
+    imgbtnpause_->setEnabled(pause);
+}
+
+bool TPreviewDialog::OpenSource(const std::string& fileName, IVideoSink* sink) {
+    if (!player_.LibrariesLoaded() &&
+        !player_.LoadLibraries(QCoreApplication::applicationDirPath().toStdString() + "/LibAV"))
+        return false;
+    return player_.Open(fileName, sink);
 }
 
 void TPreviewDialog::ConnectPlayer() {

@@ -7,13 +7,18 @@
 // thread; decorationMutex_ guards the job values they read.
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <mutex>
 
 #include "app/PictureEffects.h"
 #include "app/TrimCrop.h"
 #include "player/FFPlayer.h"
 
+class QHBoxLayout;
+class QPushButton;
 class QToolButton;
+class SeekBar;
+class IVideoSink;
 struct TlvFilesRecord;
 
 class TPreviewDialog : public QDialog {
@@ -23,11 +28,20 @@ public:
 
     // The small icon buttons of the previews ("play", "pause").
     static QToolButton* PreviewButton(const QString& name, const QString& hint, const char* icon, int fallback);
+    // A push button that does not take Enter from the dialog's default button.
+    static QPushButton* Button(const QString& name, const QString& caption);
 
 protected:
     explicit TPreviewDialog(QWidget* parent);
     ~TPreviewDialog() override;
 
+    // The row of play and pause (imgbtnPlay_, imgbtnpause_) and the seek bar.
+    QHBoxLayout* PlayerRow(SeekBar* seekBar);
+    // The row of "&Default", "Ok" and "Cancel" (which rejects); Default and Ok run these.
+    QHBoxLayout* DialogButtons(const std::function<void()>& onDefault, const std::function<void()>& onOk);
+    void SetPlayButtons(bool play, bool pause);
+    // Loads the player's libraries when needed and opens the file, drawing into sink.
+    bool OpenSource(const std::string& fileName, IVideoSink* sink);
     // Sets the player's handlers; call once the subclass is built.
     void ConnectPlayer();
     // Makes Left/Right step one picture while the preview is paused, whatever child has the focus.
@@ -51,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TFFPlayer player_;
+    QToolButton* imgbtnPlay_ = nullptr;
+    QToolButton* imgbtnpause_ = nullptr;
 
 private:
     bool detached_ = true;

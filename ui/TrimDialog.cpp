@@ -1,6 +1,5 @@
 #include "ui/TrimDialog.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,15 +15,6 @@
 #include "widgets/VideoPanel.h"
 
 namespace {
-
-QPushButton* Button(const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    QString plain = caption;
-    b->setAccessibleName(plain.remove('&'));
-    return b;
-}
 
 QLineEdit* TimeEdit(const QString& name, const QString& accessible) {
     auto* e = new QLineEdit;
@@ -70,14 +60,8 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     times->addWidget(lblLength_);
     root->addLayout(times);
 
-    auto* bar = new QHBoxLayout;
-    imgbtnPlay_ = PreviewButton("imgbtnPlay", "play", "media-playback-start", QStyle::SP_MediaPlay);
-    imgbtnpause_ = PreviewButton("imgbtnpause", "pause", "media-playback-pause", QStyle::SP_MediaPause);
     trcPreview_ = new SelectionSeekBar;
-    bar->addWidget(imgbtnPlay_);
-    bar->addWidget(imgbtnpause_);
-    bar->addWidget(trcPreview_, 1);
-    root->addLayout(bar);
+    root->addLayout(PlayerRow(trcPreview_));
 
     auto* pages = new QTabWidget;
     pages->setObjectName("PageControl1");
@@ -112,26 +96,14 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     pages->addTab(page, "Trim");
     root->addWidget(pages);
 
-    auto* buttons = new QHBoxLayout;
-    auto* btnDefault = Button("btnDefault", "&Default");
-    auto* btnOk = Button("btnOk", "Ok");
-    auto* btnCancel = Button("btnCancel", "Cancel");
-    btnOk->setDefault(true);
-    buttons->addWidget(btnDefault);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    root->addLayout(DialogButtons([this] { ResetClick(); }, [this] { OkClick(); }));
 
     connect(btnOk1, &QPushButton::clicked, this, &TfrmTrim::SetStartClick);
     connect(btnOk2, &QPushButton::clicked, this, &TfrmTrim::SetEndClick);
     connect(btnReset, &QPushButton::clicked, this, &TfrmTrim::ResetClick);
-    connect(btnDefault, &QPushButton::clicked, this, &TfrmTrim::ResetClick);
     connect(imgbtnPlay_, &QToolButton::clicked, this, &TfrmTrim::PlayClick);
     connect(imgbtnpause_, &QToolButton::clicked, this, &TfrmTrim::PauseClick);
     connect(trcPreview_, &SeekBar::seekRequested, this, &TfrmTrim::SeekTo);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmTrim::OkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     WatchFrameStepKeys();
     // Never smaller than what the layout needs (the fixed preview included).
     root->setSizeConstraint(QLayout::SetMinimumSize);
@@ -163,14 +135,10 @@ void TfrmTrim::FormShow() {
     const TlvFilesRecord& job = *jobs_->Row(row_).Record;
     SetDecoration(job);
     ConnectPlayer();
-    if (!player_.LibrariesLoaded() &&
-        !player_.LoadLibraries(QCoreApplication::applicationDirPath().toStdString() + "/LibAV"))
-        return;
-    if (!player_.Open(job.SourceFile, imgPreview_)) return;
+    if (!OpenSource(job.SourceFile, imgPreview_)) return;
 
     lblSourceName_->setText(ShortSourceName(QString::fromStdString(job.SourceFile)));
-    imgbtnPlay_->setEnabled(false);
-    imgbtnpause_->setEnabled(true);
+    SetPlayButtons(false, true);
     stopped_ = false;
     start_ = job.TrimStart >= 0 ? job.TrimStart : 0;
     end_ = job.TrimLength > 0 ? job.TrimStart + job.TrimLength : duration_;
@@ -211,8 +179,7 @@ void TfrmTrim::StateChanged(TPlayState state) {
     trcPreview_->setValue(0);
     player_.Seek(4, false, 0);
     player_.Pause();
-    imgbtnPlay_->setEnabled(true);
-    imgbtnpause_->setEnabled(false);
+    SetPlayButtons(true, false);
     trcPreview_->ClearSelection();
     trcPreview_->setEnabled(false);
     lblPTS_->setText("00:00:00");
@@ -257,15 +224,13 @@ void TfrmTrim::ResetClick() {
 void TfrmTrim::PlayClick() {
     stopped_ = false;
     player_.Resume();
-    imgbtnPlay_->setEnabled(false);
-    imgbtnpause_->setEnabled(true);
+    SetPlayButtons(false, true);
     trcPreview_->setEnabled(true);
 }
 
 void TfrmTrim::PauseClick() {
     player_.Pause();
-    imgbtnpause_->setEnabled(false);
-    imgbtnPlay_->setEnabled(true);
+    SetPlayButtons(true, false);
 }
 
 void TfrmTrim::SeekTo(int position, int maximum) {

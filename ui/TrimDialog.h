@@ -62,8 +62,6 @@ private:
     VideoPanel* imgPreview_ = nullptr;
     QLabel* lblPTS_ = nullptr;
     QLabel* lblLength_ = nullptr;
-    QToolButton* imgbtnPlay_ = nullptr;
-    QToolButton* imgbtnpause_ = nullptr;
     SelectionSeekBar* trcPreview_ = nullptr;
     QLineEdit* edtStart_ = nullptr;
     QLineEdit* edtEnd_ = nullptr;

@@ -34,6 +34,15 @@ bool ShowsNear(TfrmTrim& dlg, int64_t us, int64_t tolerance) {
     return WaitFor([&] { return std::llabs(dlg.Player().ShownPictureUs() - us) <= tolerance; });
 }
 
+// Shows the dialog for the job, waits for a picture and pauses with the "pause" button.
+bool ShowPaused(TfrmTrim& dlg, OneJob& one) {
+    dlg.SetJob(one.jobs, 0);
+    dlg.show();
+    if (!WaitFor([&] { return dlg.Player().ShownPictureUs() > 0; })) return false;
+    Click(dlg, "imgbtnpause");
+    return WaitFor([&] { return dlg.Player().Paused(); });
+}
+
 TEST(TrimDialog, OpensWithTheJobsTimesAndCancelKeepsThem) {
     OneJob one(testmedia::Fixture("keyint.mp4"), 20 * kSecond);
     one.Job().TrimStart = 10 * kSecond;
@@ -78,11 +87,7 @@ TEST(TrimDialog, StartAndEndComeFromThePictureOnScreenAndTheConversionStartsTher
     const std::string source = testmedia::Fixture("keyint.mp4");
     OneJob one(source, 20 * kSecond);
     TfrmTrim dlg;
-    dlg.SetJob(one.jobs, 0);
-    dlg.show();
-    ASSERT_TRUE(WaitFor([&] { return dlg.Player().ShownPictureUs() > 0; }));
-    Click(dlg, "imgbtnpause");
-    ASSERT_TRUE(WaitFor([&] { return dlg.Player().Paused(); }));
+    ASSERT_TRUE(ShowPaused(dlg, one));
     EXPECT_TRUE(Find<QToolButton>(dlg, "imgbtnPlay")->isEnabled());
 
     // A click on the seek bar shows the picture at that time (between key frames), not the key
@@ -146,11 +151,7 @@ TEST(TrimDialog, StartAndEndComeFromThePictureOnScreenAndTheConversionStartsTher
 TEST(TrimDialog, OkRulesForTinyAndWholeRanges) {
     OneJob one(testmedia::Fixture("keyint.mp4"), 20 * kSecond);
     TfrmTrim dlg;
-    dlg.SetJob(one.jobs, 0);
-    dlg.show();
-    ASSERT_TRUE(WaitFor([&] { return dlg.Player().ShownPictureUs() > 0; }));
-    Click(dlg, "imgbtnpause");
-    ASSERT_TRUE(WaitFor([&] { return dlg.Player().Paused(); }));
+    ASSERT_TRUE(ShowPaused(dlg, one));
     // Start and end on the same picture: a length below 1 ms keeps the start and converts to the end.
     ClickSeekBar(dlg, 0.5);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(dlg.Player().ShownPictureUs() - 10 * kSecond) < 2 * kFrameUs; }));
