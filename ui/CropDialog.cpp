@@ -78,7 +78,6 @@ protected:
 TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent), job_(job) {
     setObjectName("frmCrop");
     setWindowTitle("Crop");
-    setAttribute(Qt::WA_DeleteOnClose, false);
     auto* root = new QVBoxLayout(this);
 
     auto* nameRow = new QHBoxLayout;
