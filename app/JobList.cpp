@@ -120,6 +120,13 @@ void TJobList::SetFailure(int index, const std::string& reason) {
     NotifyRow(index);
 }
 
+void TJobList::SetTrimmedLength(int index, const std::string& text) {
+    TJobRow& row = Row(index);
+    if (row.TrimmedLength == text) return;
+    row.TrimmedLength = text;
+    NotifyRow(index);
+}
+
 void TJobList::Select(int index) {
     const int next = (index >= 0 && index < Count()) ? index : -1;
     if (next == selected_) return;

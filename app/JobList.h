@@ -96,6 +96,8 @@ public:
     void SetProgress(int index, const std::string& text);
     // Why the row's conversion did not complete ("" clears it; the batch writes it).
     void SetFailure(int index, const std::string& reason);
+    // The row's "Trimmed Length" cell (the trim dialog writes it).
+    void SetTrimmedLength(int index, const std::string& text);
 
     int Selected() const { return selected_; }
     // -1 or an index outside the rows selects nothing.

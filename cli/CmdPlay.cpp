@@ -65,8 +65,14 @@ int RunPlay(const std::vector<std::string>& args) {
     auto dispatcher = std::make_shared<TQueueDispatcher>();
     SetMainThreadDispatcher(dispatcher);
     std::atomic<bool> ended{false};
+    // With --seek, positions are printed from the sought picture on.
+    std::atomic<bool> printPositions{seekSeconds < 0};
     {
         TFFPlayer player;
+        // Scripts ask for a time and expect the picture at that time, not the key frame before it.
+        player.SetPreciseSeek(true);
+        // Events are printed as they happen, also while the main thread waits for the seek.
+        player.SetTriggerEventInMainThread(false);
         player.SetMute(mute);
         if (volume >= 0) player.SetAudioVolume(static_cast<int>(volume));
         player.SetOnState([&](TFFBaseComponent*, TPlayState state) {
@@ -74,7 +80,8 @@ int RunPlay(const std::vector<std::string>& args) {
             std::fflush(stdout);
             if (state == psEnd || state == psStop) ended = true;
         });
-        player.SetOnPosition([](TFFBaseComponent*, int64_t us) {
+        player.SetOnPosition([&](TFFBaseComponent*, int64_t us) {
+            if (!printPositions) return;
             std::printf("%s\n", MediaTimeText(us).c_str());
             std::fflush(stdout);
         });
@@ -83,7 +90,10 @@ int RunPlay(const std::vector<std::string>& args) {
             SetMainThreadDispatcher(nullptr);
             return 1;
         }
-        if (seekSeconds >= 0) player.Seek(seekSeconds == 0 ? 4 : 0, true, std::llround(seekSeconds * 1e6));
+        if (seekSeconds >= 0) {
+            player.Seek(seekSeconds == 0 ? 4 : 0, true, std::llround(seekSeconds * 1e6));
+            printPositions = true;
+        }
         if (forSeconds >= 0)
             dispatcher->ServeUntil([] { return false; }, static_cast<int>(forSeconds * 1000));
         else

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "player/Playback.h"
@@ -100,7 +101,18 @@ int TPlayback::DecodeAudio() {
             if (size <= 0) continue;
             std::lock_guard lock(audioMutex_);
             if (pts != AV_NOPTS_VALUE) audioClock_ = pts * av_q2d(audioSt_->time_base);
+            const double start = audioClock_;
             audioClock_ += static_cast<double>(size) / (bytesPerSample * audioRate_);
+            if (!std::isnan(audioDropBefore_)) {
+                // A precise seek: the sound before its time is not played.
+                if (audioClock_ <= audioDropBefore_) continue;
+                const int skip = static_cast<int>((audioDropBefore_ - start) * audioRate_) * bytesPerSample;
+                if (skip > 0) {
+                    std::memmove(audioBuffer_.data(), audioBuffer_.data() + skip, static_cast<size_t>(size - skip));
+                    size -= skip;
+                }
+                audioDropBefore_ = std::numeric_limits<double>::quiet_NaN();
+            }
             return size;
         }
         if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) LogMsg(llInfo, "avcodec_decode_audio2() failed");
@@ -109,6 +121,7 @@ int TPlayback::DecodeAudio() {
         if (audioQueue_.Get(q, false) <= 0) return -1;
         if (q.flush) {
             avcodec_flush_buffers(dec);
+            audioDropBefore_ = q.dropBefore;
             continue;
         }
         if (avcodec_send_packet(dec, q.packet.get()) < 0) LogMsg(llInfo, "avcodec_decode_audio2() failed");

@@ -128,8 +128,8 @@ void TPlayback::Refresh() {
 
             // The first picture after a seek starts a new stretch of positions.
             if (vp.generation != shownGeneration_) positionFloorReset_ = true;
-            shownGeneration_ = vp.generation;
             Display(&vp);
+            shownGeneration_ = vp.generation;  // after the picture is on screen: WaitShownAfterSeek
             if (paused_) showWhilePaused_ = false;  // the one picture a paused player shows after a flush
             lock.lock();
             pictRead_ = (pictRead_ + 1) % 2;

@@ -173,6 +173,7 @@ void TCustomPlayer::ShutDownSDL() {
 bool TCustomPlayer::Playing() const { return playback_ && !loopFinished_.IsSet(); }
 bool TCustomPlayer::Paused() const { return Playing() && playback_->Paused(); }
 int64_t TCustomPlayer::Position() const { return playback_ ? playback_->CurrentPositionUs() : -1; }
+int64_t TCustomPlayer::ShownPictureUs() const { return playback_ ? playback_->ShownPtsUs() : -1; }
 int TCustomPlayer::AudioDeviceChannels() const {
     return playback_ && playback_->HasAudio() ? playback_->AudioDeviceChannels() : 0;
 }
@@ -203,7 +204,25 @@ void TCustomPlayer::Seek(int flags, bool wait, int64_t position) {
         position = std::max<int64_t>(0, duration > 0 ? std::min(position, duration) : position);
         if (playback_->StartTimeUs() != kNoTimestamp) position += playback_->StartTimeUs();
     }
-    playback_->RequestSeek(position, 0, flags, wait);
+    stepTargetUs_ = -1;
+    playback_->RequestSeek(position, 0, flags, wait, preciseSeek_);
+}
+
+void TCustomPlayer::StepFrame(int frames) {
+    if (!Paused() || !playback_->HasVideo() || frames == 0) return;
+    // Steps count from the picture on screen, or from the last step while its picture is not
+    // on screen yet (keys pressed faster than pictures are shown).
+    int64_t from = playback_->ShownPtsUs();
+    if (stepTargetUs_ >= 0 && !playback_->ShownAfterSeek()) from = stepTargetUs_;
+    if (from < 0) from = std::max<int64_t>(0, Position());
+    const int64_t target = from + frames * playback_->FrameDurationUs();
+    const int64_t duration = playback_->DurationUs();
+    if (target < 0 || (duration > 0 && target > duration)) return;
+    const int64_t start = playback_->StartTimeUs() != kNoTimestamp ? playback_->StartTimeUs() : 0;
+    playback_->RequestSeek(target + start, 0, 0, true, true);
+    stepTargetUs_ = target;
+    // Usually the picture is on screen a refresh later; the step is done then.
+    playback_->WaitShownAfterSeek(500);
 }
 
 void TCustomPlayer::SeekRelative(int flags, bool wait, double seconds) {
@@ -215,7 +234,7 @@ void TCustomPlayer::SeekRelative(int flags, bool wait, double seconds) {
         playback_->RequestSeek(playback_->BytePosition() + offset, offset, flags, wait);
     } else {
         const double target = playback_->MasterClock() + seconds;
-        playback_->RequestSeek(std::llround(target * 1e6), std::llround(seconds * 1e6), flags, wait);
+        playback_->RequestSeek(std::llround(target * 1e6), std::llround(seconds * 1e6), flags, wait, preciseSeek_);
     }
 }
 

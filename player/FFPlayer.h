@@ -42,6 +42,9 @@ public:
     // (bytes with flag 2).
     void Seek(int flags, bool wait, int64_t position);
     void SeekRelative(int flags, bool wait, double seconds);
+    // While paused: shows the picture `frames` pictures after (negative: before) the one on
+    // screen, by a precise seek, and returns once it is decoded.
+    void StepFrame(int frames);
     // The picture on screen (video size, BGR) and its time in µs; 0 x 0 and -1 without one.
     TBitmap24 CurrentFrame(int64_t* ptsUs = nullptr);
     void Stop(bool wait);
@@ -54,6 +57,8 @@ public:
     bool Paused() const;
     // Last computed position in µs (-1 before the first).
     int64_t Position() const;
+    // Time of the picture on screen in µs from the media's start (-1 without one).
+    int64_t ShownPictureUs() const;
     const std::string& FileName() const { return fileName_; }
     const std::string& LastErrorMessage() const { return lastError_; }
     // The player's probe, attached to the open input while a file is open.
@@ -88,6 +93,10 @@ public:
     void SetFrameWidth(int value) { frameWidth_ = value; }
     int FrameHeight() const { return frameHeight_; }
     void SetFrameHeight(int value) { frameHeight_ = value; }
+    // Seeks by time land exactly on the requested picture instead of the key frame before it
+    // (slower: the pictures from the key frame on are decoded and dropped). Off by default.
+    bool PreciseSeek() const { return preciseSeek_; }
+    void SetPreciseSeek(bool value) { preciseSeek_ = value; }
     bool Hook() const { return hook_; }
     void SetHook(bool value) { hook_ = value; }
     int ScreenWidth() const { return screenWidth_; }
@@ -142,6 +151,8 @@ private:
     std::atomic<bool> mute_{false};
     int frameWidth_ = 0, frameHeight_ = 0;
     std::atomic<bool> hook_{false};
+    bool preciseSeek_ = false;
+    int64_t stepTargetUs_ = -1;  // the last frame step's time, until another seek
     int screenWidth_ = 0, screenHeight_ = 0;
     std::atomic<bool> triggerInMainThread_{true};
     TVideoDriver videoDriver_ = vdDefault;

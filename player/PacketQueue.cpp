@@ -24,9 +24,10 @@ int TPacketQueue::PutEmpty(int streamIndex) {
     return Append(std::move(e));
 }
 
-int TPacketQueue::PutFlush() {
+int TPacketQueue::PutFlush(double dropBefore) {
     TQueuedPacket e;
     e.flush = true;
+    e.dropBefore = dropBefore;
     return Append(std::move(e));
 }
 

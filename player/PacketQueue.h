@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 #include "base/AVPtr.h"
@@ -12,6 +13,9 @@
 struct TQueuedPacket {
     av::PacketPtr packet;
     bool flush = false;
+    // A flush of a precise seek: the decoder drops what comes before this time (seconds in the
+    // stream's clock); NaN otherwise.
+    double dropBefore = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Thread-safe; every member takes the queue's mutex. Put from the read thread, Get from the
@@ -26,7 +30,7 @@ public:
     int Put(const AVPacket& packet);
     // Appends an empty packet of the stream: the decoder gives out its delayed frames.
     int PutEmpty(int streamIndex);
-    int PutFlush();
+    int PutFlush(double dropBefore = std::numeric_limits<double>::quiet_NaN());
     // 1 with an entry, 0 when empty and not blocking, -1 once aborted.
     int Get(TQueuedPacket& out, bool block);
     // Drops every entry.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "base/FFmpegLogger.h"
 #include "base/MainThread.h"
@@ -88,11 +89,13 @@ void TPlayback::TogglePause() {
         paused_ = false;
     } else {
         if (HasVideo()) videoFrameReady_.Wait(250);
+        // A seek whose picture is not decoded yet still shows it: the video thread decodes on.
+        if (seeking_) pausedWhenSeeking_ = true;
         paused_ = true;
     }
 }
 
-void TPlayback::RequestSeek(int64_t position, int64_t offset, int flags, bool wait) {
+void TPlayback::RequestSeek(int64_t position, int64_t offset, int flags, bool wait, bool precise) {
     {
         std::lock_guard lock(seekMutex_);
         if (seekRequest_) return;
@@ -101,6 +104,7 @@ void TPlayback::RequestSeek(int64_t position, int64_t offset, int flags, bool wa
         seekTarget_ = position;
         seekOffset_ = offset;
         seekFlags_ = flags & 0xF;
+        seekPrecise_ = precise && !(flags & AVSEEK_FLAG_BYTE);
         seekDone_.Reset();
         seekRequest_ = true;
     }
@@ -146,6 +150,8 @@ int64_t TPlayback::AudioDevicePlayedUs() const {
 }
 
 void TPlayback::UpdatePosition() {
+    // Until the first picture after a seek is ready, the clock still tells the old place.
+    if (seeking_ && HasVideo()) return;
     std::lock_guard lock(positionMutex_);
     double clock = HasVideo() ? VideoClock() : AudioClock();
     if (HasVideo() && !videoEnded_ && videoQueue_.Count() > 0) {
@@ -185,6 +191,20 @@ void TPlayback::UpdatePosition() {
         endStateRaised_ = true;
         host_.PostState(psEnd);
     }
+}
+
+int64_t TPlayback::ShownPtsUs() {
+    std::lock_guard lock(shownMutex_);
+    return hasShown_ ? shown_.ptsUs : -1;
+}
+
+bool TPlayback::WaitShownAfterSeek(int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!abort_ && !ShownAfterSeek()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 bool TPlayback::CurrentFrame(TBitmap24& bitmap, int64_t& ptsUs) {

@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -113,12 +114,22 @@ public:
     // Main thread.
     bool Paused() const { return paused_; }
     void TogglePause();
-    // Ignored while a seek is pending. position and offset in µs (bytes with flag 2).
-    void RequestSeek(int64_t position, int64_t offset, int flags, bool wait);
+    // Ignored while a seek is pending. position and offset in µs (bytes with flag 2). A precise
+    // seek (by time only) lands on the key frame at or before the position and decodes from there,
+    // dropping the pictures and sound before it, so the first picture shown is the one at the
+    // position. With wait: returns once that picture is decoded.
+    void RequestSeek(int64_t position, int64_t offset, int flags, bool wait, bool precise = false);
     bool Seeking() const { return seeking_; }
     double MasterClock();
     int64_t BytePosition();
     int64_t CurrentPositionUs();
+    // Time of the picture on screen in µs from the media's start (-1 without one).
+    int64_t ShownPtsUs();
+    // Waits up to timeoutMs until the picture on screen is one decoded after the last seek.
+    bool WaitShownAfterSeek(int timeoutMs);
+    bool ShownAfterSeek() const { return shownGeneration_ == flushGeneration_; }
+    // Nominal duration of one picture, from the frame rate.
+    int64_t FrameDurationUs() const { return static_cast<int64_t>(frameDuration_ * 1e6); }
     // The picture on screen as a bitmap of the video's size; false without one.
     bool CurrentFrame(TBitmap24& bitmap, int64_t& ptsUs);
 
@@ -160,6 +171,8 @@ private:
 
     // Video thread (VideoDecoder.cpp).
     void VideoThreadMain();
+    // Queues one filtered picture for display.
+    void DeliverPicture(AVFrame* filtered, AVRational timeBase);
     bool BuildVideoGraph(const AVFrame* frame);
     int GetVideoFrame(AVFrame* frame, bool& gotPicture);
     void OutputPicture(AVFrame* frame, double pts, int64_t pos);
@@ -248,6 +261,7 @@ private:
     bool seekRequest_ = false;
     int64_t seekTarget_ = 0, seekOffset_ = 0;
     int seekFlags_ = 0;
+    bool seekPrecise_ = false;
     TManualEvent seekDone_, videoFrameReady_;
 
     // Picture queue (pictMutex_).
@@ -275,6 +289,11 @@ private:
     av::SwsPtr hookToRgb_, hookFromRgb_;
     TBitmap24 hookBitmap_;
     int faultyDts_ = 0, faultyPts_ = 0;
+    // Precise seeking: pictures before this time (seconds) are decoded but not shown; NaN when
+    // none are dropped. The newest dropped one is held, to be shown if the file ends before the
+    // time is reached.
+    double videoDropBefore_ = std::numeric_limits<double>::quiet_NaN();
+    av::FramePtr heldPicture_;
     int64_t lastDtsForFault_ = AV_NOPTS_VALUE, lastPtsForFault_ = AV_NOPTS_VALUE;
 
     // Subtitles.
@@ -293,6 +312,7 @@ private:
     bool audioSilence_ = false;
     std::atomic<int64_t> audioPlayedBytes_{0};
     av::FramePtr audioFrame_;
+    double audioDropBefore_ = std::numeric_limits<double>::quiet_NaN();  // as videoDropBefore_, for sound
     std::mutex audioMutex_;
     double audioClock_ = 0;        // audio: end of the decoded data
     int audioBytesLeft_ = 0;       // audio: decoded, not yet handed to SDL
@@ -324,8 +344,13 @@ private:
     int64_t currentPositionUs_ = -1;
     int64_t positionFloorUs_ = -1;
     std::atomic<bool> positionFloorReset_{false};  // set when the first picture after a flush is shown
-    int flushGeneration_ = 0;  // video thread only
-    int shownGeneration_ = 0;  // event loop only
+    std::atomic<int> flushGeneration_{0};  // written by the video thread
+    // Video flushes queued by the read thread; a picture decoded while flushGeneration_ is behind
+    // it comes from before a seek. readyMutex_ orders this with videoFrameReady_, so that such a
+    // picture never signals a waiting Seek after the seek reset the signal.
+    std::mutex readyMutex_;
+    int flushesQueued_ = 0;  // guarded by readyMutex_
+    std::atomic<int> shownGeneration_{0};  // written by the event loop
     int64_t lastReportedUs_ = 0;
     bool reportedAny_ = false;
 

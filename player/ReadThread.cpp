@@ -209,6 +209,10 @@ int TPlayback::OpenStream(int index) {
             videoFrameRate_ = av_guess_frame_rate(input_, st, nullptr);
             if (videoFrameRate_.num > 0 && videoFrameRate_.den > 0) frameDuration_ = av_q2d(av_inv_q(videoFrameRate_));
             videoQueue_.Start();
+            {
+                std::lock_guard lock(readyMutex_);
+                ++flushesQueued_;
+            }
             videoQueue_.PutFlush();
             videoStream_ = index;
             videoThread_ = std::thread([this] { VideoThreadMain(); });
@@ -347,41 +351,55 @@ void TPlayback::ReadLoop() {
 void TPlayback::PerformSeek() {
     int64_t target, offset;
     int flags;
+    bool precise;
     {
         std::lock_guard lock(seekMutex_);
         target = seekTarget_;
         offset = seekOffset_;
         flags = seekFlags_;
+        precise = seekPrecise_;
     }
+    // A precise seek decodes from a key frame whatever the flags say: landing on any other frame
+    // would give the decoder nothing to start from.
+    if (precise) flags &= ~AVSEEK_FLAG_ANY;
     const int64_t minT = offset > 0 ? target - offset + 2 : INT64_MIN;
-    const int64_t maxT = offset < 0 ? target - offset - 2 : INT64_MAX;
+    // A precise seek decodes forward from a key frame, so it must not land after the target.
+    const int64_t maxT = precise ? target : offset < 0 ? target - offset - 2 : INT64_MAX;
     int ret = avformat_seek_file(input_, -1, minT, target, maxT, flags);
     if (ret < 0) {
         LogMsg(llError, Format("%s: could not seek to position %0.3f", options_.fileName.c_str(),
                                static_cast<double>(target) / AV_TIME_BASE));
-        ret = av_seek_frame(input_, -1, target, flags);
+        ret = av_seek_frame(input_, -1, target, precise ? flags | AVSEEK_FLAG_BACKWARD : flags);
         if (ret < 0) ret = av_seek_frame(input_, -1, target, flags ^ AVSEEK_FLAG_BACKWARD);
     }
+    const double dropBefore = precise ? static_cast<double>(target) / AV_TIME_BASE
+                                      : std::numeric_limits<double>::quiet_NaN();
     // Marked before the flush markers go out, so that no picture decoded before the seek can
-    // slip onto the screen between the two.
+    // slip onto the screen between the two; and the flush is marked as not reached first, so
+    // that such a picture is never taken for the first one after it.
+    if (ret >= 0 && videoStream_ >= 0) firstPictureAfterFlush_ = false;
     seekInProgress_ = true;
     if (ret < 0) {
         LogMsg(llError, Format("%s: error while seeking", options_.fileName.c_str()));
         if (videoStream_ >= 0) videoFrameReady_.Set();
+        seeking_ = false;
     } else {
         if (audioStream_ >= 0) {
             audioQueue_.Clear();
-            audioQueue_.PutFlush();
+            audioQueue_.PutFlush(dropBefore);
         }
         if (subtitleStream_ >= 0) {
             subtitleQueue_.Clear();
             subtitleQueue_.PutFlush();
         }
         if (videoStream_ >= 0) {
-            videoFrameReady_.Reset();
-            firstPictureAfterFlush_ = false;
+            {
+                std::lock_guard lock(readyMutex_);
+                ++flushesQueued_;
+                videoFrameReady_.Reset();
+            }
             videoQueue_.Clear();
-            videoQueue_.PutFlush();
+            videoQueue_.PutFlush(dropBefore);
         }
     }
     endReported_ = false;

@@ -1,6 +1,7 @@
 // The video thread: decodes packets, passes pictures through the filter graph to 4:2:0, chooses
 // their times, skips pictures when the display falls behind, and queues them for display.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -45,12 +46,21 @@ bool TPlayback::BuildVideoGraph(const AVFrame* frame) {
 void TPlayback::VideoThreadMain() {
     av::FramePtr frame = av::MakeFrame();
     av::FramePtr filtered = av::MakeFrame();
-    if (!frame || !filtered) return;
+    heldPicture_ = av::MakeFrame();
+    if (!frame || !filtered || !heldPicture_) return;
     for (;;) {
         while (paused_ && !abort_ && !pausedWhenSeeking_ && startPausedStep_ == 0) Sleep(10);
         bool got = false;
         if (GetVideoFrame(frame.get(), got) < 0) break;
-        if (!got) continue;
+        if (!got) {
+            // The file ended before a precise seek's time: show its last picture.
+            if (videoEnded_ && heldPicture_ && heldPicture_->buf[0]) {
+                const AVRational tb = bufferSink_ ? av_buffersink_get_time_base(bufferSink_) : videoSt_->time_base;
+                videoDropBefore_ = std::numeric_limits<double>::quiet_NaN();
+                DeliverPicture(heldPicture_.get(), tb);
+            }
+            continue;
+        }
         if (!graph_ || frame->width != graphWidth_ || frame->height != graphHeight_ || frame->format != graphFormat_) {
             if (!BuildVideoGraph(frame.get())) {
                 LogMsg(llError, "Cannot build the video filter graph");
@@ -63,28 +73,58 @@ void TPlayback::VideoThreadMain() {
         }
         const AVRational tb = av_buffersink_get_time_base(bufferSink_);
         while (!abort_ && av_buffersink_get_frame(bufferSink_, filtered.get()) >= 0) {
-            if (seekInProgress_ && firstPictureAfterFlush_) {
-                seekInProgress_ = false;
-                pausedWhenSeeking_ = false;
+            if (!std::isnan(videoDropBefore_)) {
+                // Half a picture of tolerance: time stamps are rounded to the stream's time base.
+                const double pts = filtered->pts == AV_NOPTS_VALUE ? 0.0 : filtered->pts * av_q2d(tb);
+                if (pts < videoDropBefore_ - frameDuration_ / 2) {
+                    av_frame_unref(heldPicture_.get());
+                    av_frame_move_ref(heldPicture_.get(), filtered.get());
+                    continue;
+                }
+                videoDropBefore_ = std::numeric_limits<double>::quiet_NaN();
+                av_frame_unref(heldPicture_.get());
             }
-            const double pts = filtered->pts == AV_NOPTS_VALUE ? 0.0 : filtered->pts * av_q2d(tb);
-            OutputPicture(filtered.get(), pts, filtered->pkt_pos);
-            av_frame_unref(filtered.get());
-            videoFrameReady_.Set();
-            endReported_ = false;
-            endStateRaised_ = false;
-            {
-                std::lock_guard lock(seekMutex_);
-                if (!seekRequest_) seeking_ = false;
-            }
-            if (startPausedStep_ > 0 && ++startPausedStep_ > 2) {
-                startPausedStep_ = 0;
-                host_.PostState(psPause);
-            }
+            DeliverPicture(filtered.get(), tb);
         }
         if (abort_) break;
     }
     graph_.reset();
+}
+
+void TPlayback::DeliverPicture(AVFrame* filtered, AVRational timeBase) {
+    {
+        std::lock_guard lock(readyMutex_);
+        if (flushGeneration_ < flushesQueued_) {
+            // Decoded before a seek's flush reached this thread: it would never be shown.
+            av_frame_unref(filtered);
+            return;
+        }
+    }
+    if (seekInProgress_ && firstPictureAfterFlush_) {
+        seekInProgress_ = false;
+        pausedWhenSeeking_ = false;
+        // Decoding up to a precise seek's picture took a while: it is due now, not late.
+        std::lock_guard lock(timingMutex_);
+        frameTimer_ = Now();
+    }
+    const double pts = filtered->pts == AV_NOPTS_VALUE ? 0.0 : filtered->pts * av_q2d(timeBase);
+    OutputPicture(filtered, pts, filtered->pkt_pos);
+    av_frame_unref(filtered);
+    {
+        // Unless a seek came meanwhile: then its own picture is the one to wait for.
+        std::lock_guard lock(readyMutex_);
+        if (flushGeneration_ >= flushesQueued_) videoFrameReady_.Set();
+    }
+    endReported_ = false;
+    endStateRaised_ = false;
+    {
+        std::lock_guard lock(seekMutex_);
+        if (!seekRequest_) seeking_ = false;
+    }
+    if (startPausedStep_ > 0 && ++startPausedStep_ > 2) {
+        startPausedStep_ = 0;
+        host_.PostState(psPause);
+    }
 }
 
 int TPlayback::GetVideoFrame(AVFrame* frame, bool& gotPicture) {
@@ -112,8 +152,9 @@ int TPlayback::GetVideoFrame(AVFrame* frame, bool& gotPicture) {
             else
                 chosen = 0;
             frame->pts = chosen;
-            bool deliver;
-            {
+            // Pictures on the way to a precise seek's time are all needed.
+            bool deliver = !std::isnan(videoDropBefore_);
+            if (!deliver) {
                 std::lock_guard lock(timingMutex_);
                 skipCounter_ += 1;
                 deliver = skipCounter_ >= skipFactor_;
@@ -150,11 +191,16 @@ int TPlayback::GetVideoFrame(AVFrame* frame, bool& gotPicture) {
             frameTimer_ = Now();
             skipFactor_ = 1;
             skipCounter_ = 0;
+            // A picture stamped 0 takes the video clock's time: after a precise seek that is the
+            // sought time, not where the playback was before.
+            if (!std::isnan(q.dropBefore)) videoClock_ = q.dropBefore;
         }
         lastPtsForFault_ = lastDtsForFault_ = AV_NOPTS_VALUE;
         videoEnded_ = false;
         showWhilePaused_ = true;
         ++flushGeneration_;
+        videoDropBefore_ = q.dropBefore;
+        av_frame_unref(heldPicture_.get());
         firstPictureAfterFlush_ = true;
         return 0;
     }

@@ -22,9 +22,11 @@
 #include <QVBoxLayout>
 
 #include "app/FormatCatalogue.h"
+#include "ui/CropDialog.h"
 #include "ui/EffectDialog.h"
 #include "ui/GuiUserPrompt.h"
 #include "ui/QtDispatcher.h"
+#include "ui/TrimDialog.h"
 #include "widgets/AppIcon.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/JobListModel.h"
@@ -231,14 +233,6 @@ void TfrmMain::BuildMenus() {
     exit->setObjectName("mnuExit");
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    const auto notYet = [this](QMenu* menu, const QString& caption, const QString& what) {
-        QAction* a = menu->addAction(caption);
-        connect(a, &QAction::triggered, this, [this, what] {
-            Stop();
-            NotAvailableYet(what);
-        });
-        return a;
-    };
     // A new dialog for every opening, on the selected row's job.
     const auto effects = [this](QMenu* menu) {
         connect(menu->addAction("&Video Effect && Water Mark"), &QAction::triggered, this, [this] {
@@ -249,9 +243,16 @@ void TfrmMain::BuildMenus() {
             dialog.exec();
         });
     };
+    // Crop and Trim stop the preview, then edit the selected job in their dialog.
+    const auto editDialog = [this](QMenu* menu, const QString& caption, void (*show)(QWidget*, TJobList&)) {
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, show] {
+            Stop();
+            Guarded([&] { show(this, *jobs_); });
+        });
+    };
     editMenu_ = menuBar()->addMenu("&Edit");
-    notYet(editMenu_, "&Crop", "Crop");
-    notYet(editMenu_, "&Trim", "Trim");
+    editDialog(editMenu_, "&Crop", &ShowCropDialog);
+    editDialog(editMenu_, "&Trim", &ShowTrimDialog);
     effects(editMenu_);
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
@@ -291,8 +292,8 @@ void TfrmMain::BuildMenus() {
 
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu1");
-    notYet(popupMenu_, "&Crop", "Crop");
-    notYet(popupMenu_, "&Trim", "Trim");
+    editDialog(popupMenu_, "&Crop", &ShowCropDialog);
+    editDialog(popupMenu_, "&Trim", &ShowTrimDialog);
     effects(popupMenu_);
     popupMenu_->addSeparator();
     add(popupMenu_, "Add", &TfrmMain::Add);

@@ -127,7 +127,6 @@ private:
     void FormatChosen(int code, const QString& name);
     void Browse();
     void OpenOutputFolder();
-    void NotAvailableYet(const QString& what);
     void ShowAbout();
     void OpenAddress(const std::string& url);
     // The dialogs, each created on first use (MainWindow_Dialogs.cpp).

@@ -120,10 +120,6 @@ void TfrmMain::Remove() { jobs_->Remove(); }
 
 void TfrmMain::Clear() { jobs_->Clear(); }
 
-void TfrmMain::NotAvailableYet(const QString& what) {
-    prompt_->ShowMessage((what + " is not available yet.").toStdString());
-}
-
 void TfrmMain::ShowAbout() {
     TfrmAbout about(global_, this);
     about.exec();

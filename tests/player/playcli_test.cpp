@@ -1,6 +1,7 @@
 // quillmar-cli play: its lines and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -64,6 +65,23 @@ TEST(PlayCommand, StartPausedSeekAndWallTimeLimit) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "psPause"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "psEnd"), lines.end());
     EXPECT_EQ(lines.back(), "psStop");
+}
+
+// keyint.mp4 has key frames 8.33 s apart: a seek to 10 s shows the picture at 10 s, not 8.33 s.
+TEST(PlayCommand, SeekStartsAtTheRequestedTime) {
+    std::vector<std::string> lines;
+    ASSERT_EQ(Play(testmedia::Quote(testmedia::Fixture("keyint.mp4")) + " --seek 10 --for 2 --mute", lines), 0);
+    const std::regex time(R"((\d\d):(\d\d):(\d\d)\.(\d\d\d))");
+    std::vector<double> positions;
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (std::regex_match(l, m, time))
+            positions.push_back(std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]) + std::stoi(m[4]) / 1000.0);
+    }
+    ASSERT_GE(positions.size(), 10u);
+    EXPECT_NEAR(positions.front(), 10.0, 1.0 / 24);
+    EXPECT_NEAR(positions.back(), 12.0, 0.5);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
 TEST(PlayCommand, FailsOnlyWhenTheFileCannotBeOpened) {

@@ -301,6 +301,64 @@ TEST_F(PlayerTest, SeekToStartRestartsAndNeverShowsOldPictures) {
     }
 }
 
+// keyint.mp4 has 24 pictures a second and key frames at 0, 8.33 and 16.67 s.
+TEST_F(PlayerTest, PreciseSeekShowsTheRequestedPictureAndStepsByOnePicture) {
+    constexpr int64_t kFrameUs = 1000000 / 24;
+    TRecordingVideoSink sink;
+    ASSERT_TRUE(player_.Open(testmedia::Fixture("keyint.mp4"), &sink, true));
+    ASSERT_TRUE(Serve([&] { return HasState(psPause); }));
+    const auto shownPts = [&] {
+        int64_t pts = -1;
+        player_.CurrentFrame(&pts);
+        return pts;
+    };
+    // A quick seek lands on the key frame before the time.
+    player_.Seek(0, true, 10000000);
+    ASSERT_TRUE(Serve([&] { return shownPts() > 0; }));
+    EXPECT_NEAR(shownPts(), 8333333, kFrameUs);
+
+    player_.SetPreciseSeek(true);
+    const size_t shownBefore = sink.ShownCount();
+    player_.Seek(0, true, 10000000);
+    ASSERT_TRUE(Serve([&] { return std::llabs(shownPts() - 10000000) <= kFrameUs / 2; }))
+        << "shows " << shownPts();
+    ASSERT_TRUE(Serve([&] { return LastPosition() == shownPts(); })) << "position " << LastPosition();
+    const auto shown = sink.Shown();
+    for (size_t i = shownBefore; i < shown.size(); ++i)
+        EXPECT_GE(shown[i].ptsUs, 10000000 - kFrameUs / 2) << "a picture before the time was shown";
+
+    struct Step {
+        int frames;
+        int64_t expectUs;
+    } steps[] = {{1, 10000000 + kFrameUs}, {1, 10000000 + 2 * kFrameUs}, {-3, 10000000 - kFrameUs}};
+    for (const Step& s : steps) {
+        player_.StepFrame(s.frames);
+        ASSERT_TRUE(Serve([&] { return std::llabs(shownPts() - s.expectUs) <= 1000; }))
+            << "step " << s.frames << " shows " << shownPts();
+        EXPECT_TRUE(player_.Paused());
+    }
+    // Resuming plays on from the picture on screen.
+    player_.Resume();
+    ASSERT_TRUE(Serve([&] { return LastPosition() >= 10500000; }));
+    EXPECT_LT(LastPosition(), 12000000);
+}
+
+// What the trim dialog does at the end of a file: seek to the start and pause at once. The pause
+// comes before the sought picture is decoded; that picture is still shown, with its own time.
+TEST_F(PlayerTest, PauseRightAfterAPreciseSeekShowsTheSoughtPicture) {
+    TRecordingVideoSink sink;
+    player_.SetPreciseSeek(true);
+    ASSERT_TRUE(player_.Open(testmedia::Fixture("short.mp4"), &sink));
+    ASSERT_TRUE(Serve([&] { return HasState(psEnd); }));
+    EXPECT_GT(player_.ShownPictureUs(), 900000);
+    player_.Seek(4, false, 0);
+    player_.Pause();
+    ASSERT_TRUE(Serve([&] { return player_.ShownPictureUs() == 0; })) << "shows " << player_.ShownPictureUs();
+    EXPECT_TRUE(player_.Paused());
+    ServeFor(200);
+    EXPECT_EQ(player_.ShownPictureUs(), 0) << "a paused player played on";
+}
+
 TEST_F(PlayerTest, CurrentFrameHasVideoSizeAndNothingWithoutVideo) {
     struct Case {
         const char* file;

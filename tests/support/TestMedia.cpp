@@ -56,6 +56,9 @@ const std::map<std::string, std::string>& Recipes() {
                          " -metadata album=TestAlbum -metadata comment=TestComment -metadata:s:a:0 language=eng"},
         {"ntsc.ts", "-f lavfi -i testsrc2=size=160x120:rate=30000/1001:duration=1 -f lavfi -i "
                     "sine=frequency=440:sample_rate=44100:duration=1 -c:v mpeg2video -c:a mp2 -metadata:s:a:0 language=eng"},
+        {"keyint.mp4", "-f lavfi -i testsrc2=size=320x240:rate=24:duration=20 -f lavfi -i "
+                       "sine=frequency=440:sample_rate=44100:duration=20 -ac 2 -c:v libx264 -preset ultrafast "
+                       "-g 200 -keyint_min 200 -sc_threshold 0 -pix_fmt yuv420p -c:a aac"},
         {"6ch.mkv", std::string(kVideo) +
                         " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 6 -c:v mpeg4 -c:a ac3"},
         // Source kinds of the conversion matrix: 1 s each, small pictures unless the size is the point.
