@@ -205,7 +205,8 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                     for (const TOutputStreamState& other : t.outputStreams)
                         if (other.fileIndex == ost.fileIndex && other.out->def->type == AVMEDIA_TYPE_VIDEO)
                             best = other.sourceIndex;
-                    if (best < 0) throw FFmpegException("the source has no sound");
+                    // No pictures to follow either: nothing of the source can be converted.
+                    if (best < 0) throw FFmpegException("the source has no picture or sound");
                 }
                 if (best < 0 && !s.programId && !task.joined_) {
                     for (size_t i = 0; i < t.inputStreams.size(); ++i) {
