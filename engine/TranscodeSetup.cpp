@@ -731,7 +731,8 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
         for (TOutputStreamDef& def : file.streams) def.silent = def.type == AVMEDIA_TYPE_AUDIO;
     // Why the output cannot be written, said before the run tries: nothing for it at all, or no
     // pictures for a container made of them.
-    if (file.streams.empty() && audioWanted && !useAudio && !s.audioDisable) file.lacking = "sound";
+    if (file.streams.empty() && audioWanted && !useAudio && !s.audioDisable)
+        file.lacking = sourcesHavePictures || s.videoDisable ? "sound" : "picture or sound";
     const bool noPictures = std::none_of(file.streams.begin(), file.streams.end(),
                                          [](const TOutputStreamDef& d) { return d.type == AVMEDIA_TYPE_VIDEO; });
     if (!sourcesHavePictures && noPictures && std::strcmp(of->name, "dv") == 0) file.lacking = "pictures";

@@ -70,7 +70,7 @@ struct TOutputFile {
     std::vector<TOutputStreamDef> streams;
     bool headerWritten = false;
     bool trailerWritten = false;                   // complete (or stopped and closed): kept at cleanup
-    const char* lacking = nullptr;                 // "sound" or "pictures": what the sources cannot give it
+    const char* lacking = nullptr;                 // "sound", "pictures" or "picture or sound": what the sources cannot give it
 };
 
 // Per input stream of a run.
