@@ -15,7 +15,7 @@ bash scripts/setup.sh
 build_dir=${BUILD_DIR:-build}
 BUILD_DIR=$build_dir bash scripts/build.sh >/dev/null
 cmake --build "$build_dir" --target quillmar-screenshots >/dev/null
-media="$build_dir/screenshot-media"
+media=$(realpath -m "$build_dir/screenshot-media")
 mkdir -p "$media" "$out/200"
 # Made once per build folder. The video is long enough for the batch to be caught mid-file.
 make_media() {  # NAME FFMPEG-ARGS...

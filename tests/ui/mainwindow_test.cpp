@@ -191,6 +191,9 @@ TEST(MainWindow, ParameterBoxesCheckAndStoreAtOnceAndDefaultRestores) {
     WindowFixture f;
     auto w = f.Make();
     w->show();
+    // Focus moves, and so boxes are left, only in the active window.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     const std::string section = FormatSection(TAppSettings(f.settingsFile).FormatCode());
     auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
     bitRate->setFocus();
