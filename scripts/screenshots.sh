@@ -28,7 +28,7 @@ make_media "Holiday trip.mp4" -f lavfi -i testsrc2=size=1280x720:rate=25 -f lavf
 make_media concert.mkv -f lavfi -i smptebars=size=640x480:rate=25 -f lavfi -i sine=frequency=330:sample_rate=48000 \
   -t 95 -c:v mpeg4 -q:v 8 -c:a libvorbis
 make_media interview.wav -f lavfi -i sine=frequency=220:sample_rate=44100 -t 3723 -ac 1 -c:a pcm_u8 -ar 8000
-# Trim and crop dialogs: they are drawn by quillmar-screenshots too (ui/screenshots/), no step here.
+# The trim and crop dialogs join quillmar-screenshots (their place is marked in ui/screenshots/main.cpp).
 for scale in 1 2; do
   dir=$out
   [ "$scale" = 2 ] && dir=$out/200
