@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Writes a PNG of every window of the desktop program into OUTDIR, with real content (three jobs,
-# a playing preview, each theme), under Xvfb: bash scripts/screenshots.sh OUTDIR
-# QT_SCALE_FACTOR=2 bash scripts/screenshots.sh OUTDIR draws them at 200 %.
+# Writes a PNG of every window of the desktop program, with real content, under Xvfb (the real
+# X11 platform): the main window once per theme with three jobs and a playing preview, the splash,
+# about and folder chooser, the preference, file information, format settings and effect dialogs,
+# and the progress and preview windows of a running batch. OUTDIR gets them at 100 %, OUTDIR/200
+# at 200 % (QT_SCALE_FACTOR=2).
+#   bash scripts/screenshots.sh OUTDIR
+# docs/main-window.png is OUTDIR/main-0-default.png made small:
+#   convert OUTDIR/main-0-default.png -resize 860x -colors 256 docs/main-window.png
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }
 out=$(realpath -m "$1")
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh >/dev/null
 build_dir=${BUILD_DIR:-build}
+BUILD_DIR=$build_dir bash scripts/build.sh >/dev/null
 cmake --build "$build_dir" --target quillmar-screenshots >/dev/null
-media="$build_dir/screenshot-media"
-mkdir -p "$media" "$out"
-[ -f "$media/Holiday trip.mp4" ] || ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 \
-  -f lavfi -i sine=frequency=440:sample_rate=44100 -t 8 -c:v libx264 -pix_fmt yuv420p -c:a aac "$media/Holiday trip.mp4"
-[ -f "$media/concert.mkv" ] || ffmpeg -loglevel error -y -f lavfi -i smptebars=size=640x480:rate=25 \
-  -f lavfi -i sine=frequency=330:sample_rate=48000 -t 95 -c:v mpeg4 -q:v 8 -c:a libvorbis "$media/concert.mkv"
-[ -f "$media/interview.wav" ] || ffmpeg -loglevel error -y -f lavfi -i sine=frequency=220:sample_rate=44100 \
-  -t 3723 -ac 1 -c:a pcm_u8 -ar 8000 "$media/interview.wav"
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s "-screen 0 1920x1200x24" \
-  "$build_dir/ui/quillmar-screenshots" "$out" "$media/Holiday trip.mp4" "$media/concert.mkv" "$media/interview.wav"
+media=$(realpath -m "$build_dir/screenshot-media")
+mkdir -p "$media" "$out/200"
+# Made once per build folder. The video is long enough for the batch to be caught mid-file.
+make_media() {  # NAME FFMPEG-ARGS...
+  local name=$1; shift
+  [ -f "$media/$name" ] && return
+  ffmpeg -nostdin -loglevel error -y "$@" "$media/tmp-$name" && mv "$media/tmp-$name" "$media/$name"
+}
+make_media "Holiday trip.mp4" -f lavfi -i testsrc2=size=1280x720:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 \
+  -t 30 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac
+make_media concert.mkv -f lavfi -i smptebars=size=640x480:rate=25 -f lavfi -i sine=frequency=330:sample_rate=48000 \
+  -t 95 -c:v mpeg4 -q:v 8 -c:a libvorbis
+make_media interview.wav -f lavfi -i sine=frequency=220:sample_rate=44100 -t 3723 -ac 1 -c:a pcm_u8 -ar 8000
+for scale in 1 2; do
+  dir=$out
+  [ "$scale" = 2 ] && dir=$out/200
+  QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+    xvfb-run -a -s "-screen 0 2560x1600x24" \
+    "$build_dir/ui/quillmar-screenshots" "$dir" "$media/Holiday trip.mp4" "$media/concert.mkv" "$media/interview.wav"
+done

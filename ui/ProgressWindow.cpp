@@ -212,6 +212,9 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
     lblSize_->setText(QString::fromStdString(texts.Size));
     lblProgress_->setText(QString::fromStdString(texts.Task));
     lblOutput_->setText(QString::fromStdString(texts.File));
+    // A 50-character name can be wider than the label's design width in DejaVu Sans: widen (never
+    // narrow) the label, and with it the window, rather than clip the end of the name.
+    lblOutput_->setMinimumWidth(std::max(lblOutput_->minimumWidth(), lblOutput_->sizeHint().width()));
 }
 
 void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(percent, 0, 100)); }

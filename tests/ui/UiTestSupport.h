@@ -1,15 +1,20 @@
 #pragma once
 // What the GUI tests share: one QApplication for the test program, a prompt that records
-// instead of showing boxes, and a main window on a private settings file.
+// instead of showing boxes, main windows on private settings files, a way to act on a modal
+// dialog once it is up, and a wait that a test can assert on.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/GlobalUnit.h"
 #include "app/ParameterLists.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
@@ -38,6 +43,15 @@ private:
 };
 
 inline const bool kEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new AppEnvironment), true);
+
+// Generous enough for a loaded 2-core machine; a wait that succeeds returns at once.
+inline constexpr int kWaitMs = 30000;
+
+// Processes events until done() holds or timeoutMs passes; true when it held. Use as
+// ASSERT_TRUE(WaitFor(...)) << "what was awaited", so a timeout fails the test.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
 
 class RecordingPrompt : public IUserPrompt {
 public:
@@ -88,11 +102,70 @@ struct WindowFixture {
     std::vector<std::string> openedFolders;
 };
 
+// A fresh folder with a copy of the shipped settings (or the given text) as quillmar.ini.
+struct SettingsFolder {
+    explicit SettingsFolder(const std::string* content = nullptr) {
+        folder = testmedia::TempDir();
+        path = folder + "/quillmar.ini";
+        if (content) testmedia::WriteFile(path, *content);
+        else std::filesystem::copy_file(testmedia::SourceDataFile("quillmar.ini"), path);
+    }
+    std::string Bytes() const { return testmedia::ReadFile(path); }
+    std::string folder, path;
+};
+
+inline std::string FormatFilePath() { return testmedia::SourceDataFile("quillmarformat.ini"); }
+
 template <typename T>
 T* Find(QWidget& window, const char* name) {
     T* w = window.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
+}
+
+// The main window on a private settings file, with recorded messages.
+struct MainWindowFixture {
+    MainWindowFixture() {
+        services.programFolder = files.folder;
+        services.settingsFile = files.path;
+        services.formatFile = FormatFilePath();
+        services.prompt = &prompt;
+        window = std::make_unique<TfrmMain>(services);
+        window->show();
+    }
+    // Closed first, as a user's window is: the close sequence detaches the engine and the player
+    // and stops the boxes from storing while the widgets go.
+    ~MainWindowFixture() {
+        if (window) window->close();
+    }
+    MainWindowFixture(const MainWindowFixture&) = delete;
+    MainWindowFixture& operator=(const MainWindowFixture&) = delete;
+    // The first menu command with this caption (hidden ones included).
+    QAction* Command(const QString& caption) {
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->text() == caption) return a;
+        ADD_FAILURE() << "no command " << caption.toStdString();
+        return nullptr;
+    }
+    SettingsFolder files;
+    RecordingPrompt prompt;
+    TMainWindowServices services;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// Runs act on the modal dialog of the given class once it is the active modal widget (for
+// dialogs opened with exec() by the code under test). Gives up after a generous while.
+template <typename Dialog>
+void WhenModal(std::function<void(Dialog&)> act, int triesLeft = 400) {
+    QTimer::singleShot(25, [act = std::move(act), triesLeft]() mutable {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            act(*d);
+        } else if (triesLeft > 0) {
+            WhenModal<Dialog>(std::move(act), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no modal dialog appeared";
+        }
+    });
 }
 
 }  // namespace uitest

@@ -11,10 +11,10 @@
 #include <map>
 #include <sstream>
 
-#include "DialogTestSupport.h"
+#include "UiTestSupport.h"
 #include "ui/FileInfoWindow.h"
 
-using namespace dialogtest;
+using namespace uitest;
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(FileInfoWindow, OpensFromTheJobListsPopupMenu) {
     MainWindowFixture m;
     const std::string file = testmedia::Fixture("short.wav");
     m.window->AddPaths({QString::fromStdString(file)});
-    QTRY_VERIFY_WITH_TIMEOUT(!m.window->Adding() && m.window->Jobs().Count() == 1, 20000);
+    ASSERT_TRUE(WaitFor([&] { return !m.window->Adding() && m.window->Jobs().Count() == 1; })) << "the file was not added";
     QAction* info = m.Command("Video Infomation");
     ASSERT_NE(info, nullptr);
     std::string shownName, shownRate;

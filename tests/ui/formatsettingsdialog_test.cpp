@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <set>
 
-#include "DialogTestSupport.h"
+#include "UiTestSupport.h"
 #include "app/FormatCatalogue.h"
 #include "app/IniStore.h"
 #include "ui/FormatSettingsDialog.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/ParameterCombo.h"
 
-using namespace dialogtest;
+using namespace uitest;
 
 namespace {
 
@@ -131,7 +131,8 @@ TEST(FormatSettingsDialog, LeavingABoxChecksItAndOnlyOkStoresTheChoices) {
     size->lineEdit()->clear();
     QTest::keyClicks(size, "641x480");
     f.Box("cmbFrameRate")->setFocus();
-    QTRY_COMPARE(size->currentText(), QString("640x480"));
+    WaitFor([&] { return size->currentText() == "640x480"; });
+    EXPECT_EQ(size->currentText().toStdString(), "640x480");
     ASSERT_EQ(f.prompt.messages.size(), 1u);
     EXPECT_EQ(f.prompt.messages[0], std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480");
     // A bit rate that is no number is reset to the second item when the box is left.
@@ -139,7 +140,8 @@ TEST(FormatSettingsDialog, LeavingABoxChecksItAndOnlyOkStoresTheChoices) {
     bitRate->setFocus();
     bitRate->lineEdit()->clear();
     f.Box("cmbFrameRate")->setFocus();
-    QTRY_COMPARE(bitRate->currentText(), bitRate->itemText(1));
+    WaitFor([&] { return bitRate->currentText() == bitRate->itemText(1); });
+    EXPECT_EQ(bitRate->currentText().toStdString(), bitRate->itemText(1).toStdString());
     EXPECT_EQ(f.prompt.messages.back(), kMsgAudioBitRateInvalid);
     // Choosing items stores nothing either.
     auto* channel = f.Box("cmbChannel");

@@ -36,7 +36,6 @@ using namespace uitest;
 
 namespace {
 
-constexpr int kWaitMs = 20000;  // generous: the machine may be loaded
 
 bool AllAdded(TfrmMain& w, int rows) { return !w.Adding() && w.Jobs().Count() == rows; }
 
@@ -66,7 +65,7 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     f.chosenFiles = {QString::fromStdString(testmedia::Fixture("av.mp4")),
                      QString::fromStdString(testmedia::Fixture("audio.wav"))};
     QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 2), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 2); })) << "timed out waiting for: AllAdded(*w, 2)";
     EXPECT_EQ(w->Jobs().Selected(), 0);
     auto* list = Find<JobListView>(*w, "lvFiles");
     EXPECT_EQ(list->model()->rowCount(), 2);
@@ -105,7 +104,7 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 4), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 4); })) << "timed out waiting for: AllAdded(*w, 4)";
     std::set<std::string> captions;
     for (int r = 0; r < w->Jobs().Count(); ++r) captions.insert(w->Jobs().Row(r).Caption);
     EXPECT_TRUE(captions.count(dir + "/one.wav"));
@@ -126,7 +125,7 @@ TEST(MainWindow, CheckBoxesAndCheckCommandsReachTheJobList) {
     w->show();
     w->AddPaths({QString::fromStdString(testmedia::Fixture("short.wav")),
                  QString::fromStdString(testmedia::Fixture("audio.wav"))});
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 2), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 2); })) << "timed out waiting for: AllAdded(*w, 2)";
     auto* list = Find<JobListView>(*w, "lvFiles");
     list->model()->setData(list->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_FALSE(w->Jobs().Row(1).Checked);
@@ -192,6 +191,9 @@ TEST(MainWindow, ParameterBoxesCheckAndStoreAtOnceAndDefaultRestores) {
     WindowFixture f;
     auto w = f.Make();
     w->show();
+    // Focus moves, and so boxes are left, only in the active window.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     const std::string section = FormatSection(TAppSettings(f.settingsFile).FormatCode());
     auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
     bitRate->setFocus();
@@ -218,7 +220,8 @@ TEST(MainWindow, ParameterBoxesCheckAndStoreAtOnceAndDefaultRestores) {
     QTest::keyClicks(size, "641x481");
     f.prompt.messages.clear();
     Find<ParameterCombo>(*w, "cmbFrameRate")->setFocus();
-    QTRY_COMPARE(size->currentText(), QString("640x480"));
+    WaitFor([&] { return size->currentText() == "640x480"; });
+    EXPECT_EQ(size->currentText().toStdString(), "640x480");
     ASSERT_FALSE(f.prompt.messages.empty());
     EXPECT_EQ(f.prompt.messages.front(), std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480");
     EXPECT_EQ(Stored(f, section, "paraVideoSize"), "640x480");
@@ -244,7 +247,7 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     auto w = f.Make();
     w->show();
     w->AddPaths({QString::fromStdString(LongClip())});
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
     auto* play = Find<QToolButton>(*w, "imgbtnPlay");
     auto* pause = Find<QToolButton>(*w, "imgbtnPAuse");
     auto* stop = Find<QToolButton>(*w, "imgbtnStop");
@@ -257,21 +260,21 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     EXPECT_FALSE(play->isEnabled());
     EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && snap->isEnabled());
     EXPECT_EQ(Find<QLabel>(*w, "lblPTS")->text(), "0:00:30");
-    QTRY_VERIFY_WITH_TIMEOUT(time->text() != "00:00:00", kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return time->text() != "00:00:00"; })) << "timed out waiting for: time->text() != \"00:00:00\"";
 
     // Seeking to 80 % reaches 24 s long before playback could.
     auto* seek = Find<SeekBar>(*w, "trcPreview");
     ASSERT_TRUE(seek->isEnabled());
     const QPoint at(seek->width() * 8 / 10, seek->height() / 2);
     QTest::mouseClick(seek, Qt::LeftButton, {}, at);
-    QTRY_VERIFY_WITH_TIMEOUT(time->text() >= "00:00:23", kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return time->text() >= "00:00:23"; })) << "timed out waiting for: time->text() >= \"00:00:23\"";
 
     // A larger window gives the picture more room.
     auto* panel = Find<VideoPanel>(*w, "pan1");
-    QTRY_VERIFY_WITH_TIMEOUT(panel->PictureRect().width > 0, kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return panel->PictureRect().width > 0; })) << "timed out waiting for: panel->PictureRect().width > 0";
     const int before = panel->PictureRect().width;
     w->resize(w->width() + 600, w->height() + 300);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->PictureRect().width > before, kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return panel->PictureRect().width > before; })) << "timed out waiting for: panel->PictureRect().width > before";
 
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_TRUE(play->isEnabled() && stop->isEnabled() && snap->isEnabled());
@@ -303,8 +306,8 @@ TEST(MainWindow, PlayOnAnEmptyListAddsFirstAndKeepsTheRequestWhenCancelled) {
 
     answer = {QString::fromStdString(testmedia::Fixture("av.mp4"))};
     QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(w->Player().Playing(), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
+    ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
     EXPECT_FALSE(w->Jobs().PreviewRequested);
     EXPECT_FALSE(Find<QToolButton>(*w, "imgbtnPlay")->isEnabled());
     w->Stop();
@@ -321,17 +324,18 @@ TEST(MainWindow, MuteVolumeAndSnapshotsFollowThePreferences) {
     auto* volume = Find<QSlider>(*w, "trcVolume");
     volume->setFocus();
     QTest::keyClick(volume, Qt::Key_End);
-    QTRY_COMPARE(Stored(f, "settings", "volume"), std::string("128"));
+    WaitFor([&] { return Stored(f, "settings", "volume") == "128"; });
+    EXPECT_EQ(Stored(f, "settings", "volume"), "128");
 
     TAppSettings settings(f.settingsFile);
     const std::string snaps = testmedia::TempDir() + "/snaps";
     settings.SetSnapOutPutDir(snaps);
     w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
     w->Snapshot();  // no frame yet: nothing
     EXPECT_FALSE(fs::exists(snaps + "/Snapshot_full.bmp"));
     w->Play();
-    QTRY_VERIFY_WITH_TIMEOUT(w->Player().CurrentFrame().Width() > 0, kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return w->Player().CurrentFrame().Width() > 0; })) << "timed out waiting for: w->Player().CurrentFrame().Width() > 0";
     w->Pause();
     w->Snapshot();
     for (const char* name : kSnapshotNames) EXPECT_TRUE(fs::exists(snaps + "/" + name)) << name;
@@ -403,11 +407,11 @@ TEST(MainWindow, ClosingStoresStateAndStopsThePlayer) {
     auto w = f.Make();
     w->show();
     w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
-    QTRY_VERIFY_WITH_TIMEOUT(AllAdded(*w, 1), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
     Find<QSlider>(*w, "trcVolume")->setValue(77);
     Find<QCheckBox>(*w, "ckMute")->setChecked(true);
     w->Play();
-    QTRY_VERIFY_WITH_TIMEOUT(w->Player().Playing(), kWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->Player().Playing());
     EXPECT_EQ(Stored(f, "settings", "volume"), "77");

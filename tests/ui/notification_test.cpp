@@ -16,7 +16,6 @@ using namespace uitest;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
 
 // A dbus-daemon of the test's own, stopped with the fixture.
 struct PrivateBus {

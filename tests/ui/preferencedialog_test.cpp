@@ -11,14 +11,14 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "DialogTestSupport.h"
+#include "UiTestSupport.h"
 #include "app/BatchControl.h"
 #include "app/IniStore.h"
 #include "app/JobList.h"
 #include "engine/EngineComponent.h"
 #include "ui/PreferenceDialog.h"
 
-using namespace dialogtest;
+using namespace uitest;
 
 namespace {
 

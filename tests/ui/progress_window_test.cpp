@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -35,12 +34,12 @@ using namespace uitest;
 
 namespace {
 
-constexpr int kWaitMs = 60000;  // generous: conversions on a loaded machine
+constexpr int kConversionWaitMs = 60000;  // conversions on a loaded machine take longer
 
 bool AllAdded(TfrmMain& w, int rows) { return !w.Adding() && w.Jobs().Count() == rows; }
 
 // Serves events until pred holds (true) or the time is up (false).
-bool Eventually(const std::function<bool()>& pred) { return QTest::qWaitFor(pred, kWaitMs); }
+bool Eventually(const std::function<bool()>& pred) { return WaitFor(pred, kConversionWaitMs); }
 
 // A clip of the given length with picture and sound, made once per build.
 std::string Clip(const std::string& name, int seconds) {
@@ -206,6 +205,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     EXPECT_EQ(w->Jobs().Row(2).Progress, "100%");
     EXPECT_NE(w->Jobs().Row(1).Progress, "100%");
     EXPECT_TRUE(w->Jobs().Row(0).Failure.empty());
+    // A source with neither sound nor pictures: the default format needs sound.
     const std::string reason = "the source has no sound";
     EXPECT_EQ(w->Jobs().Row(1).Failure, reason);
     auto* list = Find<JobListView>(*w, "lvFiles");
@@ -465,40 +465,4 @@ TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
     ASSERT_TRUE(Eventually([&] { return form.isActiveWindow(); }));
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_TRUE(f.notifications.empty());
-}
-
-// Not a test: scripts/screenshots_progress.sh runs it under Xvfb to picture the progress window in
-// the middle of a conversion and the engine's preview window (PNG files in $QUILLMAR_SCREENSHOTS).
-TEST(ProgressWindow, DISABLED_Screenshots) {
-    const char* outDir = std::getenv("QUILLMAR_SCREENSHOTS");
-    if (!outDir) GTEST_SKIP() << "QUILLMAR_SCREENSHOTS names the folder for the pictures";
-    const QString out = QString::fromLocal8Bit(outDir);
-    BatchFixture f;
-    const std::string dir = testmedia::TempDir();
-    const std::string trip = dir + "/Holiday trip.mkv";
-    ASSERT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -f lavfi -i "
-                             "sine=f=440:sample_rate=44100 -t 60 -c:v mpeg4 -q:v 4 -c:a pcm_s16le " +
-                             testmedia::Quote(trip)),
-              0);
-    auto w = f.MakeWith({trip, Clip("batch_a.mkv", 8), Clip("batch_b.mkv", 8)});
-    TfrmProgress& form = w->ProgressWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
-    ASSERT_TRUE(Eventually([&] {
-        return Part<QProgressBar>(form, "progbarFile")->value() >= 15 &&
-               Part<QLabel>(form, "lblTimeLeft")->text().contains(':');
-    }));
-    QTest::qWait(150);  // the newest frame painted
-    EXPECT_TRUE(form.grab().save(out + "/progress.png"));
-
-    QTest::mouseDClick(Find<QWidget>(form, "imgPreview"), Qt::LeftButton);
-    QWidget* previewer = nullptr;
-    ASSERT_TRUE(Eventually([&] {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->objectName() == "frmPreviewer" && t->isVisible()) previewer = t;
-        return previewer != nullptr;
-    }));
-    QTest::qWait(300);
-    EXPECT_TRUE(previewer->grab().save(out + "/previewer.png"));
-    QTest::mouseClick(Part<QPushButton>(form, "btnCancel"), Qt::LeftButton);
-    ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
 }

@@ -76,5 +76,5 @@ TEST(SmallWindows, AboutShowsTitleVersionAndSiteAndSplashClosesAfterTheMainWindo
     QTest::qWait(1200);
     EXPECT_TRUE(splash.isVisible());  // the main window is not showing yet
     main.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 10000);
+    EXPECT_TRUE(uitest::WaitFor([&] { return !splash.isVisible(); })) << "the splash stayed up after the main window showed";
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,19 +11,12 @@
 #include <cstdio>
 
 #include "ui/EffectDialog.h"
+#include "ui/screenshots/ShotSupport.h"
 #include "widgets/StillVideoPanel.h"
 
 namespace {
 
-bool WaitUntil(int ms, const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done()) return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
+using shots::WaitUntil;
 
 // A logo with a transparent background and a soft shadow, as a user's PNG watermark would be.
 QString DrawLogo(const QString& dir) {
@@ -88,10 +80,7 @@ bool ShootEffectDialog(const QString& out, const QString& video, const QString& 
     for (int page = 0; page < 3; ++page) {
         pages->setCurrentIndex(page);
         WaitUntil(300, [] { return false; });
-        const QString path = out + "/effect-dialog-" + names[page] + ".png";
-        const bool saved = dialog.grab().save(path);
-        std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-        ok &= saved;
+        ok &= shots::Save(dialog, out, QString("effect-dialog-") + names[page]);
     }
     dialog.reject();
     return ok;

@@ -1,10 +1,11 @@
 // quillmar-screenshots OUTDIR FILE...: draws every window of the desktop program with real
 // content and writes one PNG each: the splash, the main window with the files in its list and
-// the first one playing (once per theme, and with the format list open), the about window and
-// the folder chooser. Run it on a real display (scripts/screenshots.sh uses Xvfb).
+// the first one playing (once per theme, and with the format list open), the about window, the
+// folder chooser, the preference, file information and format settings dialogs, the effect
+// dialog, and the progress and preview windows of a running batch. The first FILE should be a
+// video. Run it on a real display (scripts/screenshots.sh uses Xvfb).
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,30 +17,16 @@
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/SplashWindow.h"
+#include "ui/screenshots/DialogShots.h"
+#include "ui/screenshots/EffectDialogShots.h"
+#include "ui/screenshots/ProgressShots.h"
+#include "ui/screenshots/TrimCropShots.h"
+#include "ui/screenshots/ShotSupport.h"
 #include "widgets/Themes.h"
 #include "widgets/VideoPanel.h"
 
-namespace {
-
-// Runs the event loop for ms milliseconds, or until done() holds.
-bool Wait(int ms, const std::function<bool()>& done = [] { return false; }) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done()) return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
-bool Save(QWidget& w, const QString& dir, const QString& name) {
-    const QString path = dir + "/" + name + ".png";
-    const bool ok = w.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-}  // namespace
+using shots::Save;
+using shots::WaitUntil;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -56,7 +43,7 @@ int main(int argc, char** argv) {
 
     TfrmCover splash(QString::fromStdString(ProgramFolder()), QString::fromStdString(GetFileVersionText()));
     splash.show();
-    Wait(200);
+    WaitUntil(200);
     ok &= Save(splash, out, "splash");
     splash.close();
 
@@ -70,12 +57,12 @@ int main(int argc, char** argv) {
     window.Settings().SetOutPutDir(DefaultOutputDir());
     window.show();
     window.AddPaths(args.mid(2));
-    Wait(30000, [&] { return !window.Adding(); });
+    WaitUntil(30000, [&] { return !window.Adding(); });
     if (window.Jobs().Count() > 0) {
         window.Jobs().Select(0);
         window.Play();
         auto* panel = window.findChild<VideoPanel*>("pan1");
-        Wait(15000, [&] { return panel && panel->HasPicture() && window.Player().Position() > 800000; });
+        WaitUntil(15000, [&] { return panel && panel->HasPicture() && window.Player().Position() > 800000; });
         window.Pause();
         std::fprintf(stderr, "preview: %lld pictures shown, at %lld us, picture on screen: %d\n", (long long)(panel ? panel->PicturesShown() : -1),
                      (long long)window.Player().Position(), panel ? panel->HasPicture() : -1);
@@ -87,31 +74,40 @@ int main(int argc, char** argv) {
     }
     for (int theme = 0; theme < kThemeCount; ++theme) {
         window.ChooseSkin(theme);
-        Wait(300);
+        WaitUntil(300);
         ok &= Save(window, out, QString("main-%1-%2").arg(theme).arg(QString(kThemeNames[theme]).toLower().replace(' ', '-')));
     }
     window.ChooseSkin(0);
     window.ShowFormatList();
-    Wait(300);
+    WaitUntil(300);
     ok &= Save(window, out, "main-format-list");
     window.ShowFormatList();
 
     TfrmAbout about(window.Global(), &window);
     about.show();
-    Wait(300);
+    WaitUntil(300);
     ok &= Save(about, out, "about");
     about.close();
 
     TfmDirectory chooser(&window);
     chooser.show();
     chooser.SetFolder(QDir::homePath());
-    Wait(800);
+    WaitUntil(800);
     chooser.SetFolder(QDir::homePath());
-    Wait(300);
+    WaitUntil(300);
     ok &= Save(chooser, out, "folder-chooser");
     chooser.close();
 
+    const QString media = args.size() > 2 ? args[2] : QString();
+    QTemporaryDir work;
+    ok &= ShootDialogs(out, media, work.path());
+    ok &= ShootTrimCropDialogs(out, media, work.path());
+    ok &= ShootEffectDialog(out, media, work.path());
+
+    // The batch converts into scratch space, never into the user's folders.
     window.Stop();
+    window.Settings().SetOutPutDir((work.path() + "/out").toStdString());
+    ok &= ShootProgress(window, out);
     window.close();
     return ok ? 0 : 1;
 }

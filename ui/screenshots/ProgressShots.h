@@ -1,0 +1,9 @@
+#pragma once
+// The progress window and the engine's preview window for the screenshot tool.
+#include <QString>
+
+class TfrmMain;
+
+// Starts the window's batch, writes progress.png mid-conversion (with its live picture) and
+// previewer.png, then cancels the batch. The window's output folder should be a scratch one.
+bool ShootProgress(TfrmMain& window, const QString& out);
