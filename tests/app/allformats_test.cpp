@@ -3,6 +3,7 @@
 // file promises: with the plain sources, and across the source kinds of the conversion matrix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -150,6 +151,20 @@ double PictureSeconds(const std::string& path, double frame = 0) {
     return end > first ? end - first : 0;
 }
 
+// AVI has no start times: to keep the pictures in step with a sound encoder's priming (MP3's 25 ms),
+// its muxer delays every picture but the first by that much, rounded up to a whole frame, and fills
+// the hole after the first with an empty chunk. The seconds of that hole, at most a frame.
+double AviLeadingHole(const std::string& path, double frame) {
+    std::string out;
+    testmedia::Run("ffprobe -v error -select_streams v:0 -read_intervals %+#2 -show_entries packet=pts_time -of csv=p=0 " +
+                       testmedia::Quote(path),
+                   &out);
+    std::istringstream in(out);
+    double first = 0, second = 0;
+    if (!(in >> first >> second)) return 0;
+    return std::clamp(second - first - frame, 0.0, frame);
+}
+
 // What ffprobe finds in a source: its picture, sound and their lengths.
 struct TSourceFacts {
     bool video = false, audio = false;
@@ -294,7 +309,10 @@ TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
         EXPECT_NEAR(RateOf(v.Get("r_frame_rate")), rate, rate * 0.001) << v.Get("r_frame_rate");
         // The pictures last as long as the source's, within a frame or 50 ms; at a lower rate than
         // the source's, the frame-rate sync may run up to 1.1 frames ahead (as the ffmpeg tool's).
-        EXPECT_NEAR(PictureSeconds(path, 1 / rate), in.videoSeconds, std::max(2 / rate, 0.05) + 0.001) << "pictures";
+        // The delay AVI's muxer adds for the sound's priming is no picture of the source's.
+        const double hole = extension == "avi" && soundExpected ? AviLeadingHole(path, 1 / rate) : 0;
+        EXPECT_NEAR(PictureSeconds(path, 1 / rate) - hole, in.videoSeconds, std::max(2 / rate, 0.05) + 0.001)
+            << "pictures";
     }
 }
 
@@ -329,7 +347,8 @@ std::vector<TMatrixPair> MatrixPairs() {
     }
     for (size_t i = 0; i < kSourceKinds.size(); ++i) pairs.push_back({formats[(i * 37) % formats.size()], kSourceKinds[i]});
     for (const auto& [code, source] : std::vector<std::pair<int, std::string>>{
-             {2308, "h720.mp4"}, {2308, "av.avi"}, {2309, "av.avi"}, {2308, "vfr.mkv"}, {403, "silent.mp4"}, {2400, "silent.mp4"}})
+             {2308, "h720.mp4"}, {2308, "av.avi"}, {2309, "av.avi"}, {2308, "vfr.mkv"}, {403, "silent.mp4"}, {2400, "silent.mp4"},
+             {1004, "av.avi"}})
         pairs.push_back({*FindFormatByCode(code), source});
     return pairs;
 }
