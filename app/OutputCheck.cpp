@@ -2,8 +2,42 @@
 
 #include <algorithm>
 
+#include "base/AVPtr.h"
 #include "base/FFUtils.h"
+#include "base/UnicodeProtocol.h"
 #include "probe/AVProbe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// Some containers store no length (SWF, raw streams): measure the end of the last packet instead,
+// or a good output would count as empty. -1 when nothing could be read.
+int64_t MeasuredDurationUs(const std::string& path) {
+    AVFormatContext* raw = nullptr;
+    if (OpenInputFile(&raw, path, nullptr, nullptr) < 0) return -1;
+    const av::InputContextPtr ctx(raw);
+    if (avformat_find_stream_info(ctx.get(), nullptr) < 0) return -1;
+    const av::PacketPtr pkt = av::MakePacket();
+    int64_t endUs = -1;
+    while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
+        // Only streams known now: a demuxer may add more while reading.
+        if (pkt->stream_index >= 0 && static_cast<unsigned>(pkt->stream_index) < ctx->nb_streams) {
+            const AVStream* st = ctx->streams[pkt->stream_index];
+            const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+            if (ts != AV_NOPTS_VALUE) {
+                const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+                endUs = std::max(endUs, av_rescale_q(ts - start + pkt->duration, st->time_base, AV_TIME_BASE_Q));
+            }
+        }
+        av_packet_unref(pkt.get());
+    }
+    return endUs;
+}
+
+}  // namespace
 
 int64_t ExpectedOutputUs(int64_t sourceUs, int64_t trimStartUs, int64_t trimLengthUs) {
     int64_t expected = sourceUs > 0 ? std::max<int64_t>(0, sourceUs - std::max<int64_t>(0, trimStartUs)) : -1;
@@ -16,8 +50,13 @@ std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, con
     std::string probeError;
     int64_t actualUs = 0;
     try {
-        if (probe.LoadFile(path)) actualUs = std::max<int64_t>(0, probe.FileStreamInfo().Duration);
-        else probeError = probe.LastErrorMessage();
+        if (probe.LoadFile(path)) {
+            actualUs = probe.FileStreamInfo().Duration;
+            probe.Close();
+            if (actualUs <= 0) actualUs = std::max<int64_t>(0, MeasuredDurationUs(path));
+        } else {
+            probeError = probe.LastErrorMessage();
+        }
     } catch (const std::exception& e) {
         probeError = e.what();
     }

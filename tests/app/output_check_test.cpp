@@ -12,9 +12,11 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/JobList.h"
+#include "app/OutputCheck.h"
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
+#include "base/FFmpegLoader.h"
 #include "base/MainThread.h"
 #include "support/SilentUi.h"
 #include "support/TestMedia.h"
@@ -121,3 +123,18 @@ TEST(OutputCheck, ConvertExitsNonZeroAndNamesTheShortOutput) {
 }
 
 }  // namespace
+
+// A container that stores no length (SWF) is measured by its packets: a whole output passes, and
+// the same output cut short still fails.
+TEST(OutputCheck, OutputsWithoutAStoredLengthAreMeasured) {
+    std::string error;
+    ASSERT_TRUE(LoadLibraries("", EngineLibraries(), error)) << error;
+    const std::string dir = testmedia::TempDir();
+    const std::string swf = dir + "/whole.swf";
+    ASSERT_EQ(testmedia::Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=6 "
+                             "-f lavfi -i sine=duration=6:sample_rate=44100 -c:v flv1 -c:a libmp3lame " + Quote(swf)),
+              0);
+    EXPECT_EQ(CheckOutputComplete(swf, 6000000, ""), "");
+    const std::string reason = CheckOutputComplete(swf, 12000000, "");
+    EXPECT_NE(reason.find("the output is incomplete (6."), std::string::npos) << reason;
+}
