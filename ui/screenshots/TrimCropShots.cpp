@@ -4,6 +4,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/IniStore.h"
@@ -16,10 +17,13 @@
 
 namespace {
 
-void SeekTo(QWidget& dialog, double fraction) {
+// Clicks the seek bar at `fraction` and waits for the sought picture to be shown.
+void SeekTo(TfrmTrim& dialog, double fraction) {
     auto* bar = dialog.findChild<SeekBar*>("trcPreview");
+    const int64_t before = dialog.Player().Position();
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(static_cast<int>(bar->width() * fraction), bar->height() / 2));
-    shots::WaitUntil(600);
+    shots::WaitUntil(5000, [&] { return std::llabs(dialog.Player().Position() - before) > 500000; });
+    shots::WaitUntil(300);
 }
 
 }  // namespace
@@ -47,6 +51,7 @@ bool ShootTrimCropDialogs(const QString& out, const QString& video, const QStrin
         trim.show();
         shots::WaitUntil(800);
         trim.findChild<QAbstractButton*>("imgbtnpause")->click();
+        shots::WaitUntil(500);
         SeekTo(trim, 0.2);
         trim.findChild<QPushButton*>("btnOk1")->click();
         SeekTo(trim, 0.6);
