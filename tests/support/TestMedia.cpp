@@ -116,6 +116,19 @@ std::string FixtureDir() { return QUILLMAR_FIXTURE_DIR; }
 
 std::string CliPath() { return QUILLMAR_CLI_PATH; }
 
+std::string GeneratedOnce(const std::string& name, const std::string& args) {
+    const fs::path path = fs::path(FixtureDir()) / name;
+    if (fs::exists(path)) return path.string();
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    // Each process writes its own temporary file; the rename puts a whole file in place.
+    const fs::path tmp = path.parent_path() / (".tmp-" + std::to_string(getpid()) + "-" + name);
+    EXPECT_EQ(Run("ffmpeg -nostdin -v error -y " + args + " " + Quote(tmp.string())), 0) << name;
+    fs::rename(tmp, path, ec);
+    EXPECT_FALSE(ec) << name << ": " << ec.message();
+    return path.string();
+}
+
 std::string SourceDataFile(const std::string& name) { return std::string(QUILLMAR_SOURCE_DIR) + "/data/" + name; }
 
 std::string ReadFile(const std::string& path) {

@@ -28,6 +28,10 @@ std::string Fixture(const std::string& name);
 // Folder of the cached fixtures.
 std::string FixtureDir();
 
+// FixtureDir()/name made once with "ffmpeg -v error -y ARGS OUTPUT" (ARGS: inputs and codecs); safe
+// when several test processes ask at once. Fails the current test when the tool fails.
+std::string GeneratedOnce(const std::string& name, const std::string& args);
+
 // A fresh empty folder for a test's outputs, removed at exit of the test program.
 std::string TempDir();
 

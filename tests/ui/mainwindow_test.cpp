@@ -41,15 +41,8 @@ bool AllAdded(TfrmMain& w, int rows) { return !w.Adding() && w.Jobs().Count() ==
 
 // A longer clip for seeking: 30 s, small picture, with sound.
 std::string LongClip() {
-    const std::string path = testmedia::FixtureDir() + "/long30.mkv";
-    if (!fs::exists(path)) {
-        EXPECT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
-                                 "sine=f=440:sample_rate=22050 -t 30 -c:v mpeg4 -c:a pcm_s16le " +
-                                 testmedia::Quote(path + ".tmp.mkv") + " && mv " + testmedia::Quote(path + ".tmp.mkv") +
-                                 " " + testmedia::Quote(path)),
-                  0);
-    }
-    return path;
+    return testmedia::GeneratedOnce("long30.mkv", "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
+                                                  "sine=f=440:sample_rate=22050 -t 30 -c:v mpeg4 -c:a pcm_s16le");
 }
 
 std::string Stored(const WindowFixture& f, const std::string& section, const std::string& key) {

@@ -43,15 +43,8 @@ bool Eventually(const std::function<bool()>& pred) { return WaitFor(pred, kConve
 
 // A clip of the given length with picture and sound, made once per build.
 std::string Clip(const std::string& name, int seconds) {
-    const std::string path = testmedia::FixtureDir() + "/" + name;
-    if (!fs::exists(path)) {
-        EXPECT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
-                                 "sine=f=440:sample_rate=44100 -t " + std::to_string(seconds) +
-                                 " -c:v mpeg4 -q:v 5 -c:a pcm_s16le " + testmedia::Quote(path + ".tmp.mkv") + " && mv " +
-                                 testmedia::Quote(path + ".tmp.mkv") + " " + testmedia::Quote(path)),
-                  0);
-    }
-    return path;
+    return testmedia::GeneratedOnce(name, "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=f=440:sample_rate=44100 -t " +
+                                              std::to_string(seconds) + " -c:v mpeg4 -q:v 5 -c:a pcm_s16le");
 }
 
 // A media file with nothing to convert: one subtitle stream. The list takes it; its conversion fails.
