@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/IniStore.h"
+#include "tests/ui/UiApplication.h"
 #include "app/JobList.h"
 #include "engine/EngineComponent.h"
 #include "support/TestMedia.h"
@@ -20,26 +21,6 @@
 
 namespace dialogtest {
 
-// The application lives for the whole test program (never in a function-level static).
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "quillmar-test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        InstallQtMainThreadDispatcher();
-    }
-    void TearDown() override {
-        SetMainThreadDispatcher(nullptr);
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline const bool kEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new AppEnvironment), true);
 
 // A job list holding one source file, selected.
 struct OneJob {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/GlobalUnit.h"
+#include "tests/ui/UiApplication.h"
 #include "app/ParameterLists.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
@@ -22,27 +23,6 @@
 
 namespace uitest {
 
-// The application lives for the whole test program (never in a function-level static).
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "quillmar-test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationDisplayName("Quillmar");
-        InstallQtMainThreadDispatcher();
-    }
-    void TearDown() override {
-        SetMainThreadDispatcher(nullptr);
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline const bool kEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new AppEnvironment), true);
 
 // Generous enough for a loaded 2-core machine; a wait that succeeds returns at once.
 inline constexpr int kWaitMs = 30000;

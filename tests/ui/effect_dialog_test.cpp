@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/BatchControl.h"
+#include "tests/ui/UiApplication.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/JobList.h"
@@ -48,24 +49,6 @@ using testmedia::Quote;
 
 namespace {
 
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "effect-dialog-test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        InstallQtMainThreadDispatcher();
-    }
-    void TearDown() override {
-        SetMainThreadDispatcher(nullptr);
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const bool kEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new AppEnvironment), true);
 
 constexpr int kWidth = 320, kHeight = 240;
 
