@@ -7,6 +7,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -18,6 +19,19 @@ struct InOutDeleter {
     void operator()(AVFilterInOut* p) const { avfilter_inout_free(&p); }
 };
 using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
+
+// A chain may ask for pictures no memory holds (the scaler only warns about "scale=99999*9999:32"),
+// and the run would then allocate until the system kills it: refuse them at set-up.
+void CheckPictureSizes(const AVFilterGraph* g, const std::string& description) {
+    for (unsigned i = 0; i < g->nb_filters; ++i) {
+        const AVFilterContext* f = g->filters[i];
+        for (unsigned o = 0; o < f->nb_outputs; ++o) {
+            const AVFilterLink* l = f->outputs[o];
+            if (l && l->type == AVMEDIA_TYPE_VIDEO && av_image_check_size(l->w, l->h, 0, nullptr) < 0)
+                Fail(Format("\"%s\" makes %dx%d pictures, too large to convert", description.c_str(), l->w, l->h));
+        }
+    }
+}
 
 }  // namespace
 
@@ -74,6 +88,7 @@ TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output,
     if (leftIn || leftOut) Fail(Format("\"%s\" leaves a filter pad unconnected", description.c_str()));
     if (const int cfg = avfilter_graph_config(g, nullptr); cfg < 0)
         Fail(Format("cannot configure \"%s\": %s", description.c_str(), LibraryErrorMessage(cfg).c_str()));
+    CheckPictureSizes(g, description);
 
     width_ = av_buffersink_get_w(sink_);
     height_ = av_buffersink_get_h(sink_);

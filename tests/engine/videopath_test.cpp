@@ -197,7 +197,9 @@ TEST(VideoPathFilters, ChainsGiveTheExpectedSize) {
 
 TEST(VideoPathFilters, UnparsableChainsFailTheSetUp) {
     ASSERT_FALSE(Source().empty());
-    for (const char* chain : {"scale=", "nosuchfilter", "split=2", "scale=32:24 pad"}) {
+    // The last two would make pictures of hundreds of megabytes each, the first only on the way.
+    for (const char* chain : {"scale=", "nosuchfilter", "split=2", "scale=32:24 pad", "scale=200000:2000,scale=32:24",
+                              "pad=20000:20000"}) {
         TRunResult r = RunTask({"-y", "-i", Source(), "-vf", chain, "-vcodec", "ffv1", Out("vfbad.mkv")});
         EXPECT_FALSE(r.finished) << chain;
         EXPECT_EQ(r.error.rfind("Error opening filters: ", 0), 0u) << chain << ": " << r.error;

@@ -10,6 +10,10 @@ namespace {
 std::string gSource;
 }
 
+// Full stacks for leaks, so that the suppression of a leak inside the filter libraries (which have
+// no frame pointers) sees the call that reached it.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietMediaLibraries();
     // Files that options name (two-pass logs, statistics) land in the scratch folder.

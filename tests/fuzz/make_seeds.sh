@@ -39,3 +39,5 @@ printf 's\0160x120\0r\015\0aspect\04:3\0' > "$opts/picture"
 printf 'ss\00.1\0vol\0512\0ar\022050\0ac\01\0' > "$opts/sound"
 printf 'map\00.0\0map\00.1\0vn\0\0' > "$opts/maps"
 printf 'vf\0scale=32:32\0padtop\04\0croptop\02\0' > "$opts/filters"
+# Found by a long run: a scaler too wide to set up (a leak inside the library, suppressed).
+printf 'vf\0scale=3132*3232:32\0' > "$opts/huge_scale"
