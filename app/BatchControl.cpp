@@ -193,7 +193,7 @@ bool TBatchControl::Start() {
     outcomes_.assign(taskRows_.size(), notReported);
     running_ = true;
     const int parallel = ParallelTasks > 0 ? ParallelTasks : settings_.ConversionsAtOnce();
-    BeginJournal(code, parallel);
+    BeginJournal(code, parallel, plan.has_value());
     engine_.StartTask(parallel);
     return true;
 }
@@ -319,7 +319,7 @@ void TBatchControl::JournalNotice(const std::string& text) {
     if (OnJournalNotice) OnJournalNotice(text);
 }
 
-void TBatchControl::BeginJournal(int code, int parallel) {
+void TBatchControl::BeginJournal(int code, int parallel, bool resumed) {
     journaling_ = false;
     if (!journal_) return;
     std::string problem;
@@ -327,8 +327,9 @@ void TBatchControl::BeginJournal(int code, int parallel) {
         JournalNotice(problem + " This batch keeps no journal.");
         return;
     }
-    // An unfinished batch nobody resumed: its cut-short outputs go aside before its journal is replaced.
-    if (const auto old = journal_->Load(problem); old && old->Unfinished() > 0) {
+    // An unfinished batch nobody resumed: its cut-short outputs go aside before its journal is
+    // replaced. (A resume has set them aside already.)
+    if (const auto old = journal_->Load(problem); old && old->Unfinished() > 0 && !resumed) {
         JournalNotice("The unfinished batch of \"" + journal_->Path() + "\" was not resumed; this batch replaces its journal.");
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*old)) JournalNotice(SetAsideText(moved));
     } else if (!problem.empty()) {

@@ -164,7 +164,7 @@ private:
 
     void FinishBatch();
     void JournalNotice(const std::string& text);
-    void BeginJournal(int code, int parallel);
+    void BeginJournal(int code, int parallel, bool resumed);
     void JournalTaskEnded(size_t task, bool completed, bool failed);
     void WriteJournal();
     void EndJournal();

@@ -319,6 +319,12 @@ std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) 
         const int64_t modifiedNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
         if (modifiedNs < batch.StartedNs - kClockSlackNs) continue;  // older than the batch: not its output
         TSetAsideOutput entry{job.Destination, "", ""};
+        // An empty file holds nothing to keep (the engine makes outputs as it queues its tasks).
+        if (st.st_size == 0) {
+            if (::unlink(job.Destination.c_str()) != 0) entry.Error = std::strerror(errno);
+            moved.push_back(std::move(entry));
+            continue;
+        }
         for (int n = 0; n < 1000; ++n) {
             const std::string to = job.Destination + ".partial" + (n == 0 ? "" : "." + std::to_string(n));
             if (RenameNoReplace(job.Destination, to)) {
@@ -337,6 +343,7 @@ std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) 
 }
 
 std::string SetAsideText(const TSetAsideOutput& moved) {
+    if (moved.Error.empty() && moved.To.empty()) return "The unfinished output \"" + moved.From + "\" was empty and is removed.";
     if (moved.Error.empty()) return "The unfinished output \"" + moved.From + "\" was renamed to \"" + moved.To + "\".";
     return "The unfinished output \"" + moved.From + "\" could not be renamed (" + moved.Error + "); it is not a finished conversion.";
 }

@@ -52,14 +52,14 @@ std::string CliJournalFile();
 // An output of an unfinished job moved out of the way, or why it could not be.
 struct TSetAsideOutput {
     std::string From;
-    std::string To;     // "" when it stayed where it was
-    std::string Error;  // "" when moved
+    std::string To;     // "" when it stayed where it was, or was empty and is removed
+    std::string Error;  // "" when moved or removed
 };
 // Moves the output of every job that did not end done to a free "<name>.partial" (or
 // "<name>.partial.N") name, so that a cut-short file is never taken for a finished one and its
-// name is free for the job's new run. Only a regular file at the recorded destination that was
-// written since the batch started counts as the batch's; anything else is left alone. Never
-// replaces an existing file.
+// name is free for the job's new run; an empty one is removed. Only a regular file at the
+// recorded destination that was written since the batch started counts as the batch's; anything
+// else is left alone. Never replaces an existing file.
 std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch);
 // One line for the user about an output set aside (or not).
 std::string SetAsideText(const TSetAsideOutput& moved);
