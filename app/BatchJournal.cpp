@@ -169,22 +169,6 @@ std::optional<bool> ReadField(C& object, const TField<C>* fields, size_t count, 
     return std::nullopt;
 }
 
-// FNV-1a: any change to the journal's text shows as a different sum.
-uint64_t Checksum(std::string_view text) {
-    uint64_t h = 1469598103934665603ull;
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-std::string HexOf(uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // Creates each missing folder of path with the owner's rights only, as state folders want.
 bool MakePrivateFolders(const std::string& path) {
     std::string prefix;
@@ -211,6 +195,18 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+// FNV-1a: any change to the journal's text shows as a different sum.
+std::string JournalChecksum(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
 int TJournalBatch::Unfinished() const {
     int count = 0;
     for (const TJournalJob& job : Jobs) count += job.State != jsDone;
@@ -232,7 +228,7 @@ std::string SerializeJournal(const TJournalBatch& batch) {
         WriteFields(out, job.Record, kRecordFields, std::size(kRecordFields), "");
         WriteFields(out, job.Record.WaterFont, kFontFields, std::size(kFontFields), "Font");
     }
-    out += std::string(kEndPrefix) + HexOf(Checksum(out)) + '\n';
+    out += std::string(kEndPrefix) + JournalChecksum(out) + '\n';
     return out;
 }
 
@@ -246,7 +242,7 @@ std::optional<TJournalBatch> ParseJournal(std::string_view text, std::string& pr
     const size_t lastStart = text.find_last_of('\n', text.size() - 2) + 1;  // npos + 1 == 0
     const std::string_view last = text.substr(lastStart, text.size() - 1 - lastStart);
     if (last.substr(0, kEndPrefix.size()) != kEndPrefix) return fail("it is cut short");
-    if (last.substr(kEndPrefix.size()) != HexOf(Checksum(text.substr(0, lastStart))))
+    if (last.substr(kEndPrefix.size()) != JournalChecksum(text.substr(0, lastStart)))
         return fail("its check sum does not match");
     std::string_view body = text.substr(0, lastStart);
     if (body.substr(0, kHeader.size() + 1) != std::string(kHeader) + '\n') return fail("it is not a journal of this version");

@@ -42,6 +42,8 @@ struct TJournalBatch {
 // whole journal of this version.
 std::string SerializeJournal(const TJournalBatch& batch);
 std::optional<TJournalBatch> ParseJournal(std::string_view text, std::string& problem);
+// The sum the journal's last line ("end " and the sum) carries for all the text before it.
+std::string JournalChecksum(std::string_view text);
 
 // $XDG_STATE_HOME/quillmar (when absolute), else ~/.local/state/quillmar; without a trailing '/'.
 std::string JournalFolder();
