@@ -312,6 +312,7 @@ int RunConvert(const std::vector<std::string>& args) {
             }
         }
         if (jobs.Count() == 0) {
+            if (opts.resume) journal.Remove();  // none of its sources opens any more: nothing left to resume
             SetMainThreadDispatcher(nullptr);
             if (!engine.LastErrorMessage().empty() && failed == 0)
                 std::fprintf(stderr, "quillmar-cli convert: %s\n", engine.LastErrorMessage().c_str());
@@ -367,6 +368,7 @@ int RunConvert(const std::vector<std::string>& args) {
         sigaction(SIGTERM, &previousTerm, nullptr);
         for (const std::string& line : summary) std::printf("%s\n", line.c_str());
         if (!started && batch.Refused().empty()) ++failed;
+        if (!started && opts.resume) journal.Remove();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillmar-cli convert: %s\n", e.what());
         ++failed;

@@ -26,16 +26,6 @@ extern char** environ;
 
 namespace {
 
-double DurationOf(const std::string& path) {
-    std::string text;
-    if (testmedia::Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quote(path) + " 2>/dev/null", &text) != 0)
-        return -1;
-    try {
-        return std::stod(text);
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
 
 // Runs a shell command as a child that becomes the program it names; its process id.
 pid_t Spawn(const std::string& command) {
@@ -124,7 +114,7 @@ TEST(ResumeCommand, KilledBatchResumesEveryJobOnceWithoutOverwriting) {
     // One complete output per source, at the names first chosen; the first not made again.
     const std::vector<std::string> outputs = {firstOutput, middleOutput, out + "/last_(new_1).mp4"};
     for (size_t i = 0; i < sources.size(); ++i) {
-        const double seconds = DurationOf(outputs[i]);
+        const double seconds = testmedia::DurationSeconds(outputs[i]);
         EXPECT_NEAR(seconds, sources[i].seconds, std::max(1.0, sources[i].seconds * 0.02)) << outputs[i];
     }
     EXPECT_EQ(StampOf(firstOutput), firstStamp);
@@ -133,7 +123,7 @@ TEST(ResumeCommand, KilledBatchResumesEveryJobOnceWithoutOverwriting) {
     std::vector<std::string> expected = {"first_(new).mp4", "last_(new).mp4", "last_(new_1).mp4", "middle_(new).mp4"};
     if (fs::exists(middleOutput + ".partial")) {
         expected.push_back("middle_(new).mp4.partial");
-        EXPECT_LT(DurationOf(middleOutput + ".partial"), sources[1].seconds - 1);
+        EXPECT_LT(testmedia::DurationSeconds(middleOutput + ".partial"), sources[1].seconds - 1);
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(testmedia::FolderEntries(out), expected);

@@ -53,14 +53,6 @@ struct CrashedBatch {
     std::string out, done, running, pending;
 };
 
-double DurationOf(const std::string& path) {
-    std::string text;
-    if (testmedia::Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + testmedia::Quote(path) +
-                           " 2>/dev/null",
-                       &text) != 0)
-        return -1;
-    return std::stod(text);
-}
 
 }  // namespace
 
@@ -83,8 +75,8 @@ TEST(ResumeOffer, AcceptedResumesTheUnfinishedJobsWithTheirSettings) {
     EXPECT_EQ(w->Jobs().Row(0).TrimmedLength, "1");
     EXPECT_EQ(w->Jobs().Row(1).Caption, testmedia::Fixture("short.wav"));
     EXPECT_EQ(w->Batch().Destinations(), (std::vector<std::string>{crashed.running, crashed.pending}));
-    EXPECT_NEAR(DurationOf(crashed.running), 1.0, 0.3);
-    EXPECT_NEAR(DurationOf(crashed.pending), 1.0, 0.3);
+    EXPECT_NEAR(testmedia::DurationSeconds(crashed.running), 1.0, 0.3);
+    EXPECT_NEAR(testmedia::DurationSeconds(crashed.pending), 1.0, 0.3);
     // The cut-short output kept aside, the finished one untouched.
     EXPECT_EQ(testmedia::ReadFile(crashed.running + ".partial"), "cut short");
     EXPECT_EQ(testmedia::ReadFile(crashed.done), "finished before the crash");
