@@ -1,9 +1,11 @@
 #include "app/BatchControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 
+#include "app/BatchJournal.h"
 #include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
 #include "app/FormatChoices.h"
@@ -84,6 +86,8 @@ TBatchControl::~TBatchControl() {
     engine_.SetOnTerminate({});
     if (running_) engine_.Stop(true);
     engine_.SetOnCustomHook({});
+    // Going while the batch runs is the user's stop (the window closed): nothing is left to resume.
+    EndJournal();
 }
 
 bool TBatchControl::Start() {
@@ -110,7 +114,10 @@ bool TBatchControl::Start() {
     runEnded_ = stopRequested_ = lastTaskCompleted_ = false;
     engine_.ClearTasks();
 
-    const int code = settings_.FormatCode();
+    // A resumed batch keeps its format, zooms and destinations whatever the settings say now.
+    std::optional<TBatchResumePlan> plan = std::move(ResumePlan);
+    ResumePlan.reset();
+    const int code = plan ? plan->FormatCode : settings_.FormatCode();
     const std::string section = FormatSection(code);
     const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
     const TFormatChoices choices(formatFile_, settings_.Store(), prompt_, code);
@@ -134,8 +141,13 @@ bool TBatchControl::Start() {
             TlvFilesRecord& record = *job.Record;
             if (record.TrimStart >= 0) input.StartTime = record.TrimStart;
             if (record.TrimLength > 0) output.RecordingTime = record.TrimLength;
-            const std::string destination = BuildOutputName(settings_, prompt_, job.Caption, suffix, reserved);
-            record.Zoom = zoom;
+            std::string destination;
+            if (plan && plan->Destinations.count(row) > 0)
+                destination = PlannedOutputName(plan->Destinations.at(row), job.Caption, suffix, reserved);
+            else {
+                destination = BuildOutputName(settings_, prompt_, job.Caption, suffix, reserved);
+                record.Zoom = zoom;
+            }
             output.FileName = destination;
             BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
 
@@ -180,7 +192,9 @@ bool TBatchControl::Start() {
     notReported.TaskIndex = -1;
     outcomes_.assign(taskRows_.size(), notReported);
     running_ = true;
-    engine_.StartTask(ParallelTasks > 0 ? ParallelTasks : settings_.ConversionsAtOnce());
+    const int parallel = ParallelTasks > 0 ? ParallelTasks : settings_.ConversionsAtOnce();
+    BeginJournal(code, parallel, plan.has_value());
+    engine_.StartTask(parallel);
     return true;
 }
 
@@ -243,6 +257,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
         }
         jobs_.SetFailure(row, TaskEndReason(ended));
+        JournalTaskEnded(task, completed, ended.Failed);
         view_.TaskEnded(info.TaskIndex, completed);
         if (OnTaskEnded) OnTaskEnded(ended, row);
         // With several conversions at once the last task may end while an earlier one still
@@ -287,7 +302,80 @@ void TBatchControl::Refuse(int row) {
 
 void TBatchControl::FinishBatch() {
     running_ = false;
+    EndJournal();
     view_.Close();
     engine_.ClearTasks();
     if (OnBatchEnded) OnBatchEnded();
+}
+
+void TBatchControl::UseJournal(TBatchJournal* journal, std::string settingsFile) {
+    journal_ = journal;
+    journalSettingsFile_ = std::move(settingsFile);
+}
+
+void TBatchControl::KeepJournal() { journaling_ = false; }
+
+void TBatchControl::JournalNotice(const std::string& text) {
+    if (OnJournalNotice) OnJournalNotice(text);
+}
+
+void TBatchControl::BeginJournal(int code, int parallel, bool resumed) {
+    journaling_ = false;
+    if (!journal_) return;
+    std::string problem;
+    if (!journal_->Lock(&problem)) {
+        JournalNotice(problem + " This batch keeps no journal.");
+        return;
+    }
+    // An unfinished batch nobody resumed: its cut-short outputs go aside before its journal is
+    // replaced. (A resume has set them aside already.)
+    if (const auto old = journal_->Load(problem); old && old->Unfinished() > 0 && !resumed) {
+        JournalNotice("The unfinished batch of \"" + journal_->Path() + "\" was not resumed; this batch replaces its journal.");
+        for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*old)) JournalNotice(SetAsideText(moved));
+    } else if (!problem.empty()) {
+        JournalNotice(problem);
+    }
+    TJournalBatch& batch = journalBatch_ = TJournalBatch{};
+    batch.FormatCode = code;
+    batch.ParallelTasks = ParallelTasks;
+    batch.SettingsFile = journalSettingsFile_.empty() ? settings_.Store().Path() : journalSettingsFile_;
+    batch.StartedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (size_t task = 0; task < taskRows_.size(); ++task) {
+        const TJobRow& row = jobs_.Row(taskRows_[task]);
+        // The engine starts tasks in order: the first ones may be writing as soon as it starts.
+        batch.Jobs.push_back({static_cast<int>(task) < parallel ? jsRunning : jsPending, row.Caption, destinations_[task], *row.Record});
+    }
+    journaling_ = true;
+    WriteJournal();
+}
+
+void TBatchControl::JournalTaskEnded(size_t task, bool completed, bool failed) {
+    if (!journaling_ || task >= journalBatch_.Jobs.size()) return;
+    journalBatch_.Jobs[task].State = completed ? jsDone : failed ? jsFailed : jsPending;
+    if (!stopRequested_) {
+        for (TJournalJob& job : journalBatch_.Jobs)
+            if (job.State == jsPending) {
+                job.State = jsRunning;
+                break;
+            }
+    }
+    WriteJournal();
+}
+
+void TBatchControl::WriteJournal() {
+    try {
+        journal_->Write(journalBatch_);
+    } catch (const std::exception& e) {
+        // An old state left behind would be offered for a resume later: better none at all.
+        journaling_ = false;
+        journal_->Remove();
+        JournalNotice(std::string(e.what()) + " The batch goes on without its journal.");
+    }
+}
+
+void TBatchControl::EndJournal() {
+    if (!journal_) return;
+    if (journaling_) journal_->Remove();
+    journaling_ = false;
+    journal_->Unlock();
 }

@@ -17,11 +17,14 @@
 // own functions (OnTaskEnded, OnBatchEnded, the view) while it stops the engine.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/BatchJournal.h"
 #include "app/PictureEffects.h"
 #include "engine/EngineRecords.h"
 
@@ -75,6 +78,14 @@ std::string ShortFileLabel(const std::string& path);
 // Why a task did not complete: the engine's message, else "stopped before the end" (or "failed");
 // "" for a task that completed.
 std::string TaskEndReason(const TTerminateInfo& info);
+// A batch resumed from its journal: its format, and per row of the job list the destination chosen
+// when it first started. Such rows keep their record's zoom; a destination taken meanwhile gives way
+// to a free name in its folder.
+struct TBatchResumePlan {
+    int FormatCode = 1;
+    std::map<int, std::string> Destinations;  // by row
+};
+
 // Engine priority for a stored "priority" (0 idle, 1 normal, 2 lower, 3 lowest); false outside 0..3.
 bool PriorityOfSetting(int value, TThreadPriority& priority);
 
@@ -128,6 +139,19 @@ public:
     std::function<void()> OnBatchEnded;
     // Tasks the engine runs at once; set before Start. 0: the stored "Conversions at once".
     int ParallelTasks = 0;
+    // Taken (and cleared) by the next Start.
+    std::optional<TBatchResumePlan> ResumePlan;
+
+    // Records every batch in journal (not owned; null: none) from Start to its end, where the
+    // journal is removed (a stop by the user included: nothing is left to resume). A journal
+    // whose lock another process holds is not touched. settingsFile: the settings file a resume
+    // reads ("" = the one this batch reads).
+    void UseJournal(TBatchJournal* journal, std::string settingsFile = "");
+    // Records nothing more and leaves the journal as it stands, so the batch can be resumed (the
+    // command line stops this way when the system, not the user, ends it).
+    void KeepJournal();
+    // What happened to the journal that the user should hear of (one line each).
+    std::function<void(const std::string& text)> OnJournalNotice;
 
 private:
     // What the hook of one task works with: the job's settings as of Start (or the last change)
@@ -139,6 +163,11 @@ private:
     };
 
     void FinishBatch();
+    void JournalNotice(const std::string& text);
+    void BeginJournal(int code, int parallel, bool resumed);
+    void JournalTaskEnded(size_t task, bool completed, bool failed);
+    void WriteJournal();
+    void EndJournal();
     // The source of the row could not be queued: the engine's reason goes with it.
     void Refuse(int row);
 
@@ -159,6 +188,10 @@ private:
     bool lastTaskCompleted_ = false;  // the highest task index completed; actions wait for the rest
     bool stopRequested_ = false;
     bool running_ = false;
+    TBatchJournal* journal_ = nullptr;
+    std::string journalSettingsFile_;
+    TJournalBatch journalBatch_;  // what the journal holds
+    bool journaling_ = false;
     // This batch for the engine's handlers; the destructor clears it. Read on the GUI thread only.
     std::shared_ptr<TBatchControl*> self_;
 };

@@ -368,6 +368,10 @@ std::string StoredValue(const std::string& value) {
 
 }  // namespace
 
+std::optional<std::string> ReadWholeFile(const std::string& path) { return ReadWhole(path); }
+
+void ReplaceFileAtomically(const std::string& path, const std::string& content) { ReplaceFile(path, content); }
+
 std::optional<int> IniParseInteger(std::string_view text) {
     std::string_view s = Trim(text);
     bool negative = false;

@@ -15,6 +15,13 @@
 std::optional<int> IniParseInteger(std::string_view text);
 int IniStrToIntDef(std::string_view text, int def);
 
+// The whole of a regular file, or nothing when it is missing, not a regular file or unreadable.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Replaces the file's content the way the store writes: a temporary file in the same folder, synced,
+// then renamed over it, so a crash leaves the old or the new content whole. Throws
+// std::runtime_error naming the file when it cannot be written.
+void ReplaceFileAtomically(const std::string& path, const std::string& content);
+
 // Thread use: no state besides the path; calls on one file from several threads are not
 // serialised against each other (the program writes settings from the GUI thread only).
 // Reads see a whole file at any time, since writes replace it by renaming.

@@ -37,10 +37,22 @@ std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const s
         // The configured folder cannot hold the file, so this call uses the fallback as well.
         folder = fallback;
     }
-    if (folder.back() != '/') folder += '/';
+    return FreeOutputName(folder, source, suffix, reserved);
+}
 
+std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix,
+                           const std::set<std::string>& reserved) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
     const std::string base = fs::path(source).stem().string();
     std::string candidate = folder + base + "_(new)" + suffix;
     for (int n = 1; Taken(candidate) || reserved.count(candidate) > 0; ++n) candidate = folder + base + "_(new_" + std::to_string(n) + ")" + suffix;
     return candidate;
+}
+
+std::string PlannedOutputName(const std::string& planned, const std::string& source, const std::string& suffix,
+                              const std::set<std::string>& reserved) {
+    const std::string folder = fs::path(planned).parent_path().string();
+    EnsureFolder(folder);
+    if (!Taken(planned) && reserved.count(planned) == 0) return planned;
+    return FreeOutputName(folder, source, suffix, reserved);
 }

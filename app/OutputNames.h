@@ -18,3 +18,12 @@ inline constexpr const char* kMsgCannotCreateOutputDir = "Cannot create output d
 // destinations already given to earlier tasks of the same batch, which do not exist yet).
 std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const std::string& source,
                             const std::string& suffix, const std::set<std::string>& reserved = {});
+
+// The first free "<base>_(new)<suffix>" or "<base>_(new_N)<suffix>" in folder, by the same rule.
+std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix,
+                           const std::set<std::string>& reserved = {});
+// A resumed job's destination: the path chosen when its batch started while nothing has that name
+// (nor reserved holds it), else the first free name for source in that path's folder, which is
+// created when missing.
+std::string PlannedOutputName(const std::string& planned, const std::string& source, const std::string& suffix,
+                              const std::set<std::string>& reserved = {});

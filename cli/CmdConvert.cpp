@@ -2,7 +2,8 @@
 // folder unless options name others. One progress line per job on stderr (rewritten in place on
 // a terminal), then a summary on stdout; Ctrl-C stops the running conversion cleanly. The exit
 // status is non-zero when any job failed. --format and --output-dir apply to this run only: the
-// run works on a private copy of the settings file.
+// run works on a private copy of the settings file. Every batch keeps a journal in the user's state
+// folder until it ends; --resume continues a batch that never ended (a crash, a kill, a power loss).
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 
 #include "app/BatchControl.h"
+#include "app/BatchJournal.h"
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
@@ -39,11 +41,12 @@ constexpr const char* kUsage =
     "         [--trim-start SEC] [--trim-length SEC] [--zoom full|lbox|pan|center] [--crop T,B,L,R]\n"
     "         [--brightness 0..512] [--contrast -100..100] [--saturation 0..512] [--exposure -255..512]\n"
     "         [--text TEXT] [--font FACE,SIZE,COLOR[,bold,italic,underline,strikeout]] [--text-pos X,Y]\n"
-    "         [--image FILE] [--image-pos X,Y] [--alpha 0..255] [--blend 1|2] FILE...";
+    "         [--image FILE] [--image-pos X,Y] [--alpha 0..255] [--blend 1|2] FILE...\n"
+    "       quillmar-cli convert --resume";
 
-std::atomic<bool> gInterrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void NoteInterrupt(int) { gInterrupted = true; }
+std::atomic<int> gInterrupted{0};  // the signal that asked to stop, or 0
+static_assert(std::atomic<int>::is_always_lock_free);
+extern "C" void NoteInterrupt(int signal) { gInterrupted = signal; }
 
 class TConsolePrompt : public IUserPrompt {
 public:
@@ -96,6 +99,7 @@ struct TConvertArgs {
     std::string settingsFile;
     TConvertJobOptions job;
     std::vector<std::string> files;
+    bool resume = false;
 };
 
 bool ParseArgs(const std::vector<std::string>& args, TConvertArgs& out, std::string& error) {
@@ -129,12 +133,19 @@ bool ParseArgs(const std::vector<std::string>& args, TConvertArgs& out, std::str
             } else {
                 out.settingsFile = v;
             }
+        } else if (a == "--resume") {
+            out.resume = true;
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return false;
         } else {
             out.files.push_back(a);
         }
+    }
+    if (out.resume) {
+        if (args.size() == 1) return true;
+        error = "--resume takes no files and no other options";
+        return false;
     }
     if (out.files.empty()) {
         error = "no files to convert";
@@ -152,8 +163,8 @@ void WarnAboutWatermarkImage(const TConvertJobOptions& job) {
 }
 
 // Text watermarks draw with Qt's fonts, which need a GUI application object; offscreen needs no display.
-std::unique_ptr<QGuiApplication> FontsFor(const TConvertJobOptions& job) {
-    if (!job.NeedsFonts() || QCoreApplication::instance()) return nullptr;
+std::unique_ptr<QGuiApplication> FontsFor(bool needed) {
+    if (!needed || QCoreApplication::instance()) return nullptr;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "quillmar-cli";
@@ -170,6 +181,29 @@ struct TTempFile {
     }
 };
 
+// The unfinished command-line batch, its cut-short outputs set aside; false with the reason printed.
+// The journal stays locked for the run.
+bool TakeUnfinishedBatch(TBatchJournal& journal, TJournalBatch& batch) {
+    std::string problem;
+    if (journal.Lock(&problem)) {
+        std::optional<TJournalBatch> stored = journal.Load(problem);
+        if (stored && stored->Unfinished() > 0) {
+            for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored))
+                std::fprintf(stderr, "quillmar-cli convert: %s\n", SetAsideText(moved).c_str());
+            batch = std::move(*stored);
+            return true;
+        }
+        if (stored) journal.Remove();
+    }
+    if (problem.empty()) problem = "nothing to resume: no command-line batch was left unfinished";
+    std::fprintf(stderr, "quillmar-cli convert --resume: %s\n", problem.c_str());
+    return false;
+}
+
+bool AnyTextWatermark(const TJournalBatch& batch) {
+    return std::any_of(batch.Jobs.begin(), batch.Jobs.end(), [](const TJournalJob& j) { return !j.Record.WaterText.empty(); });
+}
+
 int RunConvert(const std::vector<std::string>& args) {
     TConvertArgs opts;
     std::string error;
@@ -178,11 +212,24 @@ int RunConvert(const std::vector<std::string>& args) {
         return 2;
     }
 
+    TBatchJournal journal(CliJournalFile());
+    TJournalBatch resumed;
+    if (opts.resume) {
+        if (!TakeUnfinishedBatch(journal, resumed)) return 1;
+        std::error_code ec;
+        if (fs::is_regular_file(resumed.SettingsFile, ec)) opts.settingsFile = resumed.SettingsFile;
+        opts.jobs = resumed.ParallelTasks;
+        for (const TJournalJob& job : resumed.Jobs)
+            if (job.State != jsDone) opts.files.push_back(job.Source);
+    }
+
     const std::string programFolder = ProgramFolder();
     std::string settingsPath = opts.settingsFile;
+    std::string journalSettings;
     TTempFile privateCopy;
     try {
         if (settingsPath.empty()) settingsPath = LocateSettingsFile(programFolder);
+        journalSettings = settingsPath;
         // A new settings file starts as a copy of the shipped one; an existing one is left as it is.
         EnsureSettingsFile(settingsPath, ShippedSettingsFile(programFolder));
         if (opts.formatCode >= 0 || !opts.outputDir.empty() || opts.job.zoom) {
@@ -201,7 +248,7 @@ int RunConvert(const std::vector<std::string>& args) {
         return 1;
     }
 
-    const std::unique_ptr<QGuiApplication> fonts = FontsFor(opts.job);
+    const std::unique_ptr<QGuiApplication> fonts = FontsFor(opts.job.NeedsFonts() || AnyTextWatermark(resumed));
     TAppSettings settings(settingsPath);
     const TIniStore formatFile(LocateFormatFile(programFolder));
     TConsolePrompt prompt;
@@ -221,7 +268,16 @@ int RunConvert(const std::vector<std::string>& args) {
             return BuildOutputName(settings, prompt, source, suffix);
         });
         jobs.Add(opts.files, "");
-        for (int r = 0; r < jobs.Count(); ++r) opts.job.ApplyTo(*jobs.Row(r).Record);
+        TBatchResumePlan plan{resumed.FormatCode, {}};
+        for (int r = 0; r < jobs.Count(); ++r) {
+            TJobRow& row = jobs.Row(r);
+            opts.job.ApplyTo(*row.Record);
+            for (const TJournalJob& job : resumed.Jobs) {
+                if (job.State == jsDone || job.Source != row.Caption) continue;
+                *row.Record = job.Record;
+                plan.Destinations[r] = job.Destination;
+            }
+        }
         // Files the list would not take (unreadable, folders, repeated) fail alone.
         for (size_t i = 0; i < opts.files.size(); ++i) {
             const std::string& f = opts.files[i];
@@ -256,6 +312,7 @@ int RunConvert(const std::vector<std::string>& args) {
             }
         }
         if (jobs.Count() == 0) {
+            if (opts.resume) journal.Remove();  // none of its sources opens any more: nothing left to resume
             SetMainThreadDispatcher(nullptr);
             if (!engine.LastErrorMessage().empty() && failed == 0)
                 std::fprintf(stderr, "quillmar-cli convert: %s\n", engine.LastErrorMessage().c_str());
@@ -264,6 +321,9 @@ int RunConvert(const std::vector<std::string>& args) {
 
         TBatchControl batch(engine, jobs, settings, formatFile, prompt, view);
         batch.ParallelTasks = opts.jobs;
+        batch.UseJournal(&journal, journalSettings);
+        batch.OnJournalNotice = [](const std::string& text) { std::fprintf(stderr, "quillmar-cli convert: %s\n", text.c_str()); };
+        if (opts.resume) batch.ResumePlan = std::move(plan);
         batch.OpenFolder = [](const std::string&) {};
         batch.ShutdownComputer = [] {};
         bool ended = false;
@@ -284,7 +344,7 @@ int RunConvert(const std::vector<std::string>& args) {
         struct sigaction previousTerm {};
         action.sa_handler = NoteInterrupt;
         sigemptyset(&action.sa_mask);
-        gInterrupted = false;
+        gInterrupted = 0;
         sigaction(SIGINT, &action, &previousInt);
         sigaction(SIGTERM, &action, &previousTerm);
 
@@ -295,9 +355,12 @@ int RunConvert(const std::vector<std::string>& args) {
         }
         bool stopping = false;
         while (started && !ended) {
-            dispatcher->ServeUntil([&] { return ended || gInterrupted.load(); }, 100);
-            if (gInterrupted && !stopping) {
+            dispatcher->ServeUntil([&] { return ended || gInterrupted.load() != 0; }, 100);
+            if (gInterrupted != 0 && !stopping) {
                 stopping = true;
+                // Ctrl-C is the user's stop; a termination (a shutdown, a job scheduler) is not, so
+                // that batch stays resumable.
+                if (gInterrupted == SIGTERM) batch.KeepJournal();
                 batch.Stop();
             }
         }
@@ -305,6 +368,7 @@ int RunConvert(const std::vector<std::string>& args) {
         sigaction(SIGTERM, &previousTerm, nullptr);
         for (const std::string& line : summary) std::printf("%s\n", line.c_str());
         if (!started && batch.Refused().empty()) ++failed;
+        if (!started && opts.resume) journal.Remove();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillmar-cli convert: %s\n", e.what());
         ++failed;
@@ -318,7 +382,9 @@ CliRegistrar reg("convert",
                  "convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N] [job options] FILE...\n"
                  "                             convert files with the stored (or given) format; job options:\n"
                  "                             trim, zoom, crop, picture effects, text and image watermark\n"
-                 "                             (quillmar-cli convert without files lists them)",
+                 "                             (quillmar-cli convert without files lists them)\n"
+                 "  convert --resume           continue the last command-line batch that did not end (a crash,\n"
+                 "                             a kill, a power loss): the jobs not done, to the same names",
                  RunConvert);
 
 }  // namespace

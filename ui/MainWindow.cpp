@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -561,7 +562,11 @@ QWidget* TfrmMain::BuildOutputGroup() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!shown_) Guarded([&] { FormShow(); });
+    if (!shown_) {
+        Guarded([&] { FormShow(); });
+        // Asked once the window is up, so the question has the window behind it.
+        QTimer::singleShot(0, this, [this] { Guarded([&] { OfferResume(); }); });
+    }
     shown_ = true;
 }
 

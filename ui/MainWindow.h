@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/BatchJournal.h"
 #include "app/GlobalUnit.h"
 #include "app/JobList.h"
 #include "app/ParameterLists.h"
@@ -148,6 +149,11 @@ private:
     void BatchProgressed(const TProgressInfo& info);
     void BatchTaskEnded(const TTerminateInfo& info, int row);
     void BatchEnded();
+    // At start-up: offers to resume the jobs a batch of an earlier run left unfinished.
+    void OfferResume();
+    void ResumeJobs(const TJournalBatch& stored);
+    // A line about the batch journal, for the log.
+    void JournalLog(const std::string& text);
     // A button of this window itself (toolbar or hidden batch button) by name, or null.
     QAbstractButton* OwnButton(const char* name);
     // Enables or disables the named buttons of the window.
@@ -218,6 +224,8 @@ private:
 
     // Stopped last, before the widgets it draws into.
     TFFPlayer player_;
+    // The journal of this window's batches; outlives the batch, which records into it.
+    TBatchJournal journal_{GuiJournalFile()};
     // Goes first: the batch still uses the engine, the job list and the settings as it goes.
     std::unique_ptr<TBatchRun, TBatchRunDeleter> batch_;
 };

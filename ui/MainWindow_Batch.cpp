@@ -4,8 +4,10 @@
 // notification when the user looks elsewhere).
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "app/BatchControl.h"
@@ -63,6 +65,8 @@ TBatchRun& TfrmMain::BatchRun() {
     run.control.OnTaskProgress = [this](const TProgressInfo& info, int) { BatchProgressed(info); };
     run.control.OnTaskEnded = [this](const TTerminateInfo& info, int row) { BatchTaskEnded(info, row); };
     run.control.OnBatchEnded = [this] { BatchEnded(); };
+    run.control.UseJournal(&journal_);
+    run.control.OnJournalNotice = [this](const std::string& text) { JournalLog(text); };
 
     // The engine raises the preview event on this thread (the worker waits meanwhile).
     engine_.SetOnPreviewBitmap([this](TFFBaseComponent*, const TPreviewInfo& info) {
@@ -217,4 +221,58 @@ void TfrmMain::BatchEnded() {
 void TfrmMain::ShowEnginePreview(bool on) {
     engine_.SetPreviewBitmap(!on);
     engine_.SetPreview(on);
+}
+
+void TfrmMain::JournalLog(const std::string& text) {
+    mmoLog_->appendPlainText(QString::fromStdString(text));
+    std::fprintf(stderr, "quillmar: %s\n", text.c_str());
+}
+
+void TfrmMain::OfferResume() {
+    // Another running Quillmar holds the journal while its batch runs: nothing to offer then.
+    if (closing_ || !journal_.Lock()) return;
+    std::string problem;
+    const std::optional<TJournalBatch> stored = journal_.Load(problem);
+    if (!problem.empty()) JournalLog(problem);
+    const int unfinished = stored ? stored->Unfinished() : 0;
+    bool resume = false;
+    if (unfinished > 0) {
+        resume = prompt_->AskYesNo(global_.ProductTitle(),
+                                   "The last batch did not finish: " + std::to_string(unfinished) +
+                                       (unfinished == 1 ? " job is" : " jobs are") + " not done. Resume now?");
+        // Either way a cut-short output must not pass for a finished one.
+        for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored)) JournalLog(SetAsideText(moved));
+    }
+    if (resume) ResumeJobs(*stored);
+    // Declined, or nothing could be started: the journal has served.
+    if (!batch_ || !batch_->control.Running()) {
+        if (stored) journal_.Remove();
+        journal_.Unlock();
+    }
+}
+
+void TfrmMain::ResumeJobs(const TJournalBatch& stored) {
+    std::vector<std::string> sources;
+    for (const TJournalJob& job : stored.Jobs)
+        if (job.State != jsDone) sources.push_back(job.Source);
+    jobs_->Add(sources, programFolder_ + "LibAV");
+    // Only the resumed rows convert, each with its settings and destination as recorded.
+    TBatchResumePlan plan{stored.FormatCode, {}};
+    for (int r = 0; r < jobs_->Count(); ++r) {
+        TJobRow& row = jobs_->Row(r);
+        const auto job = std::find_if(stored.Jobs.begin(), stored.Jobs.end(), [&](const TJournalJob& j) {
+            return j.State != jsDone && j.Source == row.Caption;
+        });
+        jobs_->SetChecked(r, job != stored.Jobs.end());
+        if (job == stored.Jobs.end()) continue;
+        *row.Record = job->Record;
+        if (job->Record.TrimLength > 0) jobs_->SetTrimmedLength(r, std::to_string(job->Record.TrimLength / 1000000));
+        plan.Destinations[r] = job->Destination;
+    }
+    if (plan.Destinations.empty()) {
+        prompt_->ShowMessage("The unfinished jobs cannot be resumed: none of their source files can be opened any more.");
+        return;
+    }
+    Batch().ResumePlan = std::move(plan);
+    StartBatch();
 }

@@ -166,6 +166,17 @@ int Run(const std::string& command, std::string* out, bool mergeStderr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+double DurationSeconds(const std::string& path) {
+    std::string text;
+    if (Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quote(path) + " 2>/dev/null", &text) != 0)
+        return -1;
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 std::string Fixture(const std::string& name) {
     std::lock_guard lock(FixtureMutex());
     const fs::path dir = FixtureDir();

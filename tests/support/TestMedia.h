@@ -50,6 +50,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // Names in a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& dir);
 
+// A media file's duration in seconds as ffprobe reads it from the container; -1 when unreadable.
+double DurationSeconds(const std::string& path);
+
 // Quotes a path for the shell.
 std::string Quote(const std::string& s);
 
