@@ -1,4 +1,5 @@
 // The run: packet loop, decoding and output, stream copy, join mode, progress report, end of run.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -492,14 +493,16 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
     task.videoPreviews_.Restart();
     RunSetUp(task);
 
-    // The encoders and muxers get a thread of their own, unless a limit of the loop depends on
-    // what they have written so far (the file size, audio frames): those need the one-thread
-    // order to end at the same packet.
+    // The encoders and muxers get a thread of their own when there is encoding to do, unless a
+    // limit of the loop depends on what they have written so far (the file size, audio frames):
+    // those need the one-thread order to end at the same packet.
     struct TStageEnd {
         TTranscodeState& t;
         ~TStageEnd() { t.encodeStage.reset(); }  // before anything the stage's jobs use goes
     } stageEnd{t};
-    const bool pipelined = !t.oneThread && !std::getenv("QUILLMAR_ONE_THREAD") && !s.limitFileSizeBytes &&
+    const bool encodes = std::any_of(t.outputStreams.begin(), t.outputStreams.end(),
+                                     [](const TOutputStreamState& o) { return o.out->video || o.out->audio; });
+    const bool pipelined = encodes && !t.oneThread && !std::getenv("QUILLMAR_ONE_THREAD") && !s.limitFileSizeBytes &&
                            s.maxFrames[mfAudio] == INT_MAX;
     t.encodeStage = std::make_unique<TEncodeStage>(pipelined);
     for (TOutputStreamState& ost : t.outputStreams) {

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPipelineCase{"mpeg4_aac_mp4", "-i {av.mp4} -s 160x120 -vcodec mpeg4 -b 300k -acodec aac -ab 96k {out}", "a.mp4"},
         TPipelineCase{"x264_aac_mp4", "-i {av.mkv} -vcodec libx264 -b 300k -acodec aac {out}", "a.mp4"},
         TPipelineCase{"mp3", "-i {av.mp4} -vn -acodec libmp3lame -ab 128k {out}", "a.mp3"},
-        TPipelineCase{"copy_mkv", "-fflags +bitexact -i {av.mp4} -vcodec copy -acodec copy {out}", "a.mkv"},
+        // Copied packets reach the muxer through the stage, in order with the encoded ones (a
+        // conversion that only copies has nothing to encode and keeps to the worker).
         TPipelineCase{"copy_video_encode_audio", "-fflags +bitexact -i {av.mkv} -vcodec copy -acodec libmp3lame {out}",
                       "a.mkv"},
         TPipelineCase{"join", "-i {av.mp4} -i {av.mkv} -vcodec mpeg4 -acodec aac -join {out}", "a.mp4"},
