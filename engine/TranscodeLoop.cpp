@@ -107,13 +107,14 @@ void TTranscoder::WriteFrame(TCustomFFmpeg& task, TStreamOut& out, AVPacket* pac
         if (packet->dts != AV_NOPTS_VALUE) packet->dts += out.delayTicks;
     }
 
-    const bool firstOutput = out.outputFile == t.outputTable[0];
+    // The progress report reads output 0's size from here while the stage writes.
+    const bool publishSize = out.outputFile == t.outputTable[0] && t.encodeStage && t.encodeStage->Threaded();
     auto write = [&](AVPacket* p, AVRational tb) {
         av_packet_rescale_ts(p, tb, st->time_base);
         p->stream_index = st->index;
         const int rc = av_interleaved_write_frame(oc, p);
         if (rc < 0) throw FFmpegException("av_interleaved_write_frame(): " + LibraryErrorMessage(rc));
-        if (firstOutput) t.muxedSize = OutputSize(oc);
+        if (publishSize) t.muxedSize = OutputSize(oc);
     };
 
     if (out.bitstreamFilters.empty()) {
