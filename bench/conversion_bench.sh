@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Whole-conversion benchmark: the same conversions through `quillmar-cli engine` and through the
 # ffmpeg tool with the same options, on generated sources. Prints per case the median wall time
-# of each, their ratio (goal: at most 1.05) and the ratio of the output sizes.
+# of each, their ratio (goal: at most 1.05), the ratio of the output sizes and the peak memory
+# (resident set, MB) of each with its ratio (goal: at most 1.0). QUILLMAR_ONE_THREAD=1 in the
+# environment runs the engine without its encode stage thread.
 #
 # usage: bench/conversion_bench.sh [path/to/quillmar-cli] [runs]
 #        ONLY_EFFECTS=1 bench/conversion_bench.sh ...   only the effects section
@@ -35,23 +37,26 @@ tool_options() {
 }
 
 now() { date +%s.%N; }
-# Runs a command and appends its wall time in seconds to the array named by $1.
+# Runs a command and appends its wall time in seconds to the array named by $1 and its peak
+# resident memory in MB to the array named $1_rss.
 timed() {
   local -n times=$1
+  local -n peaks=${1}_rss
   shift
   local t0 t1
   t0=$(now)
-  "$@" || return
+  /usr/bin/time -f %M -o "$work/rss" "$@" || return
   t1=$(now)
   times+=("$(echo "$t1 - $t0" | bc -l)")
+  peaks+=("$(echo "$(tail -1 "$work/rss") / 1024" | bc -l)")
 }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-printf "%-28s %10s %10s %8s %8s\n" case quillmar_s ffmpeg_s time_x size_x
+printf "%-28s %10s %10s %8s %8s %9s %9s %8s\n" case quillmar_s ffmpeg_s time_x size_x q_rss_mb f_rss_mb rss_x
 [ "${ONLY_EFFECTS:-0}" = 1 ] && cases=()
 for c in "${cases[@]}"; do
   IFS='|' read -r name src ext opts <<<"$c"
-  ours=() theirs=()
+  ours=() theirs=() ours_rss=() theirs_rss=()
   for ((i = 0; i < runs; i++)); do
     # Alternate the order so that neither program profits from a warmer cache.
     for who in ours theirs; do
@@ -70,7 +75,10 @@ for c in "${cases[@]}"; do
   mt=$(printf "%s\n" "${theirs[@]}" | median)
   so=$(stat -c %s "$work/$name.ours.$ext")
   st=$(stat -c %s "$work/$name.theirs.$ext")
-  printf "%-28s %10.3f %10.3f %8.3f %8.3f\n" "$name" "$mo" "$mt" "$(echo "$mo / $mt" | bc -l)" "$(echo "$so / $st" | bc -l)"
+  ro=$(printf "%s\n" "${ours_rss[@]}" | median)
+  rt=$(printf "%s\n" "${theirs_rss[@]}" | median)
+  printf "%-28s %10.3f %10.3f %8.3f %8.3f %9.1f %9.1f %8.3f\n" "$name" "$mo" "$mt" "$(echo "$mo / $mt" | bc -l)" \
+    "$(echo "$so / $st" | bc -l)" "$ro" "$rt" "$(echo "$ro / $rt" | bc -l)"
 done
 
 # The cost of picture effects and a watermark: the same `quillmar-cli convert` with a device format,
@@ -87,14 +95,14 @@ effect_cases=(
 printf "\nconversions with effects and watermark vs without\n%-28s %10s %10s %8s\n" case effects_s plain_s time_x
 for c in "${effect_cases[@]}"; do
   IFS='|' read -r name src code <<<"$c"
-  plain=() decorated=()
+  plain=() decorated=() plain_rss=() decorated_rss=()
   for ((i = 0; i < runs; i++)); do
     for who in plain decorated; do
       dir="$work/$name.$who"
       rm -rf "$dir"
       extra=""
       [ $who = decorated ] && extra=$effects
-      timed $who eval "\"$cli\" convert --settings \"$work/settings.ini\" --format $code --output-dir \"$dir\" $extra \"$work/$src\"" \
+      timed $who bash -c "\"$cli\" convert --settings \"$work/settings.ini\" --format $code --output-dir \"$dir\" $extra \"$work/$src\"" \
         >/dev/null 2>&1 || { echo "quillmar convert failed on $name ($who)" >&2; exit 1; }
     done
   done

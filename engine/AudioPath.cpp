@@ -6,6 +6,7 @@
 
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
+#include "engine/EncodeStage.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -257,6 +258,11 @@ void TAudioOut::EncodeFromFifo(int samples, const TPacketSink& sink) {
 }
 
 void TAudioOut::SendFrame(AVFrame* frame, const TPacketSink& sink) {
+    if (!stage_) return SendFrameNow(frame, sink);
+    stage_->Submit(frame, [this, sink](AVFrame* f) { SendFrameNow(f, sink); });
+}
+
+void TAudioOut::SendFrameNow(AVFrame* frame, const TPacketSink& sink) {
     if (avcodec_send_frame(enc_, frame) < 0) throw FFmpegException("Audio encoding failed");
     av::PacketPtr pkt = av::MakePacket();
     for (;;) {

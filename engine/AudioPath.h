@@ -4,7 +4,8 @@
 // and encoding. One TAudioOut per encoded output audio stream.
 //
 // Threads: everything here runs on the task's worker thread; no field is shared with another
-// thread, so no lock guards them.
+// thread, so no lock guards them. With an encode stage the encoder calls run as the stage's jobs
+// instead, in the same order; they touch only the encoder.
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,8 @@ struct TAudioSyncSettings {
     int verbose = 1;                          // v
     TFFBaseComponent* sender = nullptr;       // the task, as the sender of log lines
 };
+
+class TEncodeStage;
 
 // Receives every encoded packet, its timestamps in the encoder's time base. The sink owns the
 // rescaling and the write; it may throw FFmpegException.
@@ -48,6 +51,9 @@ public:
     // silence) and drains the encoder.
     void Flush(const TPacketSink& sink, int64_t padToUs = 0);
 
+    // Encoding goes through this stage from now on (null: at once).
+    void SetEncodeStage(TEncodeStage* stage) { stage_ = stage; }
+
     // Samples at the encoder's rate sent to the encoder so far (the pts of the next frame).
     int64_t SyncPts() const { return syncPts_; }
     // Samples waiting in the FIFO for a full frame.
@@ -66,9 +72,11 @@ private:
     int64_t MissingSamples(int64_t endUs) const;
     void EncodeFromFifo(int samples, const TPacketSink& sink);
     void SendFrame(AVFrame* frame, const TPacketSink& sink);
+    void SendFrameNow(AVFrame* frame, const TPacketSink& sink);
     bool FrameBased() const;
 
     AVCodecContext* enc_;
+    TEncodeStage* stage_ = nullptr;
     bool alwaysResample_;
     av::SwrPtr swr_;
     // The input side the converter was made for.

@@ -142,6 +142,10 @@ public:
     const std::string& SourceError() const { return sourceError_; }
     // Configuring thread, before the run.
     void SetProgressInterval(int64_t us);
+    // Encode and mux on the worker itself rather than on a stage thread of their own (the output
+    // is the same; this is the reference the pipelined run is checked against). The environment
+    // variable QUILLMAR_ONE_THREAD does the same for every task.
+    void SetOneThread(bool oneThread);
     void SetOnProgress(TTranscodeProgress handler);
 
 protected:

@@ -1,6 +1,9 @@
 // The run: packet loop, decoding and output, stream copy, join mode, progress report, end of run.
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -67,10 +70,33 @@ int64_t SoundEndUs(const TTranscodeState& t, const TStreamOut& audio) {
     return end;
 }
 
+// Bytes written to an output so far (0 when it has no byte stream).
+int64_t OutputSize(AVFormatContext* oc) {
+    if (!oc || !oc->pb) return 0;
+    const int64_t size = avio_size(oc->pb);
+    return size < 0 ? avio_tell(oc->pb) : size;
+}
+
+// Notes where a packet the worker hands to the muxer ends (copies and subtitles), as the muxer
+// will time it: the input choice of the loop follows these streams by it.
+void NoteWrittenEnd(TStreamOut& out, const AVPacket* p) {
+    const AVRational tb = out.def->stream->time_base;
+    const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    if (ts == AV_NOPTS_VALUE) return;
+    const int64_t end = av_rescale_q(ts + out.delayTicks, out.sourceTimeBase, tb) +
+                        (p->duration > 0 ? av_rescale_q(p->duration, out.sourceTimeBase, tb) : p->duration);
+    out.writtenEnd = std::max(out.writtenEnd, static_cast<double>(end) * av_q2d(tb));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Writing packets
+
+void TTranscoder::HandOver(TCustomFFmpeg& task, TStreamOut& out, AVPacket* packet) {
+    if (packet) NoteWrittenEnd(out, packet);
+    task.transcode_->encodeStage->Submit(packet, [&task, &out](AVPacket* p) { WriteFrame(task, out, p); });
+}
 
 void TTranscoder::WriteFrame(TCustomFFmpeg& task, TStreamOut& out, AVPacket* packet) {
     TTranscodeState& t = *task.transcode_;
@@ -81,14 +107,14 @@ void TTranscoder::WriteFrame(TCustomFFmpeg& task, TStreamOut& out, AVPacket* pac
         if (packet->dts != AV_NOPTS_VALUE) packet->dts += out.delayTicks;
     }
 
+    // The progress report reads output 0's size from here while the stage writes.
+    const bool publishSize = out.outputFile == t.outputTable[0] && t.encodeStage && t.encodeStage->Threaded();
     auto write = [&](AVPacket* p, AVRational tb) {
         av_packet_rescale_ts(p, tb, st->time_base);
         p->stream_index = st->index;
-        const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-        if (ts != AV_NOPTS_VALUE)
-            out.writtenEnd = std::max(out.writtenEnd, static_cast<double>(ts + p->duration) * av_q2d(st->time_base));
         const int rc = av_interleaved_write_frame(oc, p);
         if (rc < 0) throw FFmpegException("av_interleaved_write_frame(): " + LibraryErrorMessage(rc));
+        if (publishSize) t.muxedSize = OutputSize(oc);
     };
 
     if (out.bitstreamFilters.empty()) {
@@ -336,7 +362,7 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
                 SubtitleOut(out.def->codec.get(), sub, pts, stb, s.startTimeUs, s.exitOnError, &task,
                             [&](AVPacket* p) {
                                 ++out.frameNumber;
-                                WriteFrame(task, out, p);
+                                HandOver(task, out, p);
                             });
             }
         }
@@ -379,7 +405,7 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         } else {
             t.audioBytes += packet->size;
         }
-        WriteFrame(task, out, opkt.get());
+        HandOver(task, out, opkt.get());
         ++out.frameNumber;
     }
     return 0;
@@ -393,12 +419,9 @@ void TTranscoder::ProgressReport(TCustomFFmpeg& task, bool isLast, int fileIndex
     const TTaskSettings& s = task.settings_;
     TFFLogger& log = TFFLogger::Instance();
     if (t.outputTable.empty()) return;
-    AVFormatContext* oc = t.outputFiles[t.outputTable[0]].ctx.get();
-    int64_t totalSize = 0;
-    if (oc && oc->pb) {
-        totalSize = avio_size(oc->pb);
-        if (totalSize < 0) totalSize = avio_tell(oc->pb);
-    }
+    // While the encode stage writes, its muxer is its own: the size it published last.
+    const bool stageWriting = !isLast && t.encodeStage && t.encodeStage->Threaded();
+    const int64_t totalSize = stageWriting ? t.muxedSize.load() : OutputSize(t.outputFiles[t.outputTable[0]].ctx.get());
 
     std::string line;
     bool videoDescribed = false;
@@ -470,6 +493,23 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
     task.videoPreprocessor_.Restart();
     task.videoPreviews_.Restart();
     RunSetUp(task);
+
+    // The encoders and muxers get a thread of their own when there is encoding to do, unless a
+    // limit of the loop depends on what they have written so far (the file size, audio frames):
+    // those need the one-thread order to end at the same packet.
+    struct TStageEnd {
+        TTranscodeState& t;
+        ~TStageEnd() { t.encodeStage.reset(); }  // before anything the stage's jobs use goes
+    } stageEnd{t};
+    const bool encodes = std::any_of(t.outputStreams.begin(), t.outputStreams.end(),
+                                     [](const TOutputStreamState& o) { return o.out->video || o.out->audio; });
+    const bool pipelined = encodes && !t.oneThread && !std::getenv("QUILLMAR_ONE_THREAD") && !s.limitFileSizeBytes &&
+                           s.maxFrames[mfAudio] == INT_MAX;
+    t.encodeStage = std::make_unique<TEncodeStage>(pipelined);
+    for (TOutputStreamState& ost : t.outputStreams) {
+        if (ost.out->video) ost.out->video->SetEncodeStage(t.encodeStage.get());
+        if (ost.out->audio) ost.out->audio->SetEncodeStage(t.encodeStage.get());
+    }
 
     t.timerStartUs = av_gettime();
     t.lastReportUs = t.timerStartUs;
@@ -637,7 +677,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
     for (TOutputStreamState& ost : t.outputStreams) {
         if (!ost.encodingNeeded || (joined && ost.fileIndex > 0)) continue;
         TStreamOut& out = *ost.out;
-        auto sink = [&](AVPacket* p) {
+        auto sink = [&task, &t, &out](AVPacket* p) {
             if (out.def->type == AVMEDIA_TYPE_VIDEO) t.videoBytes += p->size;
             else t.audioBytes += p->size;
             WriteFrame(task, out, p);
@@ -646,7 +686,8 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         if (out.audio) out.audio->Flush(sink, SoundEndUs(t, out));
     }
     for (TOutputStreamState& ost : t.outputStreams)
-        if (!ost.out->bitstreamFilters.empty() && !(joined && ost.fileIndex > 0)) WriteFrame(task, *ost.out, nullptr);
+        if (!ost.out->bitstreamFilters.empty() && !(joined && ost.fileIndex > 0)) HandOver(task, *ost.out, nullptr);
+    t.encodeStage->Drain();
     for (TOutputFile& file : t.outputFiles) {
         if (!file.headerWritten) continue;
         const int rc = av_write_trailer(file.ctx.get());
@@ -662,5 +703,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
 void TCustomFFmpeg::Transcode() { TTranscoder::Transcode(*this); }
 
 void TCustomFFmpeg::SetProgressInterval(int64_t us) { Tables().progressIntervalUs = us; }
+
+void TCustomFFmpeg::SetOneThread(bool oneThread) { Tables().oneThread = oneThread; }
 
 void TCustomFFmpeg::SetOnProgress(TTranscodeProgress handler) { Tables().onProgress = std::move(handler); }

@@ -4,8 +4,11 @@
 // end of the run).
 //
 // Threads: the file tables are filled on the configuring thread before the run and used by the
-// worker during it; the run tables exist only on the worker. Never two threads at once: no lock.
+// worker during it; the run tables exist only on the worker, except what the encode stage's jobs
+// reach during the run: the encoders, the muxers (output contexts, bitstream filters) and the
+// counters marked "stage", which are atomics because the worker reads them meanwhile.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "base/AVPtr.h"
 #include "engine/AudioPath.h"
 #include "engine/CustomFFmpeg.h"
+#include "engine/EncodeStage.h"
 #include "engine/TaskSettings.h"
 #include "base/Types.h"
 #include "engine/VideoFilters.h"
@@ -95,7 +99,7 @@ struct TInputStreamState {
 struct TStreamOut {
     TOutputStreamDef* def = nullptr;
     int outputFile = 0;                            // index into the task's distinct output files
-    int frameNumber = 0;                           // frames (packets) written for copies and audio
+    std::atomic<int> frameNumber = 0;              // frames (packets) written for copies and audio (stage: audio)
     int64_t copySyncPts = 0;                       // copies: packets written
     bool encoderOpen = false;
     AVRational sourceTimeBase{1, AV_TIME_BASE};   // time base of the packets handed to WriteFrame
@@ -108,9 +112,9 @@ struct TStreamOut {
     std::vector<BsfPtr> bitstreamFilters;
     FilePtr passLog;                               // pass-1 statistics until the video path takes it
     av::BufferPtr<char> statsIn;                   // pass-2 statistics until the encoder opened
-    double writtenEnd = 0;                         // seconds: end of the last packet written
-    double lastQuality = -1;                       // quality of the last encoded picture (lambda units / 118)
-    int FrameNumber() const { return video ? video->frameNumber : frameNumber; }
+    double writtenEnd = 0;                         // seconds: end of the last packet copied or subtitle written
+    std::atomic<double> lastQuality = -1;          // stage: quality of the last encoded picture (lambda units / 118)
+    int FrameNumber() const { return video ? video->frameNumber : frameNumber.load(); }
 };
 
 // Per output stream of a run (join mode: one per group and stream).
@@ -140,8 +144,9 @@ struct TTranscodeState {
     int currentFile = 0;
 
     // Counters of the run.
-    int64_t videoBytes = 0;
-    int64_t audioBytes = 0;
+    std::atomic<int64_t> videoBytes = 0;           // stage (and the worker for copies)
+    std::atomic<int64_t> audioBytes = 0;           // stage (and the worker for copies)
+    std::atomic<int64_t> muxedSize = 0;            // stage: size of output 0 after its last packet
     int64_t extraBytes = 0;
     TVideoCounters videoCounters;
     int frameCounter = 0;                          // decoded pictures (the hook's frame number)
@@ -149,8 +154,12 @@ struct TTranscodeState {
     int64_t lastReportUs = 0;
     int64_t lastLoggedSize = -1;
 
+    // Encoders and muxers of the run: on a thread of their own unless the run is one-threaded.
+    std::unique_ptr<TEncodeStage> encodeStage;
+
     // Set by the caller before the run.
     int64_t progressIntervalUs = 500000;
+    bool oneThread = false;                        // encode on the worker itself
     TTranscodeProgress onProgress;
 
     void FreeRunTables() {
@@ -194,6 +203,10 @@ public:
     // ---- TranscodeLoop.cpp (worker thread) ----
     static void Transcode(TCustomFFmpeg& task);
     static int DecodeAndOutput(TCustomFFmpeg& task, int inputStream, const AVPacket* packet);
+    // Encoded packets, on the encode stage: bitstream filters, then the muxer.
     static void WriteFrame(TCustomFFmpeg& task, TStreamOut& out, AVPacket* packet);
+    // A packet the worker made itself (copies, subtitles; null: end of the bitstream filters), to
+    // WriteFrame through the encode stage, in order with the encoded ones.
+    static void HandOver(TCustomFFmpeg& task, TStreamOut& out, AVPacket* packet);
     static void ProgressReport(TCustomFFmpeg& task, bool isLast, int fileIndex);
 };

@@ -5,6 +5,7 @@
 
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
+#include "engine/EncodeStage.h"
 
 extern "C" {
 #include <libavcodec/dv_profile.h>
@@ -222,6 +223,13 @@ int TVideoOut::Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVi
 }
 
 int TVideoOut::Encode(AVFrame* frame, const TPacketSink& sink) {
+    if (!stage_) return EncodeNow(frame, sink);
+    stage_->Submit(frame, [this, sink](AVFrame* f) { EncodeNow(f, sink); });
+    return 0;
+}
+
+// frame null: drains the encoder and closes the pass-1 log.
+int TVideoOut::EncodeNow(AVFrame* frame, const TPacketSink& sink) {
     if (avcodec_send_frame(enc_, frame) < 0) throw FFmpegException("Video encoding failed");
     av::PacketPtr pkt = av::MakePacket();
     int lastSize = 0;
@@ -236,6 +244,10 @@ int TVideoOut::Encode(AVFrame* frame, const TPacketSink& sink) {
         sink(pkt.get());
         av_packet_unref(pkt.get());
         if (passLog_ && enc_->stats_out) std::fputs(enc_->stats_out, passLog_.get());
+    }
+    if (!frame) {
+        if (passLog_ && enc_->stats_out) std::fputs(enc_->stats_out, passLog_.get());
+        passLog_.reset();
     }
     return lastSize;
 }
@@ -264,8 +276,6 @@ void TVideoOut::Flush(const TPacketSink& sink) {
     if (flushed_) return;
     flushed_ = true;
     Encode(nullptr, sink);
-    if (passLog_ && enc_->stats_out) std::fputs(enc_->stats_out, passLog_.get());
-    passLog_.reset();
 }
 
 void SubtitleOut(AVCodecContext* enc, const AVSubtitle& subtitle, int64_t ptsInStream, AVRational inTimeBase,

@@ -4,7 +4,8 @@
 // pixel format (re-created when the input size changes), encoding. Also the subtitle output.
 //
 // Threads: everything here runs on the task's worker thread; no lock guards these fields. The stop
-// flag is written by another thread and read here between duplicated frames.
+// flag is written by another thread and read here between duplicated frames. With an encode stage
+// the encoder calls (and the pass-1 log) run as the stage's jobs instead, in the same order.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "engine/AudioPath.h"  // TPacketSink
 #include "engine/Previewer.h"
 #include "base/Types.h"
+
+class TEncodeStage;
 
 // Frame counters of a task that the video path raises (read by the progress report).
 struct TVideoCounters {
@@ -79,6 +82,8 @@ public:
 
     // Pass-1 statistics go here when set.
     void SetPassLog(FilePtr log) { passLog_ = std::move(log); }
+    // Encoding goes through this stage from now on (null: at once); Process then returns 0.
+    void SetEncodeStage(TEncodeStage* stage) { stage_ = stage; }
 
     int64_t syncPts = 0;   // frames of the encoder's time base written so far (pts of the next frame)
     int frameNumber = 0;   // frames written
@@ -88,6 +93,7 @@ private:
     const AVFrame* Prepare(const AVFrame* picture, const TVideoSyncSettings& settings);
     void MakeScaler();
     int Encode(AVFrame* frame, const TPacketSink& sink);
+    int EncodeNow(AVFrame* frame, const TPacketSink& sink);
 
     AVCodecContext* enc_;
     int inputFile_, inputStream_;
@@ -101,7 +107,8 @@ private:
     av::FramePtr scaled_;
     av::FramePtr cropped_;
     av::FramePtr work_;
-    FilePtr passLog_;
+    FilePtr passLog_;  // the encoder's side: the stage's once there is one
+    TEncodeStage* stage_ = nullptr;
     bool flushed_ = false;
 };
 
