@@ -94,7 +94,9 @@ void TPlayback::Refresh() {
                 pictureShown_ = true;
                 const double nextTarget =
                     pictSize_ > 1 ? slots_[(pictRead_ + 1) % 2].target : vp.target + videoClock_ - vp.pts;
-                const bool late = !isCapture_ && now > nextTarget;
+                // A paused player shows the one picture it was given, however late: dropping it
+                // would show the next one (start paused on a busy machine showed the second).
+                const bool late = !isCapture_ && !paused_ && now > nextTarget;
                 if (late || seekInProgress_) {
                     skipFactor_ *= 1.05;
                     drop = pictSize_ > 1 || now > nextTarget + 0.5 || seekInProgress_;

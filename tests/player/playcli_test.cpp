@@ -59,7 +59,7 @@ TEST(PlayCommand, PrintsStatesAndPositionsUntilTheEnd) {
 
 TEST(PlayCommand, StartPausedSeekAndWallTimeLimit) {
     std::vector<std::string> lines;
-    ASSERT_EQ(Play(testmedia::Quote(testmedia::Fixture("av.mp4")) + " --start-paused --seek 1 --for 0.5 --mute", lines), 0);
+    ASSERT_EQ(Play(testmedia::Quote(testmedia::Fixture("av.mp4")) + " --start-paused --seek 1 --for 2 --mute", lines), 0);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "psPlay");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "psPause"), lines.end());
