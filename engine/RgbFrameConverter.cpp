@@ -1,5 +1,7 @@
 #include "engine/RgbFrameConverter.h"
 
+#include "engine/RgbFrameConverterYuv.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -143,6 +145,11 @@ bool TRgbFrameConverter::FromBitmap(uint8_t* const data[4], const int linesize[4
         for (int y = 0; y < height; ++y)
             std::memcpy(data[0] + static_cast<ptrdiff_t>(y) * linesize[0],
                         bitmap_.Bits() + static_cast<ptrdiff_t>(y) * rowBytes, static_cast<size_t>(rowBytes));
+        return true;
+    }
+    if (format == AV_PIX_FMT_YUV420P && !(width & 1) && !(height & 1) && HasFastBgrToYuv420()) {
+        const TBitmapView bitmap = View();
+        BgrToYuv420(bitmap.bits, bitmap.stride, data, linesize, width, height);
         return true;
     }
     if (!Prepare(fromRgb_, width, height, kRgbFormat, format)) return false;

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "base/AVPtr.h"
 #include "engine/RgbFrameConverter.h"
+#include "engine/RgbFrameConverterYuv.h"
 
 extern "C" {
 #include <libavutil/common.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -157,6 +160,75 @@ TEST(Converter, RefusesWhatItCannotConvert) {
     // Back into a picture of another size than the bitmap's: refused, nothing written.
     ASSERT_TRUE(conv.ToBitmap(p->data, p->linesize, AV_PIX_FMT_YUV420P, 32, 32));
     EXPECT_FALSE(conv.FromBitmap(p->data, p->linesize, AV_PIX_FMT_YUV420P, 16, 16));
+}
+
+// The own way back into YUV 4:2:0: the vector path gives exactly the scalar reference's bytes at
+// every width (whole vector blocks, a scalar tail, tails alone) and stays within a level or two of
+// the scaler, whose path it replaces.
+struct TYuvCase {
+    int width, height;
+};
+void PrintTo(const TYuvCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class BgrToYuv : public ::testing::TestWithParam<TYuvCase> {};
+
+av::FramePtr NoisyBgr(int width, int height, unsigned seed) {
+    av::FramePtr f = av::MakeFrame();
+    f->format = AV_PIX_FMT_BGR24;
+    f->width = width;
+    f->height = height;
+    EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+    std::mt19937 gen(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x) f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(gen());
+    return f;
+}
+
+av::FramePtr EmptyYuv(int width, int height) {
+    av::FramePtr f = av::MakeFrame();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = width;
+    f->height = height;
+    EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+    return f;
+}
+
+TEST_P(BgrToYuv, VectorPathMatchesTheScalarReference) {
+    if (!HasFastBgrToYuv420()) GTEST_SKIP() << "no vector path on this processor";
+    const TYuvCase c = GetParam();
+    av::FramePtr bgr = NoisyBgr(c.width, c.height, static_cast<unsigned>(c.width * 7 + c.height));
+    av::FramePtr fast = EmptyYuv(c.width, c.height);
+    av::FramePtr reference = EmptyYuv(c.width, c.height);
+    BgrToYuv420(bgr->data[0], bgr->linesize[0], fast->data, fast->linesize, c.width, c.height, TYuvKernel::Best);
+    BgrToYuv420(bgr->data[0], bgr->linesize[0], reference->data, reference->linesize, c.width, c.height,
+                TYuvKernel::Scalar);
+    EXPECT_EQ(MaxPlaneDifference(fast.get(), reference.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BgrToYuv,
+                         ::testing::Values(TYuvCase{2, 2}, TYuvCase{30, 4}, TYuvCase{32, 2}, TYuvCase{34, 6},
+                                           TYuvCase{96, 8}, TYuvCase{1282, 62}, TYuvCase{1920, 16}));
+
+TEST(BgrToYuv, StaysWithinALevelOrTwoOfTheScaler) {
+    constexpr int kWidth = 322, kHeight = 240;
+    // A decoded-like picture in BGR24: the smooth test picture through the scaler.
+    av::FramePtr yuv = MakePicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
+    TRgbFrameConverter conv;
+    ASSERT_TRUE(conv.ToBitmap(yuv->data, yuv->linesize, AV_PIX_FMT_YUV420P, kWidth, kHeight));
+    const TBitmapView bmp = conv.View();
+
+    av::FramePtr ours = EmptyYuv(kWidth, kHeight);
+    BgrToYuv420(bmp.bits, bmp.stride, ours->data, ours->linesize, kWidth, kHeight, TYuvKernel::Scalar);
+    av::FramePtr scaler = EmptyYuv(kWidth, kHeight);
+    av::SwsPtr sws(sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR24, kWidth, kHeight, AV_PIX_FMT_YUV420P,
+                                  TRgbFrameConverter::kScalerFlags, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(sws);
+    const uint8_t* src[4] = {bmp.bits, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {bmp.stride, 0, 0, 0};
+    sws_scale(sws.get(), src, srcStride, 0, kHeight, scaler->data, scaler->linesize);
+    EXPECT_LE(MaxPlaneDifference(ours.get(), scaler.get()), 2);
+    // And the round trip lands as close to the decoded picture as the scaler's does.
+    EXPECT_LE(MaxPlaneDifference(ours.get(), yuv.get()), MaxPlaneDifference(scaler.get(), yuv.get()));
 }
 
 }  // namespace

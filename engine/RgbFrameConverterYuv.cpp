@@ -1,0 +1,170 @@
+#include "engine/RgbFrameConverterYuv.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLMAR_HAVE_AVX2_PATH 1
+#endif
+
+namespace {
+
+// Luma weights x 65536, applied as (value << 8) * weight >> 16: the result keeps 8 fraction bits.
+constexpr int kYR = 16829, kYG = 33039, kYB = 6416;
+// Chroma weights x 32768, applied to the 2x2 sum << 5 with rounding: 7 fraction bits remain.
+constexpr int kUR = -4857, kUG = -9535, kUB = 14392;
+constexpr int kVR = 14392, kVG = -12052, kVB = -2341;
+constexpr int kLumaOffset = (16 << 8) + 128;      // 16 and the rounding half, 8 fraction bits
+constexpr int kChromaOffset = (128 << 7) + 64;    // 128 and the rounding half, 7 fraction bits
+
+// The vector instructions' arithmetic, one value at a time.
+inline int LumaTerm(int value, int weight) { return (value * 256 * weight) >> 16; }
+inline int ChromaTerm(int sum, int weight) { return ((sum << 5) * weight + 16384) >> 15; }
+inline uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+inline uint8_t Luma(const uint8_t* p) {
+    return static_cast<uint8_t>((LumaTerm(p[2], kYR) + LumaTerm(p[1], kYG) + LumaTerm(p[0], kYB) + kLumaOffset) >> 8);
+}
+
+// Columns [from, width) of a row pair; from and width even.
+void RowPairScalar(const uint8_t* row0, const uint8_t* row1, uint8_t* y0, uint8_t* y1, uint8_t* u, uint8_t* v,
+                   int from, int width) {
+    for (int x = from; x < width; x += 2) {
+        const uint8_t* a = row0 + 3 * x;
+        const uint8_t* b = row1 + 3 * x;
+        y0[x] = Luma(a);
+        y0[x + 1] = Luma(a + 3);
+        y1[x] = Luma(b);
+        y1[x + 1] = Luma(b + 3);
+        const int sb = a[0] + a[3] + b[0] + b[3];
+        const int sg = a[1] + a[4] + b[1] + b[4];
+        const int sr = a[2] + a[5] + b[2] + b[5];
+        u[x / 2] = ClampByte(
+            (ChromaTerm(sr, kUR) + ChromaTerm(sg, kUG) + ChromaTerm(sb, kUB) + kChromaOffset) >> 7);
+        v[x / 2] = ClampByte(
+            (ChromaTerm(sr, kVR) + ChromaTerm(sg, kVG) + ChromaTerm(sb, kVB) + kChromaOffset) >> 7);
+    }
+}
+
+#ifdef QUILLMAR_HAVE_AVX2_PATH
+
+// Byte shuffles that gather one channel of 16 pixels out of one of the three 16-byte chunks that
+// hold them (-1 = from another chunk), the same in both 128-bit lanes.
+struct alignas(32) TChannelMasks {
+    int8_t mask[3][3][32];  // [channel][chunk]
+};
+constexpr TChannelMasks MakeChannelMasks() {
+    TChannelMasks t{};
+    for (int channel = 0; channel < 3; ++channel)
+        for (int chunk = 0; chunk < 3; ++chunk)
+            for (int k = 0; k < 16; ++k) {
+                const int at = 3 * k + channel;
+                const int8_t index = static_cast<int8_t>(at / 16 == chunk ? at % 16 : -1);
+                t.mask[channel][chunk][k] = index;
+                t.mask[channel][chunk][k + 16] = index;
+            }
+    return t;
+}
+constexpr TChannelMasks kChannelMasks = MakeChannelMasks();
+
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i Gather(const __m256i chunks[3], int channel) {
+    const auto* m = reinterpret_cast<const __m256i*>(kChannelMasks.mask[channel]);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(chunks[0], _mm256_load_si256(m)),
+                                           _mm256_shuffle_epi8(chunks[1], _mm256_load_si256(m + 1))),
+                           _mm256_shuffle_epi8(chunks[2], _mm256_load_si256(m + 2)));
+}
+
+// 32 pixels into their blue, green and red bytes, in pixel order: each lane takes 16 pixels.
+__attribute__((target("avx2"))) inline void SplitChannels(const uint8_t* p, __m256i& b, __m256i& g, __m256i& r) {
+    const __m256i chunks[3] = {LoadLanes(p, p + 48), LoadLanes(p + 16, p + 64), LoadLanes(p + 32, p + 80)};
+    b = Gather(chunks, 0);
+    g = Gather(chunks, 1);
+    r = Gather(chunks, 2);
+}
+
+__attribute__((target("avx2"))) inline __m256i LumaHalf(__m256i b, __m256i g, __m256i r) {
+    const __m256i terms = _mm256_add_epi16(_mm256_mulhi_epu16(r, _mm256_set1_epi16(static_cast<short>(kYR))),
+                                           _mm256_mulhi_epu16(g, _mm256_set1_epi16(static_cast<short>(kYG))));
+    const __m256i sum = _mm256_add_epi16(
+        terms, _mm256_add_epi16(_mm256_mulhi_epu16(b, _mm256_set1_epi16(static_cast<short>(kYB))),
+                                _mm256_set1_epi16(static_cast<short>(kLumaOffset))));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i Luma32(__m256i b, __m256i g, __m256i r) {
+    // Unpacking with zero below each byte gives value << 8 in 16 bits.
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i low = LumaHalf(_mm256_unpacklo_epi8(z, b), _mm256_unpacklo_epi8(z, g), _mm256_unpacklo_epi8(z, r));
+    const __m256i high = LumaHalf(_mm256_unpackhi_epi8(z, b), _mm256_unpackhi_epi8(z, g), _mm256_unpackhi_epi8(z, r));
+    return _mm256_packus_epi16(low, high);  // lane-wise, so the pixel order comes back
+}
+
+// Sums of the 2x2 blocks (horizontal pairs, then the two rows), << 5 for the rounding multiply.
+__attribute__((target("avx2"))) inline __m256i BlockSum(__m256i top, __m256i bottom) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    return _mm256_slli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(top, ones), _mm256_maddubs_epi16(bottom, ones)), 5);
+}
+
+__attribute__((target("avx2"))) inline __m256i Chroma16(__m256i sb, __m256i sg, __m256i sr, int wr, int wg, int wb) {
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(sr, _mm256_set1_epi16(static_cast<short>(wr))),
+                                          _mm256_mulhrs_epi16(sg, _mm256_set1_epi16(static_cast<short>(wg)))),
+                         _mm256_add_epi16(_mm256_mulhrs_epi16(sb, _mm256_set1_epi16(static_cast<short>(wb))),
+                                          _mm256_set1_epi16(static_cast<short>(kChromaOffset))));
+    return _mm256_srai_epi16(sum, 7);
+}
+
+__attribute__((target("avx2"))) void RowPairAvx2(const uint8_t* row0, const uint8_t* row1, uint8_t* y0, uint8_t* y1,
+                                                 uint8_t* u, uint8_t* v, int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i b0, g0, r0, b1, g1, r1;
+        SplitChannels(row0 + 3 * x, b0, g0, r0);
+        SplitChannels(row1 + 3 * x, b1, g1, r1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y0 + x), Luma32(b0, g0, r0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y1 + x), Luma32(b1, g1, r1));
+        const __m256i sb = BlockSum(b0, b1), sg = BlockSum(g0, g1), sr = BlockSum(r0, r1);
+        const __m256i uv = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(Chroma16(sb, sg, sr, kUR, kUG, kUB), Chroma16(sb, sg, sr, kVR, kVG, kVB)), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(uv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2), _mm256_extracti128_si256(uv, 1));
+    }
+    RowPairScalar(row0, row1, y0, y1, u, v, x, width);
+}
+
+#endif  // QUILLMAR_HAVE_AVX2_PATH
+
+}  // namespace
+
+bool HasFastBgrToYuv420() {
+#ifdef QUILLMAR_HAVE_AVX2_PATH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+void BgrToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* const planes[3], const int linesizes[3], int width,
+                 int height, TYuvKernel kernel) {
+    const bool vector = kernel == TYuvKernel::Best && HasFastBgrToYuv420();
+    for (int y = 0; y + 1 < height; y += 2) {
+        const uint8_t* row0 = bgr + static_cast<ptrdiff_t>(y) * bgrStride;
+        const uint8_t* row1 = row0 + bgrStride;
+        uint8_t* y0 = planes[0] + static_cast<ptrdiff_t>(y) * linesizes[0];
+        uint8_t* y1 = y0 + linesizes[0];
+        uint8_t* u = planes[1] + static_cast<ptrdiff_t>(y / 2) * linesizes[1];
+        uint8_t* v = planes[2] + static_cast<ptrdiff_t>(y / 2) * linesizes[2];
+#ifdef QUILLMAR_HAVE_AVX2_PATH
+        if (vector) {
+            RowPairAvx2(row0, row1, y0, y1, u, v, width);
+            continue;
+        }
+#endif
+        (void)vector;
+        RowPairScalar(row0, row1, y0, y1, u, v, 0, width);
+    }
+}
