@@ -44,6 +44,29 @@ void RowPairScalar(const uint8_t* row0, const uint8_t* row1, uint8_t* y0, uint8_
     }
 }
 
+// YUV 4:2:0 to BGR24 with the scaler's own fixed-point steps (values << 3, 16-bit products keeping
+// their high half, no rounding), so the pictures come out as the scaler's vector path makes them.
+constexpr int kCY = 9539, kCRV = 13075, kCBU = 16525, kCGU = -3209, kCGV = -6660;  // x 8192
+inline int HighHalf(int a, int b) { return (a * b) >> 16; }
+
+// Columns [from, width) of one row; from and width even.
+void YuvRowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr, int from, int width) {
+    for (int x = from; x < width; x += 2) {
+        const int cu = u[x / 2] * 8 - 1024;
+        const int cv = v[x / 2] * 8 - 1024;
+        const int blue = HighHalf(cu, kCBU);
+        const int green = HighHalf(cu, kCGU) + HighHalf(cv, kCGV);
+        const int red = HighHalf(cv, kCRV);
+        for (int k = 0; k < 2; ++k) {
+            const int luma = HighHalf(y[x + k] * 8 - 128, kCY);
+            uint8_t* p = bgr + 3 * (x + k);
+            p[0] = ClampByte(luma + blue);
+            p[1] = ClampByte(luma + green);
+            p[2] = ClampByte(luma + red);
+        }
+    }
+}
+
 #ifdef QUILLMAR_HAVE_AVX2_PATH
 
 // Byte shuffles that gather one channel of 16 pixels out of one of the three 16-byte chunks that
@@ -135,11 +158,76 @@ __attribute__((target("avx2"))) void RowPairAvx2(const uint8_t* row0, const uint
     RowPairScalar(row0, row1, y0, y1, u, v, x, width);
 }
 
+// Byte shuffles that lay out 16 pixels as BGR24 from their three channel registers, in which the
+// even pixels come first and the odd ones after them: [output chunk][channel].
+struct alignas(32) TPackMasks {
+    int8_t mask[3][3][32];
+};
+constexpr TPackMasks MakePackMasks() {
+    TPackMasks t{};
+    for (int chunk = 0; chunk < 3; ++chunk)
+        for (int channel = 0; channel < 3; ++channel)
+            for (int j = 0; j < 16; ++j) {
+                const int at = chunk * 16 + j;
+                const int pixel = at / 3;
+                const int8_t index =
+                    static_cast<int8_t>(at % 3 == channel ? (pixel % 2 ? 8 + pixel / 2 : pixel / 2) : -1);
+                t.mask[chunk][channel][j] = index;
+                t.mask[chunk][channel][j + 16] = index;
+            }
+    return t;
+}
+constexpr TPackMasks kPackMasks = MakePackMasks();
+
+__attribute__((target("avx2"))) inline __m256i PackChunk(__m256i b, __m256i g, __m256i r, int chunk) {
+    const auto* m = reinterpret_cast<const __m256i*>(kPackMasks.mask[chunk]);
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(b, _mm256_load_si256(m)), _mm256_shuffle_epi8(g, _mm256_load_si256(m + 1))),
+        _mm256_shuffle_epi8(r, _mm256_load_si256(m + 2)));
+}
+
+__attribute__((target("avx2"))) void YuvRowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr,
+                                                int width) {
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+    const __m256i lumaOffset = _mm256_set1_epi16(128);
+    const __m256i chromaOffset = _mm256_set1_epi16(1024);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
+        // Each lane: 16 pixels, their 8 chroma samples; even and odd pixels apart.
+        const __m256i cu = _mm256_sub_epi16(
+            _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2))), 3),
+            chromaOffset);
+        const __m256i cv = _mm256_sub_epi16(
+            _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2))), 3),
+            chromaOffset);
+        const __m256i cy = _mm256_set1_epi16(kCY);
+        const __m256i even = _mm256_mulhi_epi16(
+            _mm256_sub_epi16(_mm256_slli_epi16(_mm256_and_si256(luma, lowBytes), 3), lumaOffset), cy);
+        const __m256i odd =
+            _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(_mm256_srli_epi16(luma, 8), 3), lumaOffset), cy);
+        const __m256i blue = _mm256_mulhi_epi16(cu, _mm256_set1_epi16(kCBU));
+        const __m256i green = _mm256_add_epi16(_mm256_mulhi_epi16(cu, _mm256_set1_epi16(kCGU)),
+                                               _mm256_mulhi_epi16(cv, _mm256_set1_epi16(kCGV)));
+        const __m256i red = _mm256_mulhi_epi16(cv, _mm256_set1_epi16(kCRV));
+        const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(even, blue), _mm256_add_epi16(odd, blue));
+        const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(even, green), _mm256_add_epi16(odd, green));
+        const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(even, red), _mm256_add_epi16(odd, red));
+        // Lane 0 holds bytes 0..47 of the 96, lane 1 bytes 48..95.
+        const __m256i c0 = PackChunk(b, g, r, 0), c1 = PackChunk(b, g, r, 1), c2 = PackChunk(b, g, r, 2);
+        auto* out = reinterpret_cast<__m256i*>(bgr + 3 * x);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(c0, c1, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(c2, c0, 0x30));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(c1, c2, 0x31));
+    }
+    YuvRowScalar(y, u, v, bgr, x, width);
+}
+
 #endif  // QUILLMAR_HAVE_AVX2_PATH
 
 }  // namespace
 
-bool HasFastBgrToYuv420() {
+bool HasFastYuv420Conversion() {
 #ifdef QUILLMAR_HAVE_AVX2_PATH
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
@@ -150,7 +238,7 @@ bool HasFastBgrToYuv420() {
 
 void BgrToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* const planes[3], const int linesizes[3], int width,
                  int height, TYuvKernel kernel) {
-    const bool vector = kernel == TYuvKernel::Best && HasFastBgrToYuv420();
+    const bool vector = kernel == TYuvKernel::Best && HasFastYuv420Conversion();
     for (int y = 0; y + 1 < height; y += 2) {
         const uint8_t* row0 = bgr + static_cast<ptrdiff_t>(y) * bgrStride;
         const uint8_t* row1 = row0 + bgrStride;
@@ -166,5 +254,24 @@ void BgrToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* const planes[3], co
 #endif
         (void)vector;
         RowPairScalar(row0, row1, y0, y1, u, v, 0, width);
+    }
+}
+
+void Yuv420ToBgr(const uint8_t* const planes[3], const int linesizes[3], uint8_t* bgr, int bgrStride, int width,
+                 int height, TYuvKernel kernel) {
+    const bool vector = kernel == TYuvKernel::Best && HasFastYuv420Conversion();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* luma = planes[0] + static_cast<ptrdiff_t>(y) * linesizes[0];
+        const uint8_t* u = planes[1] + static_cast<ptrdiff_t>(y / 2) * linesizes[1];
+        const uint8_t* v = planes[2] + static_cast<ptrdiff_t>(y / 2) * linesizes[2];
+        uint8_t* row = bgr + static_cast<ptrdiff_t>(y) * bgrStride;
+#ifdef QUILLMAR_HAVE_AVX2_PATH
+        if (vector) {
+            YuvRowAvx2(luma, u, v, row, width);
+            continue;
+        }
+#endif
+        (void)vector;
+        YuvRowScalar(luma, u, v, row, 0, width);
     }
 }

@@ -162,9 +162,9 @@ TEST(Converter, RefusesWhatItCannotConvert) {
     EXPECT_FALSE(conv.FromBitmap(p->data, p->linesize, AV_PIX_FMT_YUV420P, 16, 16));
 }
 
-// The own way back into YUV 4:2:0: the vector path gives exactly the scalar reference's bytes at
+// The own conversions of YUV 4:2:0: the vector path gives exactly the scalar reference's bytes at
 // every width (whole vector blocks, a scalar tail, tails alone) and stays within a level or two of
-// the scaler, whose path it replaces.
+// the scaler, whose path it replaces (to the bitmap it is the scaler's arithmetic: exact on x86).
 struct TYuvCase {
     int width, height;
 };
@@ -194,7 +194,7 @@ av::FramePtr EmptyYuv(int width, int height) {
 }
 
 TEST_P(BgrToYuv, VectorPathMatchesTheScalarReference) {
-    if (!HasFastBgrToYuv420()) GTEST_SKIP() << "no vector path on this processor";
+    if (!HasFastYuv420Conversion()) GTEST_SKIP() << "no vector path on this processor";
     const TYuvCase c = GetParam();
     av::FramePtr bgr = NoisyBgr(c.width, c.height, static_cast<unsigned>(c.width * 7 + c.height));
     av::FramePtr fast = EmptyYuv(c.width, c.height);
@@ -203,11 +203,35 @@ TEST_P(BgrToYuv, VectorPathMatchesTheScalarReference) {
     BgrToYuv420(bgr->data[0], bgr->linesize[0], reference->data, reference->linesize, c.width, c.height,
                 TYuvKernel::Scalar);
     EXPECT_EQ(MaxPlaneDifference(fast.get(), reference.get()), 0);
+
+    // And the other way, from noisy planes.
+    av::FramePtr fastBgr = NoisyBgr(c.width, c.height, 1);
+    av::FramePtr referenceBgr = NoisyBgr(c.width, c.height, 2);
+    Yuv420ToBgr(fast->data, fast->linesize, fastBgr->data[0], fastBgr->linesize[0], c.width, c.height,
+                TYuvKernel::Best);
+    Yuv420ToBgr(fast->data, fast->linesize, referenceBgr->data[0], referenceBgr->linesize[0], c.width, c.height,
+                TYuvKernel::Scalar);
+    EXPECT_EQ(MaxPlaneDifference(fastBgr.get(), referenceBgr.get()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BgrToYuv,
                          ::testing::Values(TYuvCase{2, 2}, TYuvCase{30, 4}, TYuvCase{32, 2}, TYuvCase{34, 6},
                                            TYuvCase{96, 8}, TYuvCase{1282, 62}, TYuvCase{1920, 16}));
+
+TEST(BgrToYuv, ToTheBitmapAsTheScalerDoes) {
+    constexpr int kWidth = 130, kHeight = 34;
+    av::FramePtr bgr = NoisyBgr(kWidth, kHeight, 3);
+    av::FramePtr yuv = EmptyYuv(kWidth, kHeight);
+    BgrToYuv420(bgr->data[0], bgr->linesize[0], yuv->data, yuv->linesize, kWidth, kHeight);  // noisy planes
+    av::FramePtr ours = NoisyBgr(kWidth, kHeight, 4);
+    Yuv420ToBgr(yuv->data, yuv->linesize, ours->data[0], ours->linesize[0], kWidth, kHeight, TYuvKernel::Scalar);
+    av::FramePtr scaler = NoisyBgr(kWidth, kHeight, 5);
+    av::SwsPtr sws(sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGR24,
+                                  TRgbFrameConverter::kScalerFlags, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(sws);
+    sws_scale(sws.get(), yuv->data, yuv->linesize, 0, kHeight, scaler->data, scaler->linesize);
+    EXPECT_LE(MaxPlaneDifference(ours.get(), scaler.get()), 1);
+}
 
 TEST(BgrToYuv, StaysWithinALevelOrTwoOfTheScaler) {
     constexpr int kWidth = 322, kHeight = 240;
