@@ -20,13 +20,19 @@ extern "C" {
 
 namespace {
 
-// A smooth picture (ramps, no sharp edges) so that a bicubic round trip stays close.
-av::FramePtr MakePicture(AVPixelFormat format, int width, int height) {
+// A picture with its own buffer; its pixels are unspecified.
+av::FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
     av::FramePtr f = av::MakeFrame();
     f->format = format;
     f->width = width;
     f->height = height;
     EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+    return f;
+}
+
+// A smooth picture (ramps, no sharp edges) so that a bicubic round trip stays close.
+av::FramePtr MakePicture(AVPixelFormat format, int width, int height) {
+    av::FramePtr f = AllocPicture(format, width, height);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     if (format == AV_PIX_FMT_BGR24) {
         for (int y = 0; y < height; ++y)
@@ -173,23 +179,10 @@ void PrintTo(const TYuvCase& c, std::ostream* os) { *os << c.width << "x" << c.h
 class BgrToYuv : public ::testing::TestWithParam<TYuvCase> {};
 
 av::FramePtr NoisyBgr(int width, int height, unsigned seed) {
-    av::FramePtr f = av::MakeFrame();
-    f->format = AV_PIX_FMT_BGR24;
-    f->width = width;
-    f->height = height;
-    EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+    av::FramePtr f = AllocPicture(AV_PIX_FMT_BGR24, width, height);
     std::mt19937 gen(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width * 3; ++x) f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(gen());
-    return f;
-}
-
-av::FramePtr EmptyYuv(int width, int height) {
-    av::FramePtr f = av::MakeFrame();
-    f->format = AV_PIX_FMT_YUV420P;
-    f->width = width;
-    f->height = height;
-    EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
     return f;
 }
 
@@ -197,8 +190,8 @@ TEST_P(BgrToYuv, VectorPathMatchesTheScalarReference) {
     if (!HasFastYuv420Conversion()) GTEST_SKIP() << "no vector path on this processor";
     const TYuvCase c = GetParam();
     av::FramePtr bgr = NoisyBgr(c.width, c.height, static_cast<unsigned>(c.width * 7 + c.height));
-    av::FramePtr fast = EmptyYuv(c.width, c.height);
-    av::FramePtr reference = EmptyYuv(c.width, c.height);
+    av::FramePtr fast = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
+    av::FramePtr reference = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
     BgrToYuv420(bgr->data[0], bgr->linesize[0], fast->data, fast->linesize, c.width, c.height, TYuvKernel::Best);
     BgrToYuv420(bgr->data[0], bgr->linesize[0], reference->data, reference->linesize, c.width, c.height,
                 TYuvKernel::Scalar);
@@ -221,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BgrToYuv,
 TEST(BgrToYuv, ToTheBitmapAsTheScalerDoes) {
     constexpr int kWidth = 130, kHeight = 34;
     av::FramePtr bgr = NoisyBgr(kWidth, kHeight, 3);
-    av::FramePtr yuv = EmptyYuv(kWidth, kHeight);
+    av::FramePtr yuv = AllocPicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
     BgrToYuv420(bgr->data[0], bgr->linesize[0], yuv->data, yuv->linesize, kWidth, kHeight);  // noisy planes
     av::FramePtr ours = NoisyBgr(kWidth, kHeight, 4);
     Yuv420ToBgr(yuv->data, yuv->linesize, ours->data[0], ours->linesize[0], kWidth, kHeight, TYuvKernel::Scalar);
@@ -241,9 +234,9 @@ TEST(BgrToYuv, StaysWithinALevelOrTwoOfTheScaler) {
     ASSERT_TRUE(conv.ToBitmap(yuv->data, yuv->linesize, AV_PIX_FMT_YUV420P, kWidth, kHeight));
     const TBitmapView bmp = conv.View();
 
-    av::FramePtr ours = EmptyYuv(kWidth, kHeight);
+    av::FramePtr ours = AllocPicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
     BgrToYuv420(bmp.bits, bmp.stride, ours->data, ours->linesize, kWidth, kHeight, TYuvKernel::Scalar);
-    av::FramePtr scaler = EmptyYuv(kWidth, kHeight);
+    av::FramePtr scaler = AllocPicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
     av::SwsPtr sws(sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR24, kWidth, kHeight, AV_PIX_FMT_YUV420P,
                                   TRgbFrameConverter::kScalerFlags, nullptr, nullptr, nullptr));
     ASSERT_TRUE(sws);
