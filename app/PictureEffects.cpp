@@ -101,12 +101,6 @@ std::array<uint8_t, 256> TPictureAdjust::LevelTable(int32_t brightness, int32_t 
     return table;
 }
 
-std::array<int64_t, 256> TPictureAdjust::SaturationTable(int32_t saturation) {
-    std::array<int64_t, 256> table{};
-    for (int m = 0; m < 256; ++m) table[m] = ((m + 1) * static_cast<int64_t>(saturation)) >> 8;
-    return table;
-}
-
 std::array<uint8_t, 256> TPictureAdjust::ExposureTable(float exposure) {
     std::array<uint8_t, 256> table{};
     const bool off = exposure == 0.0f || !std::isfinite(exposure);
@@ -132,59 +126,22 @@ TPictureAdjust::TPictureAdjust(const PictureSettings& s)
     : TPictureAdjust(s.HasColorAdjust(), s.Brightness, s.Contrast, s.Saturation, static_cast<float>(s.Exposure)) {}
 
 TPictureAdjust::TPictureAdjust(bool color, int32_t brightness, int32_t contrast, int32_t saturation,
-                               float exposure)
-    : color_(color), exposure_(exposure != 0.0f && std::isfinite(exposure)) {
+                               float exposure) {
     std::array<uint8_t, 256> level{};
     for (int i = 0; i < 256; ++i) level[i] = static_cast<uint8_t>(i);
-    if (color_) level = LevelTable(brightness, contrast);
-    if (exposure_) {
+    if (color) level = LevelTable(brightness, contrast);
+    if (exposure != 0.0f && std::isfinite(exposure)) {
         const std::array<uint8_t, 256> curve = ExposureTable(exposure);
         for (int i = 0; i < 256; ++i) level[i] = curve[level[i]];
     }
-    levels_ = level;
-    if (!color_) return;
-
-    // A channel depends only on itself and on its pixel's floored average, so one table per average
-    // holds the whole colour step: avg - S[avg] + S[v], clamped, through the levels.
-    const std::array<int64_t, 256> sat = SaturationTable(saturation);
-    byAverage_.resize(256 * 256);
-    for (int a = 0; a < 256; ++a) {
-        const int64_t grey = a - sat[a];
-        uint8_t* row = byAverage_.data() + a * 256;
-        for (int v = 0; v < 256; ++v) row[v] = levels_[ClampByte(grey + sat[v])];
-    }
+    rows_ = TAdjustRows(level, color, saturation);
 }
 
-void TPictureAdjust::Apply(const TBitmapView& frame) const {
+void TPictureAdjust::Apply(const TBitmapView& frame, TAdjustKernel kernel) const {
     if (!Active() || !Usable(frame)) return;
-    ForEachBand(frame, [this, &frame](int from, int to) { ApplyRows(frame, from, to); });
-}
-
-void TPictureAdjust::ApplyRows(const TBitmapView& frame, int from, int to) const {
-    const int width = frame.width;
-    if (!color_) {
-        const uint8_t* level = levels_.data();
-        const int bytes = width * 3;
-        for (int y = from; y < to; ++y) {
-            uint8_t* p = frame.Row(y);
-            for (int i = 0; i < bytes; ++i) p[i] = level[p[i]];
-        }
-        return;
-    }
-    const uint8_t* table = byAverage_.data();
-    for (int y = from; y < to; ++y) {
-        uint8_t* p = frame.Row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const unsigned average = (unsigned{p[0]} + p[1] + p[2]) / 3;
-            const uint8_t* row = table + average * 256;
-            const uint8_t b0 = row[p[0]];
-            const uint8_t b1 = row[p[1]];
-            const uint8_t b2 = row[p[2]];
-            p[0] = b0;
-            p[1] = b1;
-            p[2] = b2;
-        }
-    }
+    ForEachBand(frame, [this, &frame, kernel](int from, int to) {
+        for (int y = from; y < to; ++y) rows_.Apply(frame.Row(y), frame.width, kernel);
+    });
 }
 
 void ApplyColorAdjust(const TBitmapView& frame, int32_t brightness, int32_t contrast, int32_t saturation) {

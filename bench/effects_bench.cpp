@@ -105,12 +105,31 @@ void BM_Exposure(benchmark::State& state) {
 }
 BENCHMARK(BM_Exposure)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument: the row kernel (0 the best this processor has, 1 the table loops, 2 AVX2, 3 AVX-512 VBMI).
 void BM_ColorAndExposureFused(benchmark::State& state) {
+    const auto kernel = static_cast<TAdjustKernel>(state.range(0));
+    if (!HasAdjustKernel(kernel)) {
+        state.SkipWithError("this processor lacks the kernel");
+        return;
+    }
     TFrameBench bench(state);
     const TPictureAdjust adjust(AllSettings());
-    for (auto _ : state) adjust.Apply(bench.Fresh());
+    for (auto _ : state) adjust.Apply(bench.Fresh(), kernel);
 }
-BENCHMARK(BM_ColorAndExposureFused)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorAndExposureFused)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Exposure alone (one look-up per byte), by kernel as above.
+void BM_ExposureKernel(benchmark::State& state) {
+    const auto kernel = static_cast<TAdjustKernel>(state.range(0));
+    if (!HasAdjustKernel(kernel)) {
+        state.SkipWithError("this processor lacks the kernel");
+        return;
+    }
+    TFrameBench bench(state);
+    const TPictureAdjust adjust(false, 256, 0, 256, 90.0f);
+    for (auto _ : state) adjust.Apply(bench.Fresh(), kernel);
+}
+BENCHMARK(BM_ExposureKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildTables(benchmark::State& state) {
     const PictureSettings s = AllSettings();

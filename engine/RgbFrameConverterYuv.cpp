@@ -1,9 +1,6 @@
 #include "engine/RgbFrameConverterYuv.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define QUILLMAR_HAVE_AVX2_PATH 1
-#endif
+#include "base/Bgr24Avx2.h"
 
 namespace {
 
@@ -69,44 +66,7 @@ void YuvRowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t*
 
 #ifdef QUILLMAR_HAVE_AVX2_PATH
 
-// Byte shuffles that gather one channel of 16 pixels out of one of the three 16-byte chunks that
-// hold them (-1 = from another chunk), the same in both 128-bit lanes.
-struct alignas(32) TChannelMasks {
-    int8_t mask[3][3][32];  // [channel][chunk]
-};
-constexpr TChannelMasks MakeChannelMasks() {
-    TChannelMasks t{};
-    for (int channel = 0; channel < 3; ++channel)
-        for (int chunk = 0; chunk < 3; ++chunk)
-            for (int k = 0; k < 16; ++k) {
-                const int at = 3 * k + channel;
-                const int8_t index = static_cast<int8_t>(at / 16 == chunk ? at % 16 : -1);
-                t.mask[channel][chunk][k] = index;
-                t.mask[channel][chunk][k + 16] = index;
-            }
-    return t;
-}
-constexpr TChannelMasks kChannelMasks = MakeChannelMasks();
-
-__attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
-}
-
-__attribute__((target("avx2"))) inline __m256i Gather(const __m256i chunks[3], int channel) {
-    const auto* m = reinterpret_cast<const __m256i*>(kChannelMasks.mask[channel]);
-    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(chunks[0], _mm256_load_si256(m)),
-                                           _mm256_shuffle_epi8(chunks[1], _mm256_load_si256(m + 1))),
-                           _mm256_shuffle_epi8(chunks[2], _mm256_load_si256(m + 2)));
-}
-
-// 32 pixels into their blue, green and red bytes, in pixel order: each lane takes 16 pixels.
-__attribute__((target("avx2"))) inline void SplitChannels(const uint8_t* p, __m256i& b, __m256i& g, __m256i& r) {
-    const __m256i chunks[3] = {LoadLanes(p, p + 48), LoadLanes(p + 16, p + 64), LoadLanes(p + 32, p + 80)};
-    b = Gather(chunks, 0);
-    g = Gather(chunks, 1);
-    r = Gather(chunks, 2);
-}
+using bgr24avx2::SplitChannels;
 
 __attribute__((target("avx2"))) inline __m256i LumaHalf(__m256i b, __m256i g, __m256i r) {
     const __m256i terms = _mm256_add_epi16(_mm256_mulhi_epu16(r, _mm256_set1_epi16(static_cast<short>(kYR))),
@@ -158,34 +118,6 @@ __attribute__((target("avx2"))) void RowPairAvx2(const uint8_t* row0, const uint
     RowPairScalar(row0, row1, y0, y1, u, v, x, width);
 }
 
-// Byte shuffles that lay out 16 pixels as BGR24 from their three channel registers, in which the
-// even pixels come first and the odd ones after them: [output chunk][channel].
-struct alignas(32) TPackMasks {
-    int8_t mask[3][3][32];
-};
-constexpr TPackMasks MakePackMasks() {
-    TPackMasks t{};
-    for (int chunk = 0; chunk < 3; ++chunk)
-        for (int channel = 0; channel < 3; ++channel)
-            for (int j = 0; j < 16; ++j) {
-                const int at = chunk * 16 + j;
-                const int pixel = at / 3;
-                const int8_t index =
-                    static_cast<int8_t>(at % 3 == channel ? (pixel % 2 ? 8 + pixel / 2 : pixel / 2) : -1);
-                t.mask[chunk][channel][j] = index;
-                t.mask[chunk][channel][j + 16] = index;
-            }
-    return t;
-}
-constexpr TPackMasks kPackMasks = MakePackMasks();
-
-__attribute__((target("avx2"))) inline __m256i PackChunk(__m256i b, __m256i g, __m256i r, int chunk) {
-    const auto* m = reinterpret_cast<const __m256i*>(kPackMasks.mask[chunk]);
-    return _mm256_or_si256(
-        _mm256_or_si256(_mm256_shuffle_epi8(b, _mm256_load_si256(m)), _mm256_shuffle_epi8(g, _mm256_load_si256(m + 1))),
-        _mm256_shuffle_epi8(r, _mm256_load_si256(m + 2)));
-}
-
 __attribute__((target("avx2"))) void YuvRowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* bgr,
                                                 int width) {
     const __m256i lowBytes = _mm256_set1_epi16(0xFF);
@@ -213,12 +145,7 @@ __attribute__((target("avx2"))) void YuvRowAvx2(const uint8_t* y, const uint8_t*
         const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(even, blue), _mm256_add_epi16(odd, blue));
         const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(even, green), _mm256_add_epi16(odd, green));
         const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(even, red), _mm256_add_epi16(odd, red));
-        // Lane 0 holds bytes 0..47 of the 96, lane 1 bytes 48..95.
-        const __m256i c0 = PackChunk(b, g, r, 0), c1 = PackChunk(b, g, r, 1), c2 = PackChunk(b, g, r, 2);
-        auto* out = reinterpret_cast<__m256i*>(bgr + 3 * x);
-        _mm256_storeu_si256(out, _mm256_permute2x128_si256(c0, c1, 0x20));
-        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(c2, c0, 0x30));
-        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(c1, c2, 0x31));
+        bgr24avx2::StoreChannels<bgr24avx2::TLaneOrder::EvenOdd>(bgr + 3 * x, b, g, r);
     }
     YuvRowScalar(y, u, v, bgr, x, width);
 }
