@@ -234,6 +234,10 @@ TAdjustRows::TAdjustRows(const std::array<uint8_t, 256>& levels, bool color, int
     }
 }
 
+bool TAdjustRows::Vector(TAdjustKernel kernel) const {
+    return Resolve(kernel) != TAdjustKernel::Scalar && (!color_ || vectorColor_);
+}
+
 void TAdjustRows::Apply(uint8_t* row, int width, TAdjustKernel kernel) const {
     if (!Active() || width <= 0) return;
     kernel = Resolve(kernel);

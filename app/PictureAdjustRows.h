@@ -28,6 +28,8 @@ public:
     TAdjustRows(const std::array<uint8_t, 256>& levels, bool color, int32_t saturation);
 
     bool Active() const { return color_ || !levelsIdentity_; }
+    // Whether `kernel` runs these rows in vector code on this processor (most of each row).
+    bool Vector(TAdjustKernel kernel) const;
     // Adjusts `width` pixels (3 bytes each) in place. A kernel the processor lacks runs as Scalar.
     void Apply(uint8_t* row, int width, TAdjustKernel kernel = TAdjustKernel::Best) const;
 

@@ -22,10 +22,13 @@ bool Usable(const TConstBitmapView& image) {
 
 uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
-// Rows of a big frame are split into bands that run at once on this thread and a few helpers: the
-// look-ups are memory bound and a 1080p frame takes milliseconds on one core. Below about a quarter
-// of a megapixel a band would cost more in thread start-up than it saves.
-constexpr int64_t kPixelsPerBand = 256 * 1024;
+// Rows of a big frame are split into bands that run at once on this thread and a few helpers.
+// The table loops take milliseconds on a 1080p frame, so a band of about a quarter of a megapixel
+// pays for its thread's start. The vector kernels do a 1080p frame in under a millisecond, and
+// there a helper thread per frame measured no faster on a busy two-core machine, so they split
+// only frames above 1080p.
+constexpr int64_t kPixelsPerScalarBand = 256 * 1024;
+constexpr int64_t kPixelsPerVectorBand = 2 * 1024 * 1024;
 constexpr unsigned kMaxBands = 4;
 
 // Cores this process may run on (its affinity, which containers and taskset narrow).
@@ -40,11 +43,11 @@ unsigned UsableCores() {
 }
 
 template <class Work>
-void ForEachBand(const TBitmapView& frame, const Work& work) {
+void ForEachBand(const TBitmapView& frame, int64_t pixelsPerBand, const Work& work) {
     const int64_t pixels = static_cast<int64_t>(frame.width) * frame.height;
     const unsigned cores = UsableCores();
     const int bands = static_cast<int>(
-        std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min(cores, kMaxBands)));
+        std::clamp<int64_t>(pixels / pixelsPerBand, 1, std::min(cores, kMaxBands)));
     const auto bandStart = [&](int b) { return static_cast<int>(static_cast<int64_t>(frame.height) * b / bands); };
     std::vector<std::jthread> helpers;
     for (int b = 1; b < bands; ++b) {
@@ -139,7 +142,8 @@ TPictureAdjust::TPictureAdjust(bool color, int32_t brightness, int32_t contrast,
 
 void TPictureAdjust::Apply(const TBitmapView& frame, TAdjustKernel kernel) const {
     if (!Active() || !Usable(frame)) return;
-    ForEachBand(frame, [this, &frame, kernel](int from, int to) {
+    const int64_t pixelsPerBand = rows_.Vector(kernel) ? kPixelsPerVectorBand : kPixelsPerScalarBand;
+    ForEachBand(frame, pixelsPerBand, [this, &frame, kernel](int from, int to) {
         for (int y = from; y < to; ++y) rows_.Apply(frame.Row(y), frame.width, kernel);
     });
 }

@@ -190,33 +190,37 @@ TEST(ColorAdjust, BottomUpRowsAndUnusableFrames) {
 }
 
 // Frames big enough to be adjusted in bands on several threads: every row, the band edges among
-// them, gets what the formulas give, padding bytes stay, and bottom-up rows come out the same.
+// them, gets what the formulas give, padding bytes stay, and bottom-up rows come out the same. The
+// table loops split this frame into bands; the vector kernels split only bigger ones (below).
 TEST(ColorAdjust, BigFramesInBandsMatchTheFormulas) {
     const int w = 1279, h = 723;  // odd sizes, so the bands split unevenly and rows carry padding
     TBitmap24 base = RandomFrame(w, h, 21);
-    TBitmap24 down = base;
-    TBitmap24 up = base;
     const TPictureAdjust adjust(true, 300, 25, 150, 60.0f);
-    adjust.Apply(down.View());
-    TBitmapView upView = up.View();
-    upView.bits = up.View().Row(h - 1);
-    upView.stride = -up.Stride();
-    adjust.Apply(upView);
-    EXPECT_EQ(Bytes(up), Bytes(down));
-    int bad = 0;
-    for (int y = 0; y < h && bad < 3; ++y) {
-        for (int x = 0; x < w && bad < 3; ++x) {
-            Px want = RefColor(PixelAt(base.View(), x, y), 300, 25, 150);
-            for (int& ch : want) ch = RefExposure(ch, 60);
-            if (PixelAt(down.View(), x, y) != want) {
-                ++bad;
-                ADD_FAILURE() << "pixel " << x << "," << y;
+    for (TAdjustKernel kernel : {TAdjustKernel::Best, TAdjustKernel::Scalar}) {
+        SCOPED_TRACE(static_cast<int>(kernel));
+        TBitmap24 down = base;
+        TBitmap24 up = base;
+        adjust.Apply(down.View(), kernel);
+        TBitmapView upView = up.View();
+        upView.bits = up.View().Row(h - 1);
+        upView.stride = -up.Stride();
+        adjust.Apply(upView, kernel);
+        EXPECT_EQ(Bytes(up), Bytes(down));
+        int bad = 0;
+        for (int y = 0; y < h && bad < 3; ++y) {
+            for (int x = 0; x < w && bad < 3; ++x) {
+                Px want = RefColor(PixelAt(base.View(), x, y), 300, 25, 150);
+                for (int& ch : want) ch = RefExposure(ch, 60);
+                if (PixelAt(down.View(), x, y) != want) {
+                    ++bad;
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
             }
-        }
-        for (int i = w * 3; i < down.Stride(); ++i) {
-            if (down.View().Row(y)[i] != base.View().Row(y)[i]) {
-                ++bad;
-                ADD_FAILURE() << "padding of row " << y;
+            for (int i = w * 3; i < down.Stride(); ++i) {
+                if (down.View().Row(y)[i] != base.View().Row(y)[i]) {
+                    ++bad;
+                    ADD_FAILURE() << "padding of row " << y;
+                }
             }
         }
     }
@@ -229,6 +233,20 @@ TEST(ColorAdjust, BigFramesInBandsMatchTheFormulas) {
                 ASSERT_EQ(PixelAt(exposed.View(), x, y)[ch], RefExposure(PixelAt(base.View(), x, y)[ch], -120))
                     << x << "," << y;
     ASSERT_EQ(PixelAt(exposed.View(), w - 1, h - 1)[2], RefExposure(PixelAt(base.View(), w - 1, h - 1)[2], -120));
+}
+
+// A frame above 1080p, which the vector kernels split into bands too, comes out as from the
+// table loops, colour and exposure alone alike.
+TEST(ColorAdjust, BiggerFramesInVectorBandsMatchTheTableLoops) {
+    TBitmap24 base = RandomFrame(2901, 1501, 22);
+    for (const TPictureAdjust& adjust : {TPictureAdjust(true, 200, -30, 400, -45.0f),
+                                         TPictureAdjust(false, 256, 0, 256, 75.0f)}) {
+        TBitmap24 want = base;
+        TBitmap24 got = base;
+        adjust.Apply(want.View(), TAdjustKernel::Scalar);
+        adjust.Apply(got.View());
+        EXPECT_TRUE(Bytes(got) == Bytes(want));
+    }
 }
 
 // Every pixel average with every level it can be paired with, the level in each of the three
