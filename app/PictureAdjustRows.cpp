@@ -46,14 +46,14 @@ __attribute__((target("avx2"))) inline __m256i LookupAvx2(const TAdjustRows::TNi
     const __m256i sixteen = _mm256_set1_epi8(16);
     // The halves are two independent chains; unrolled so that they interleave.
     __m256i w[2] = {index, _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80)))};
-    __m256i r[2] = {_mm256_shuffle_epi8(_mm256_load_si256(step), w[0]),
-                    _mm256_shuffle_epi8(_mm256_load_si256(step + 8), w[1])};
+    __m256i r[2] = {_mm256_shuffle_epi8(_mm256_loadu_si256(step), w[0]),
+                    _mm256_shuffle_epi8(_mm256_loadu_si256(step + 8), w[1])};
 #pragma GCC unroll 8
     for (int h = 1; h < 8; ++h)
 #pragma GCC unroll 2
         for (int half = 0; half < 2; ++half) {
             w[half] = _mm256_subs_epi8(w[half], sixteen);
-            r[half] = _mm256_xor_si256(r[half], _mm256_shuffle_epi8(_mm256_load_si256(step + 8 * half + h), w[half]));
+            r[half] = _mm256_xor_si256(r[half], _mm256_shuffle_epi8(_mm256_loadu_si256(step + 8 * half + h), w[half]));
         }
     return _mm256_xor_si256(r[0], r[1]);
 }
@@ -108,7 +108,9 @@ __attribute__((target("avx2"))) inline void Saturate(__m256i& b, __m256i& g, __m
 }
 
 // Each kernel does whole blocks of 32 bytes (levels) or 32 pixels (colour) and returns how many it
-// did; the table loops do the rest of the row.
+// did; the table loops do the rest of the row. The AVX2 and VBMI loops are written out twice: code
+// shared between them would have to be compiled for the smaller instruction set, and the VBMI
+// look-up cannot be inlined into it.
 __attribute__((target("avx2"))) int LevelsAvx2(uint8_t* p, int bytes, const TAdjustRows::TNibbleSteps& steps) {
     int i = 0;
     for (; i + 32 <= bytes; i += 32) {
@@ -240,7 +242,11 @@ bool TAdjustRows::Vector(TAdjustKernel kernel) const {
 
 void TAdjustRows::Apply(uint8_t* row, int width, TAdjustKernel kernel) const {
     if (!Active() || width <= 0) return;
+#ifdef QUILLMAR_HAVE_AVX2_PATH
     kernel = Resolve(kernel);
+#else
+    (void)kernel;
+#endif
     if (!color_) {
         const int bytes = width * 3;
         int done = 0;

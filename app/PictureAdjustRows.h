@@ -34,9 +34,10 @@ public:
     void Apply(uint8_t* row, int width, TAdjustKernel kernel = TAdjustKernel::Best) const;
 
     // The nibble-shuffle form of a byte table: 16 rows of 16 bytes, each twice (one per 128-bit
-    // lane); row h of either half holds the table's 16 entries from 16h on (from 128 + 16h on for the
-    // upper half) xor those of row h - 1, so the rows up to a byte's high nibble xor to its entry.
-    struct alignas(32) TNibbleSteps {
+    // lane). Rows 0..7 cover entries 0..127, rows 8..15 entries 128..255: the first row of a half
+    // holds its first 16 entries, every later row its next 16 xor the 16 before them, so the rows of
+    // a half up to an entry's own xor to it.
+    struct TNibbleSteps {
         uint8_t step[16][32];
     };
 
