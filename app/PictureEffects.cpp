@@ -22,10 +22,13 @@ bool Usable(const TConstBitmapView& image) {
 
 uint8_t ClampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
-// Rows of a big frame are split into bands that run at once on this thread and a few helpers: the
-// look-ups are memory bound and a 1080p frame takes milliseconds on one core. Below about a quarter
-// of a megapixel a band would cost more in thread start-up than it saves.
-constexpr int64_t kPixelsPerBand = 256 * 1024;
+// Rows of a big frame are split into bands that run at once on this thread and a few helpers.
+// The table loops take milliseconds on a 1080p frame, so a band of about a quarter of a megapixel
+// pays for its thread's start. The vector kernels do a 1080p frame in under a millisecond, and
+// there a helper thread per frame measured no faster on a busy two-core machine, so they split
+// only frames above 1080p.
+constexpr int64_t kPixelsPerScalarBand = 256 * 1024;
+constexpr int64_t kPixelsPerVectorBand = 2 * 1024 * 1024;
 constexpr unsigned kMaxBands = 4;
 
 // Cores this process may run on (its affinity, which containers and taskset narrow).
@@ -40,11 +43,11 @@ unsigned UsableCores() {
 }
 
 template <class Work>
-void ForEachBand(const TBitmapView& frame, const Work& work) {
+void ForEachBand(const TBitmapView& frame, int64_t pixelsPerBand, const Work& work) {
     const int64_t pixels = static_cast<int64_t>(frame.width) * frame.height;
     const unsigned cores = UsableCores();
     const int bands = static_cast<int>(
-        std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min(cores, kMaxBands)));
+        std::clamp<int64_t>(pixels / pixelsPerBand, 1, std::min(cores, kMaxBands)));
     const auto bandStart = [&](int b) { return static_cast<int>(static_cast<int64_t>(frame.height) * b / bands); };
     std::vector<std::jthread> helpers;
     for (int b = 1; b < bands; ++b) {
@@ -101,12 +104,6 @@ std::array<uint8_t, 256> TPictureAdjust::LevelTable(int32_t brightness, int32_t 
     return table;
 }
 
-std::array<int64_t, 256> TPictureAdjust::SaturationTable(int32_t saturation) {
-    std::array<int64_t, 256> table{};
-    for (int m = 0; m < 256; ++m) table[m] = ((m + 1) * static_cast<int64_t>(saturation)) >> 8;
-    return table;
-}
-
 std::array<uint8_t, 256> TPictureAdjust::ExposureTable(float exposure) {
     std::array<uint8_t, 256> table{};
     const bool off = exposure == 0.0f || !std::isfinite(exposure);
@@ -132,59 +129,23 @@ TPictureAdjust::TPictureAdjust(const PictureSettings& s)
     : TPictureAdjust(s.HasColorAdjust(), s.Brightness, s.Contrast, s.Saturation, static_cast<float>(s.Exposure)) {}
 
 TPictureAdjust::TPictureAdjust(bool color, int32_t brightness, int32_t contrast, int32_t saturation,
-                               float exposure)
-    : color_(color), exposure_(exposure != 0.0f && std::isfinite(exposure)) {
+                               float exposure) {
     std::array<uint8_t, 256> level{};
     for (int i = 0; i < 256; ++i) level[i] = static_cast<uint8_t>(i);
-    if (color_) level = LevelTable(brightness, contrast);
-    if (exposure_) {
+    if (color) level = LevelTable(brightness, contrast);
+    if (exposure != 0.0f && std::isfinite(exposure)) {
         const std::array<uint8_t, 256> curve = ExposureTable(exposure);
         for (int i = 0; i < 256; ++i) level[i] = curve[level[i]];
     }
-    levels_ = level;
-    if (!color_) return;
-
-    // A channel depends only on itself and on its pixel's floored average, so one table per average
-    // holds the whole colour step: avg - S[avg] + S[v], clamped, through the levels.
-    const std::array<int64_t, 256> sat = SaturationTable(saturation);
-    byAverage_.resize(256 * 256);
-    for (int a = 0; a < 256; ++a) {
-        const int64_t grey = a - sat[a];
-        uint8_t* row = byAverage_.data() + a * 256;
-        for (int v = 0; v < 256; ++v) row[v] = levels_[ClampByte(grey + sat[v])];
-    }
+    rows_ = TAdjustRows(level, color, saturation);
 }
 
-void TPictureAdjust::Apply(const TBitmapView& frame) const {
+void TPictureAdjust::Apply(const TBitmapView& frame, TAdjustKernel kernel) const {
     if (!Active() || !Usable(frame)) return;
-    ForEachBand(frame, [this, &frame](int from, int to) { ApplyRows(frame, from, to); });
-}
-
-void TPictureAdjust::ApplyRows(const TBitmapView& frame, int from, int to) const {
-    const int width = frame.width;
-    if (!color_) {
-        const uint8_t* level = levels_.data();
-        const int bytes = width * 3;
-        for (int y = from; y < to; ++y) {
-            uint8_t* p = frame.Row(y);
-            for (int i = 0; i < bytes; ++i) p[i] = level[p[i]];
-        }
-        return;
-    }
-    const uint8_t* table = byAverage_.data();
-    for (int y = from; y < to; ++y) {
-        uint8_t* p = frame.Row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const unsigned average = (unsigned{p[0]} + p[1] + p[2]) / 3;
-            const uint8_t* row = table + average * 256;
-            const uint8_t b0 = row[p[0]];
-            const uint8_t b1 = row[p[1]];
-            const uint8_t b2 = row[p[2]];
-            p[0] = b0;
-            p[1] = b1;
-            p[2] = b2;
-        }
-    }
+    const int64_t pixelsPerBand = rows_.Vector(kernel) ? kPixelsPerVectorBand : kPixelsPerScalarBand;
+    ForEachBand(frame, pixelsPerBand, [this, &frame, kernel](int from, int to) {
+        for (int y = from; y < to; ++y) rows_.Apply(frame.Row(y), frame.width, kernel);
+    });
 }
 
 void ApplyColorAdjust(const TBitmapView& frame, int32_t brightness, int32_t contrast, int32_t saturation) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PictureAdjustRows.h"
 #include "app/PictureOverlay.h"
 #include "base/Bitmap.h"
 
@@ -81,25 +82,21 @@ public:
     // The adjustment a settings record asks for (the colour part skipped at 255/0/255).
     explicit TPictureAdjust(const PictureSettings& s);
 
-    bool Active() const { return color_ || exposure_; }
+    bool Active() const { return rows_.Active(); }
     // Big frames are done in row bands on a few threads at once; Apply returns when all are done.
-    void Apply(const TBitmapView& frame) const;
+    // `kernel` picks the row code (tests compare the vector forms with the table loops).
+    void Apply(const TBitmapView& frame, TAdjustKernel kernel = TAdjustKernel::Best) const;
 
     // The exposure curve's level map (identity at 0 or a non-finite value).
     static std::array<uint8_t, 256> ExposureTable(float exposure);
 
 private:
-    void ApplyRows(const TBitmapView& frame, int from, int to) const;
     static std::array<uint8_t, 256> ContrastTable(int32_t contrast);
     static std::array<uint8_t, 256> LevelTable(int32_t brightness, int32_t contrast);
-    static std::array<int64_t, 256> SaturationTable(int32_t saturation);
 
-    bool color_ = false;
-    bool exposure_ = false;
-    std::array<uint8_t, 256> levels_{};  // brightness/contrast then exposure, or exposure alone
-    // Colour pass: a channel v of a pixel whose bytes average to a becomes byAverage_[a * 256 + v],
-    // which holds levels_[clamp(a - S[a] + S[v])]; empty when the colour part is off.
-    std::vector<uint8_t> byAverage_;
+    // The saturation step when the colour part is on, then the levels: brightness/contrast followed
+    // by exposure, or exposure alone.
+    TAdjustRows rows_;
 };
 
 // Brightness, contrast and saturation in one pass over the frame.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-conversion benchmark: the same conversions through `quillmar-cli engine` and through the
 # ffmpeg tool with the same options, on generated sources. Prints per case the median wall time
-# of each, their ratio (goal: at most 1.05), the ratio of the output sizes and the peak memory
+# of each, their ratio (goals: 1080p to 320x240 MPEG-4 at most 0.75, to 480x272 x264 at most 0.85, the
+# others at most 1.05), the ratio of the output sizes and the peak memory
 # (resident set, MB) of each with its ratio (goal: at most 1.0). QUILLMAR_ONE_THREAD=1 in the
 # environment runs the engine without its encode stage thread.
 #
@@ -82,7 +83,7 @@ for c in "${cases[@]}"; do
 done
 
 # The cost of picture effects and a watermark: the same `quillmar-cli convert` with a device format,
-# once plain and once with colour, exposure, a text and an image watermark (goal: at most 1.5).
+# once plain and once with colour, exposure, a text and an image watermark (goal: at most 1.4).
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x90 -frames:v 1 -pix_fmt bgr24 "$work/logo.bmp"
 effects="--brightness 300 --contrast 20 --saturation 180 --exposure 40 --text Quillmar \
 --font DejaVu\ Sans,24,0xFFFFFF,bold --text-pos 40,40 --image $work/logo.bmp --image-pos 200,120 --alpha 120"
@@ -92,21 +93,34 @@ effect_cases=(
   "720p_appletv_x264_720p|src720.mp4|205"
   "1080p_hd_avi_mpeg4_720p|src1080.mp4|2100"
 )
-printf "\nconversions with effects and watermark vs without\n%-28s %10s %10s %8s\n" case effects_s plain_s time_x
+printf "\nconversions with effects and watermark vs without (wall, and CPU = user + sys)\n%-28s %10s %10s %8s %10s %10s %8s\n" \
+  case effects_s plain_s time_x effects_cpu plain_cpu cpu_x
+# Runs a command under /usr/bin/time and appends its wall and CPU seconds to the arrays named by $1, $2.
+wall_and_cpu() {
+  local -n walls=$1 cpus=$2
+  shift 2
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" || return
+  read -r wall user sys <"$work/time"
+  walls+=("$wall")
+  cpus+=("$(echo "$user + $sys" | bc -l)")
+}
 for c in "${effect_cases[@]}"; do
   IFS='|' read -r name src code <<<"$c"
-  plain=() decorated=() plain_rss=() decorated_rss=()
+  plain=() decorated=() plain_cpu=() decorated_cpu=()
   for ((i = 0; i < runs; i++)); do
     for who in plain decorated; do
       dir="$work/$name.$who"
       rm -rf "$dir"
       extra=""
       [ $who = decorated ] && extra=$effects
-      timed $who bash -c "\"$cli\" convert --settings \"$work/settings.ini\" --format $code --output-dir \"$dir\" $extra \"$work/$src\"" \
+      wall_and_cpu $who ${who}_cpu bash -c "\"$cli\" convert --settings \"$work/settings.ini\" --format $code --output-dir \"$dir\" $extra \"$work/$src\"" \
         >/dev/null 2>&1 || { echo "quillmar convert failed on $name ($who)" >&2; exit 1; }
     done
   done
   mp=$(printf "%s\n" "${plain[@]}" | median)
   md=$(printf "%s\n" "${decorated[@]}" | median)
-  printf "%-28s %10.3f %10.3f %8.3f\n" "$name" "$md" "$mp" "$(echo "$md / $mp" | bc -l)"
+  cp=$(printf "%s\n" "${plain_cpu[@]}" | median)
+  cd=$(printf "%s\n" "${decorated_cpu[@]}" | median)
+  printf "%-28s %10.3f %10.3f %8.3f %10.3f %10.3f %8.3f\n" "$name" "$md" "$mp" "$(echo "$md / $mp" | bc -l)" \
+    "$cd" "$cp" "$(echo "$cd / $cp" | bc -l)"
 done

@@ -1,6 +1,6 @@
 // Picture effects on a 1920x1080 frame: each routine alone and the whole decoration as a conversion
-// runs it. Times are wall times: big frames are adjusted in bands on the usable cores; run pinned to
-// one core (taskset -c 0) for the single-thread figure.
+// runs it. Times are wall times: the table loops adjust a frame this big in bands on the usable
+// cores; run pinned to one core (taskset -c 0) for the single-thread figure.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -105,12 +105,26 @@ void BM_Exposure(benchmark::State& state) {
 }
 BENCHMARK(BM_Exposure)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ColorAndExposureFused(benchmark::State& state) {
+// Times one adjustment with the row kernel named by the argument (0 the best this processor has,
+// 1 the table loops, 2 AVX2, 3 AVX-512 VBMI).
+void AdjustWithKernel(benchmark::State& state, const TPictureAdjust& adjust) {
+    const auto kernel = static_cast<TAdjustKernel>(state.range(0));
+    if (!HasAdjustKernel(kernel)) {
+        state.SkipWithError("this processor lacks the kernel");
+        return;
+    }
     TFrameBench bench(state);
-    const TPictureAdjust adjust(AllSettings());
-    for (auto _ : state) adjust.Apply(bench.Fresh());
+    for (auto _ : state) adjust.Apply(bench.Fresh(), kernel);
 }
-BENCHMARK(BM_ColorAndExposureFused)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ColorAndExposureFused(benchmark::State& state) { AdjustWithKernel(state, TPictureAdjust(AllSettings())); }
+BENCHMARK(BM_ColorAndExposureFused)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Exposure alone: one look-up per byte.
+void BM_ExposureKernel(benchmark::State& state) {
+    AdjustWithKernel(state, TPictureAdjust(false, 256, 0, 256, 90.0f));
+}
+BENCHMARK(BM_ExposureKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildTables(benchmark::State& state) {
     const PictureSettings s = AllSettings();

@@ -1,5 +1,7 @@
 #include "engine/RgbFrameConverter.h"
 
+#include "engine/RgbFrameConverterYuv.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -75,6 +77,11 @@ bool TRgbFrameConverter::Scale(TScaler& scaler, const uint8_t* const srcData[4],
     return ret >= 0;
 }
 
+// The own vector conversions cover YUV 4:2:0 of even size.
+bool TRgbFrameConverter::FastYuv420(AVPixelFormat format, int width, int height) {
+    return format == AV_PIX_FMT_YUV420P && !(width & 1) && !(height & 1) && HasFastYuv420Conversion();
+}
+
 TBitmapView TRgbFrameConverter::View() {
     if (direct_) return TBitmapView{width_, height_, workLinesize_[0], workData_[0]};
     return bitmap_.View();
@@ -103,6 +110,14 @@ bool TRgbFrameConverter::ToBitmap(const uint8_t* const data[4], const int linesi
     }
 
     const bool direct = rowBytes % kDirectAlign == 0;
+    if (FastYuv420(format, width, height) && !direct) {
+        // Rows of any length suit the own conversion: straight into the bitmap.
+        bitmap_.Resize(width, height);
+        Yuv420ToBgr(data, linesize, bitmap_.Bits(), rowBytes, width, height);
+        width_ = width;
+        height_ = height;
+        return true;
+    }
     const int size = direct ? rowBytes * height : av_image_get_buffer_size(kRgbFormat, width, height, kWorkAlign);
     if (size <= 0) return false;
     if (static_cast<size_t>(size) > workSize_) {
@@ -118,8 +133,12 @@ bool TRgbFrameConverter::ToBitmap(const uint8_t* const data[4], const int linesi
     } else if (av_image_fill_arrays(workData_, workLinesize_, work_.get(), kRgbFormat, width, height, kWorkAlign) < 0) {
         return false;
     }
-    if (!Prepare(toRgb_, width, height, format, kRgbFormat)) return false;
-    if (!Scale(toRgb_, data, linesize, workData_, workLinesize_)) return false;
+    if (FastYuv420(format, width, height)) {
+        Yuv420ToBgr(data, linesize, workData_[0], workLinesize_[0], width, height);
+    } else if (!Prepare(toRgb_, width, height, format, kRgbFormat) ||
+               !Scale(toRgb_, data, linesize, workData_, workLinesize_)) {
+        return false;
+    }
     if (!direct) {
         bitmap_.Resize(width, height);
         const size_t copy = static_cast<size_t>(std::min(workLinesize_[0], rowBytes));
@@ -143,6 +162,11 @@ bool TRgbFrameConverter::FromBitmap(uint8_t* const data[4], const int linesize[4
         for (int y = 0; y < height; ++y)
             std::memcpy(data[0] + static_cast<ptrdiff_t>(y) * linesize[0],
                         bitmap_.Bits() + static_cast<ptrdiff_t>(y) * rowBytes, static_cast<size_t>(rowBytes));
+        return true;
+    }
+    if (FastYuv420(format, width, height)) {
+        const TBitmapView bitmap = View();
+        BgrToYuv420(bitmap.bits, bitmap.stride, data, linesize, width, height);
         return true;
     }
     if (!Prepare(fromRgb_, width, height, kRgbFormat, format)) return false;

@@ -3,7 +3,8 @@
 // four bytes) and, for hooks, takes the bitmap back into the picture.
 //
 // A BGR24 picture of even size whose rows already have the bitmap's length is copied as it is;
-// anything else goes through a scaler of the same size. The work buffer and both scalers are kept
+// anything else goes through a scaler of the same size; YUV 4:2:0 of even size has faster
+// conversions of its own both ways (RgbFrameConverterYuv.h). The work buffer and both scalers are kept
 // between pictures and remade only when the size grows or the format changes. Where the bitmap's
 // rows are aligned for the scaler, the work buffer is the bitmap itself and no row is copied. The
 // scalers split each picture into bands over the machine's cores.
@@ -49,6 +50,7 @@ private:
         AVPixelFormat from = AV_PIX_FMT_NONE;
         AVPixelFormat to = AV_PIX_FMT_NONE;
     };
+    static bool FastYuv420(AVPixelFormat format, int width, int height);
     static bool Prepare(TScaler& scaler, int width, int height, AVPixelFormat from, AVPixelFormat to);
     bool Scale(TScaler& scaler, const uint8_t* const srcData[4], const int srcLinesize[4], uint8_t* const dstData[4],
                const int dstLinesize[4]);

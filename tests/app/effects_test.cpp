@@ -190,33 +190,37 @@ TEST(ColorAdjust, BottomUpRowsAndUnusableFrames) {
 }
 
 // Frames big enough to be adjusted in bands on several threads: every row, the band edges among
-// them, gets what the formulas give, padding bytes stay, and bottom-up rows come out the same.
+// them, gets what the formulas give, padding bytes stay, and bottom-up rows come out the same. The
+// table loops split this frame into bands; the vector kernels split only bigger ones (below).
 TEST(ColorAdjust, BigFramesInBandsMatchTheFormulas) {
     const int w = 1279, h = 723;  // odd sizes, so the bands split unevenly and rows carry padding
     TBitmap24 base = RandomFrame(w, h, 21);
-    TBitmap24 down = base;
-    TBitmap24 up = base;
     const TPictureAdjust adjust(true, 300, 25, 150, 60.0f);
-    adjust.Apply(down.View());
-    TBitmapView upView = up.View();
-    upView.bits = up.View().Row(h - 1);
-    upView.stride = -up.Stride();
-    adjust.Apply(upView);
-    EXPECT_EQ(Bytes(up), Bytes(down));
-    int bad = 0;
-    for (int y = 0; y < h && bad < 3; ++y) {
-        for (int x = 0; x < w && bad < 3; ++x) {
-            Px want = RefColor(PixelAt(base.View(), x, y), 300, 25, 150);
-            for (int& ch : want) ch = RefExposure(ch, 60);
-            if (PixelAt(down.View(), x, y) != want) {
-                ++bad;
-                ADD_FAILURE() << "pixel " << x << "," << y;
+    for (TAdjustKernel kernel : {TAdjustKernel::Best, TAdjustKernel::Scalar}) {
+        SCOPED_TRACE(static_cast<int>(kernel));
+        TBitmap24 down = base;
+        TBitmap24 up = base;
+        adjust.Apply(down.View(), kernel);
+        TBitmapView upView = up.View();
+        upView.bits = up.View().Row(h - 1);
+        upView.stride = -up.Stride();
+        adjust.Apply(upView, kernel);
+        EXPECT_EQ(Bytes(up), Bytes(down));
+        int bad = 0;
+        for (int y = 0; y < h && bad < 3; ++y) {
+            for (int x = 0; x < w && bad < 3; ++x) {
+                Px want = RefColor(PixelAt(base.View(), x, y), 300, 25, 150);
+                for (int& ch : want) ch = RefExposure(ch, 60);
+                if (PixelAt(down.View(), x, y) != want) {
+                    ++bad;
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
             }
-        }
-        for (int i = w * 3; i < down.Stride(); ++i) {
-            if (down.View().Row(y)[i] != base.View().Row(y)[i]) {
-                ++bad;
-                ADD_FAILURE() << "padding of row " << y;
+            for (int i = w * 3; i < down.Stride(); ++i) {
+                if (down.View().Row(y)[i] != base.View().Row(y)[i]) {
+                    ++bad;
+                    ADD_FAILURE() << "padding of row " << y;
+                }
             }
         }
     }
@@ -229,6 +233,75 @@ TEST(ColorAdjust, BigFramesInBandsMatchTheFormulas) {
                 ASSERT_EQ(PixelAt(exposed.View(), x, y)[ch], RefExposure(PixelAt(base.View(), x, y)[ch], -120))
                     << x << "," << y;
     ASSERT_EQ(PixelAt(exposed.View(), w - 1, h - 1)[2], RefExposure(PixelAt(base.View(), w - 1, h - 1)[2], -120));
+}
+
+// A frame above 1080p, which the vector kernels split into bands too, comes out as from the
+// table loops, colour and exposure alone alike.
+TEST(ColorAdjust, BiggerFramesInVectorBandsMatchTheTableLoops) {
+    TBitmap24 base = RandomFrame(2901, 1501, 22);
+    for (const TPictureAdjust& adjust : {TPictureAdjust(true, 200, -30, 400, -45.0f),
+                                         TPictureAdjust(false, 256, 0, 256, 75.0f)}) {
+        TBitmap24 want = base;
+        TBitmap24 got = base;
+        adjust.Apply(want.View(), TAdjustKernel::Scalar);
+        adjust.Apply(got.View());
+        EXPECT_TRUE(Bytes(got) == Bytes(want));
+    }
+}
+
+// Every pixel average with every level it can be paired with, the level in each of the three
+// channels by turns; rows of 256 pixels, so the vector kernels leave no tail.
+TBitmap24 EveryAverageAndLevel() {
+    std::vector<Px> pixels;
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            const int rest = 3 * a - v;  // the other two bytes' sum
+            if (rest < 0 || rest > 510) continue;
+            Px p{v, rest / 2, rest - rest / 2};
+            std::rotate(p.begin(), p.begin() + pixels.size() % 3, p.end());
+            pixels.push_back(p);
+        }
+    const int rows = static_cast<int>((pixels.size() + 255) / 256);
+    TBitmap24 f = RandomFrame(256, rows, 5);
+    for (size_t i = 0; i < pixels.size(); ++i) SetPixel(f.View(), static_cast<int>(i % 256), static_cast<int>(i / 256), pixels[i]);
+    return f;
+}
+
+// The vector kernels give the table loops' bytes: over every average/level pair, on random noise
+// of widths that leave every kind of tail, for settings inside and outside the vector forms' range.
+TEST(ColorAdjust, VectorKernelsMatchTheTableLoops) {
+    std::vector<TAdjustKernel> kernels;
+    for (TAdjustKernel k : {TAdjustKernel::Avx2, TAdjustKernel::Avx512Vbmi})
+        if (HasAdjustKernel(k)) kernels.push_back(k);
+    if (kernels.empty()) GTEST_SKIP() << "this processor has no vector kernel";
+
+    struct Case {
+        bool color;
+        int b, c, s, e;
+    };
+    const std::vector<Case> cases = {
+        {true, 300, 20, 180, 40},  {true, 256, 0, 256, 0},   {true, 256, 0, 0, 0},      {true, 256, 0, 512, 0},
+        {true, 255, 0, 255, 0},    {true, 0, -100, 1, 512},  {true, 512, 100, 511, -255}, {true, 128, -37, 300, -90},
+        {true, 256, 0, 513, 0},    {true, 300, 10, -1, 7},   {true, 200, 50, 100000, 0}, {false, 256, 0, 256, 90},
+        {false, 256, 0, 256, -200}, {false, 256, 0, 256, 512},
+    };
+    std::vector<TBitmap24> frames = {EveryAverageAndLevel()};
+    for (int w : {1, 10, 31, 32, 33, 75, 1000}) frames.push_back(RandomFrame(w, 3, static_cast<unsigned>(w)));
+    for (const Case& k : cases) {
+        const TPictureAdjust adjust(k.color, k.b, k.c, k.s, static_cast<float>(k.e));
+        for (const TBitmap24& frame : frames) {
+            TBitmap24 want = frame;
+            adjust.Apply(want.View(), TAdjustKernel::Scalar);
+            for (TAdjustKernel kernel : kernels) {
+                SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(kernel) << " colour " << k.color << " "
+                                                << k.b << "/" << k.c << "/" << k.s << " e=" << k.e << " width "
+                                                << frame.Width());
+                TBitmap24 got = frame;
+                adjust.Apply(got.View(), kernel);
+                ASSERT_EQ(Bytes(got), Bytes(want));
+            }
+        }
+    }
 }
 
 // ---- image blend ----

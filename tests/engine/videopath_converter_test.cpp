@@ -5,25 +5,34 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "base/AVPtr.h"
 #include "engine/RgbFrameConverter.h"
+#include "engine/RgbFrameConverterYuv.h"
 
 extern "C" {
 #include <libavutil/common.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
 
-// A smooth picture (ramps, no sharp edges) so that a bicubic round trip stays close.
-av::FramePtr MakePicture(AVPixelFormat format, int width, int height) {
+// A picture with its own buffer; its pixels are unspecified.
+av::FramePtr AllocPicture(AVPixelFormat format, int width, int height) {
     av::FramePtr f = av::MakeFrame();
     f->format = format;
     f->width = width;
     f->height = height;
     EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+    return f;
+}
+
+// A smooth picture (ramps, no sharp edges) so that a bicubic round trip stays close.
+av::FramePtr MakePicture(AVPixelFormat format, int width, int height) {
+    av::FramePtr f = AllocPicture(format, width, height);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     if (format == AV_PIX_FMT_BGR24) {
         for (int y = 0; y < height; ++y)
@@ -157,6 +166,86 @@ TEST(Converter, RefusesWhatItCannotConvert) {
     // Back into a picture of another size than the bitmap's: refused, nothing written.
     ASSERT_TRUE(conv.ToBitmap(p->data, p->linesize, AV_PIX_FMT_YUV420P, 32, 32));
     EXPECT_FALSE(conv.FromBitmap(p->data, p->linesize, AV_PIX_FMT_YUV420P, 16, 16));
+}
+
+// The own conversions of YUV 4:2:0: the vector path gives exactly the scalar reference's bytes at
+// every width (whole vector blocks, a scalar tail, tails alone) and stays within a level or two of
+// the scaler, whose path it replaces (to the bitmap it is the scaler's arithmetic: exact on x86).
+struct TYuvCase {
+    int width, height;
+};
+void PrintTo(const TYuvCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class BgrToYuv : public ::testing::TestWithParam<TYuvCase> {};
+
+av::FramePtr NoisyBgr(int width, int height, unsigned seed) {
+    av::FramePtr f = AllocPicture(AV_PIX_FMT_BGR24, width, height);
+    std::mt19937 gen(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x) f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(gen());
+    return f;
+}
+
+TEST_P(BgrToYuv, VectorPathMatchesTheScalarReference) {
+    if (!HasFastYuv420Conversion()) GTEST_SKIP() << "no vector path on this processor";
+    const TYuvCase c = GetParam();
+    av::FramePtr bgr = NoisyBgr(c.width, c.height, static_cast<unsigned>(c.width * 7 + c.height));
+    av::FramePtr fast = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
+    av::FramePtr reference = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
+    BgrToYuv420(bgr->data[0], bgr->linesize[0], fast->data, fast->linesize, c.width, c.height, TYuvKernel::Best);
+    BgrToYuv420(bgr->data[0], bgr->linesize[0], reference->data, reference->linesize, c.width, c.height,
+                TYuvKernel::Scalar);
+    EXPECT_EQ(MaxPlaneDifference(fast.get(), reference.get()), 0);
+
+    // And the other way, from noisy planes.
+    av::FramePtr fastBgr = NoisyBgr(c.width, c.height, 1);
+    av::FramePtr referenceBgr = NoisyBgr(c.width, c.height, 2);
+    Yuv420ToBgr(fast->data, fast->linesize, fastBgr->data[0], fastBgr->linesize[0], c.width, c.height,
+                TYuvKernel::Best);
+    Yuv420ToBgr(fast->data, fast->linesize, referenceBgr->data[0], referenceBgr->linesize[0], c.width, c.height,
+                TYuvKernel::Scalar);
+    EXPECT_EQ(MaxPlaneDifference(fastBgr.get(), referenceBgr.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BgrToYuv,
+                         ::testing::Values(TYuvCase{2, 2}, TYuvCase{30, 4}, TYuvCase{32, 2}, TYuvCase{34, 6},
+                                           TYuvCase{96, 8}, TYuvCase{1282, 62}, TYuvCase{1920, 16}));
+
+TEST(BgrToYuv, ToTheBitmapAsTheScalerDoes) {
+    constexpr int kWidth = 130, kHeight = 34;
+    av::FramePtr bgr = NoisyBgr(kWidth, kHeight, 3);
+    av::FramePtr yuv = AllocPicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
+    BgrToYuv420(bgr->data[0], bgr->linesize[0], yuv->data, yuv->linesize, kWidth, kHeight);  // noisy planes
+    av::FramePtr ours = NoisyBgr(kWidth, kHeight, 4);
+    Yuv420ToBgr(yuv->data, yuv->linesize, ours->data[0], ours->linesize[0], kWidth, kHeight, TYuvKernel::Scalar);
+    av::FramePtr scaler = NoisyBgr(kWidth, kHeight, 5);
+    av::SwsPtr sws(sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGR24,
+                                  TRgbFrameConverter::kScalerFlags, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(sws);
+    sws_scale(sws.get(), yuv->data, yuv->linesize, 0, kHeight, scaler->data, scaler->linesize);
+    EXPECT_LE(MaxPlaneDifference(ours.get(), scaler.get()), 1);
+}
+
+TEST(BgrToYuv, StaysWithinALevelOrTwoOfTheScaler) {
+    constexpr int kWidth = 322, kHeight = 240;
+    // A decoded-like picture in BGR24: the smooth test picture through the scaler.
+    av::FramePtr yuv = MakePicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
+    TRgbFrameConverter conv;
+    ASSERT_TRUE(conv.ToBitmap(yuv->data, yuv->linesize, AV_PIX_FMT_YUV420P, kWidth, kHeight));
+    const TBitmapView bmp = conv.View();
+
+    av::FramePtr ours = AllocPicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
+    BgrToYuv420(bmp.bits, bmp.stride, ours->data, ours->linesize, kWidth, kHeight, TYuvKernel::Scalar);
+    av::FramePtr scaler = AllocPicture(AV_PIX_FMT_YUV420P, kWidth, kHeight);
+    av::SwsPtr sws(sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR24, kWidth, kHeight, AV_PIX_FMT_YUV420P,
+                                  TRgbFrameConverter::kScalerFlags, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(sws);
+    const uint8_t* src[4] = {bmp.bits, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {bmp.stride, 0, 0, 0};
+    sws_scale(sws.get(), src, srcStride, 0, kHeight, scaler->data, scaler->linesize);
+    EXPECT_LE(MaxPlaneDifference(ours.get(), scaler.get()), 2);
+    // And the round trip lands as close to the decoded picture as the scaler's does.
+    EXPECT_LE(MaxPlaneDifference(ours.get(), yuv.get()), MaxPlaneDifference(scaler.get(), yuv.get()));
 }
 
 }  // namespace
