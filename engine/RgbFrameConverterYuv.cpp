@@ -1,5 +1,7 @@
 #include "engine/RgbFrameConverterYuv.h"
 
+#include <cstddef>
+
 #include "base/Bgr24Avx2.h"
 
 namespace {
@@ -167,12 +169,12 @@ void BgrToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* const planes[3], co
                  int height, TYuvKernel kernel) {
     const bool vector = kernel == TYuvKernel::Best && HasFastYuv420Conversion();
     for (int y = 0; y + 1 < height; y += 2) {
-        const uint8_t* row0 = bgr + static_cast<ptrdiff_t>(y) * bgrStride;
+        const uint8_t* row0 = bgr + static_cast<std::ptrdiff_t>(y) * bgrStride;
         const uint8_t* row1 = row0 + bgrStride;
-        uint8_t* y0 = planes[0] + static_cast<ptrdiff_t>(y) * linesizes[0];
+        uint8_t* y0 = planes[0] + static_cast<std::ptrdiff_t>(y) * linesizes[0];
         uint8_t* y1 = y0 + linesizes[0];
-        uint8_t* u = planes[1] + static_cast<ptrdiff_t>(y / 2) * linesizes[1];
-        uint8_t* v = planes[2] + static_cast<ptrdiff_t>(y / 2) * linesizes[2];
+        uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[1];
+        uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[2];
 #ifdef QUILLMAR_HAVE_AVX2_PATH
         if (vector) {
             RowPairAvx2(row0, row1, y0, y1, u, v, width);
@@ -188,10 +190,10 @@ void Yuv420ToBgr(const uint8_t* const planes[3], const int linesizes[3], uint8_t
                  int height, TYuvKernel kernel) {
     const bool vector = kernel == TYuvKernel::Best && HasFastYuv420Conversion();
     for (int y = 0; y < height; ++y) {
-        const uint8_t* luma = planes[0] + static_cast<ptrdiff_t>(y) * linesizes[0];
-        const uint8_t* u = planes[1] + static_cast<ptrdiff_t>(y / 2) * linesizes[1];
-        const uint8_t* v = planes[2] + static_cast<ptrdiff_t>(y / 2) * linesizes[2];
-        uint8_t* row = bgr + static_cast<ptrdiff_t>(y) * bgrStride;
+        const uint8_t* luma = planes[0] + static_cast<std::ptrdiff_t>(y) * linesizes[0];
+        const uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[1];
+        const uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[2];
+        uint8_t* row = bgr + static_cast<std::ptrdiff_t>(y) * bgrStride;
 #ifdef QUILLMAR_HAVE_AVX2_PATH
         if (vector) {
             YuvRowAvx2(luma, u, v, row, width);

@@ -352,8 +352,8 @@ void TfrmWaterMark::ConnectControls() {
                                                                {ckUnderline_, &TWaterFont::Underline},
                                                                {ckStrikeOut_, &TWaterFont::StrikeOut}};
     for (const auto& [box, bit] : styles) {
-        connect(box, &QCheckBox::toggled, this, [this, bit](bool on) {
-            editFont_.*bit = on;
+        connect(box, &QCheckBox::toggled, this, [this, member = bit](bool on) {
+            editFont_.*member = on;
             ShowEditFont();
         });
     }
