@@ -28,6 +28,7 @@
 #include "app/ParameterLists.h"
 #include "base/MainThread.h"
 #include "engine/EngineComponent.h"
+#include "tests/support/SilentUi.h"
 
 namespace fs = std::filesystem;
 
@@ -41,15 +42,6 @@ public:
     }
     bool AskYesNo(const std::string&, const std::string&) override { return false; }
     void Beep() override {}
-};
-
-class TQuietView : public IProgressView {
-public:
-    void ShowProgress(const TProgressTexts&) override {}
-    void SetBar(int) override {}
-    bool OpenFolderAfterConversion() const override { return false; }
-    bool ShutDownAfterConversion() const override { return false; }
-    void Close() override {}
 };
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
@@ -86,7 +78,7 @@ TTimes RunBatch(const std::vector<std::string>& sources, const std::string& sett
     settings.SetConversionsAtOnce(atOnce);
     const TIniStore formats(LocateFormatFile(ProgramFolder()));
     TSilentPrompt prompt;
-    TQuietView view;
+    testmedia::TSilentView view;
     auto dispatcher = std::make_shared<TQueueDispatcher>();
     SetMainThreadDispatcher(dispatcher);
     TTimes times;
