@@ -24,10 +24,11 @@ int TPacketQueue::PutEmpty(int streamIndex) {
     return Append(std::move(e));
 }
 
-int TPacketQueue::PutFlush(double dropBefore) {
+int TPacketQueue::PutFlush(double dropBefore, int generation) {
     TQueuedPacket e;
     e.flush = true;
     e.dropBefore = dropBefore;
+    e.generation = generation;
     return Append(std::move(e));
 }
 

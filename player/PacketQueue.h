@@ -16,6 +16,9 @@ struct TQueuedPacket {
     // A flush of a precise seek: the decoder drops what comes before this time (seconds in the
     // stream's clock); NaN otherwise.
     double dropBefore = std::numeric_limits<double>::quiet_NaN();
+    // Which flush this is, counted by the sender (0: not counted). A later seek may clear an
+    // earlier flush still queued, so the receiver takes the number instead of counting.
+    int generation = 0;
 };
 
 // Thread-safe; every member takes the queue's mutex. Put from the read thread, Get from the
@@ -30,7 +33,7 @@ public:
     int Put(const AVPacket& packet);
     // Appends an empty packet of the stream: the decoder gives out its delayed frames.
     int PutEmpty(int streamIndex);
-    int PutFlush(double dropBefore = std::numeric_limits<double>::quiet_NaN());
+    int PutFlush(double dropBefore = std::numeric_limits<double>::quiet_NaN(), int generation = 0);
     // 1 with an entry, 0 when empty and not blocking, -1 once aborted.
     int Get(TQueuedPacket& out, bool block);
     // Drops every entry.

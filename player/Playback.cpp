@@ -150,8 +150,12 @@ int64_t TPlayback::AudioDevicePlayedUs() const {
 }
 
 void TPlayback::UpdatePosition() {
-    // Until the first picture after a seek is ready, the clock still tells the old place.
-    if (seeking_ && HasVideo()) return;
+    // Until the first picture after a seek is on screen, the clock still tells the old place.
+    if (HasVideo()) {
+        if (seeking_) return;
+        std::lock_guard tl(timingMutex_);
+        if (pictureShown_ && !ShownAfterSeek()) return;
+    }
     std::lock_guard lock(positionMutex_);
     double clock = HasVideo() ? VideoClock() : AudioClock();
     if (HasVideo() && !videoEnded_ && videoQueue_.Count() > 0) {

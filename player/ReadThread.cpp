@@ -211,9 +211,8 @@ int TPlayback::OpenStream(int index) {
             videoQueue_.Start();
             {
                 std::lock_guard lock(readyMutex_);
-                ++flushesQueued_;
+                videoQueue_.PutFlush(std::numeric_limits<double>::quiet_NaN(), ++flushesQueued_);
             }
-            videoQueue_.PutFlush();
             videoStream_ = index;
             videoThread_ = std::thread([this] { VideoThreadMain(); });
             break;
@@ -393,13 +392,10 @@ void TPlayback::PerformSeek() {
             subtitleQueue_.PutFlush();
         }
         if (videoStream_ >= 0) {
-            {
-                std::lock_guard lock(readyMutex_);
-                ++flushesQueued_;
-                videoFrameReady_.Reset();
-            }
+            std::lock_guard lock(readyMutex_);
+            videoFrameReady_.Reset();
             videoQueue_.Clear();
-            videoQueue_.PutFlush(dropBefore);
+            videoQueue_.PutFlush(dropBefore, ++flushesQueued_);
         }
     }
     endReported_ = false;

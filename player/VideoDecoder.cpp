@@ -198,7 +198,7 @@ int TPlayback::GetVideoFrame(AVFrame* frame, bool& gotPicture) {
         lastPtsForFault_ = lastDtsForFault_ = AV_NOPTS_VALUE;
         videoEnded_ = false;
         showWhilePaused_ = true;
-        ++flushGeneration_;
+        flushGeneration_ = q.generation;
         videoDropBefore_ = q.dropBefore;
         av_frame_unref(heldPicture_.get());
         firstPictureAfterFlush_ = true;

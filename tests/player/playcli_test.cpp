@@ -71,20 +71,13 @@ TEST(PlayCommand, StartPausedSeekAndWallTimeLimit) {
 TEST(PlayCommand, SeekStartsAtTheRequestedTime) {
     const std::regex time(R"((\d\d):(\d\d):(\d\d)\.(\d\d\d))");
     std::vector<double> positions;
-    // Known fault, still open: now and then the player reports no position at all after a seek.
-    // One more run keeps that from hiding whether the seek itself lands.
-    for (int attempt = 0; attempt < 2 && positions.empty(); ++attempt) {
-        std::vector<std::string> lines;
-        ASSERT_EQ(Play(testmedia::Quote(testmedia::Fixture("keyint.mp4")) + " --seek 10 --for 4 --mute", lines), 0);
-        for (const std::string& l : lines) {
-            std::smatch m;
-            if (std::regex_match(l, m, time))
-                positions.push_back(std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]) + std::stoi(m[4]) / 1000.0);
-        }
+    std::vector<std::string> lines;
+    ASSERT_EQ(Play(testmedia::Quote(testmedia::Fixture("keyint.mp4")) + " --seek 10 --for 4 --mute", lines), 0);
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (std::regex_match(l, m, time))
+            positions.push_back(std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]) + std::stoi(m[4]) / 1000.0);
     }
-    // On a busy machine a position or two taken just before the seek can still arrive after it
-    // (the player's seek hand-off races its position events); the seek itself must land exactly.
-    while (positions.size() > 1 && positions.front() < 1.0) positions.erase(positions.begin());
     ASSERT_GE(positions.size(), 3u);
     EXPECT_NEAR(positions.front(), 10.0, 1.0 / 24 + 0.09);
     // --for counts wall time from the start, opening and seeking included: on a busy machine less

@@ -343,6 +343,45 @@ TEST_F(PlayerTest, PreciseSeekShowsTheRequestedPictureAndStepsByOnePicture) {
     EXPECT_LT(LastPosition(), 12000000);
 }
 
+// A seek that comes before the video thread took the previous one's flush (right after Open, or
+// a second seek while the first is still queued) must not leave pictures dropped for good.
+TEST_F(PlayerTest, SeekOverAnUntakenFlushStillShowsPicturesAndPositions) {
+    constexpr int64_t kFrameUs = 1000000 / 24;
+    TRecordingVideoSink sink;
+    player_.SetPreciseSeek(true);
+    // The first picture shown from `from` on: the sought one, or one picture later when keeping
+    // up with the sound drops it as late.
+    const auto firstShownFrom = [&](size_t from) {
+        const auto shown = sink.Shown();
+        return from < shown.size() ? shown[from].ptsUs : -1;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(player_.Open(testmedia::Fixture("keyint.mp4"), &sink));
+        // Straight after Open: the stream's own flush may still be queued.
+        player_.Seek(0, true, 10000000);
+        size_t from = sink.ShownCount();
+        ClearPositions();
+        ASSERT_TRUE(Serve([&] { return LastPosition() >= 10200000; }, 5000)) << "no position after the seek";
+        EXPECT_NEAR(firstShownFrom(from), 10000000, kFrameUs * 3 / 2);
+        EXPECT_GE(Positions().front().us, 10000000 - kFrameUs);
+        // Seeks in quick succession, as a dragged slider gives them: a later one clears an earlier
+        // one's flush while the video thread still waits for the screen.
+        for (int64_t t = 4000000; t < 15000000; t += 250000) {
+            player_.Seek(0, false, t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no seek left pending
+        player_.Seek(0, true, 15000000);
+        from = sink.ShownCount();
+        ClearPositions();
+        ASSERT_TRUE(Serve([&] { return LastPosition() >= 15200000; }, 5000)) << "no position after the seeks";
+        EXPECT_NEAR(firstShownFrom(from), 15000000, kFrameUs * 3 / 2);
+        EXPECT_GE(Positions().front().us, 15000000 - kFrameUs);
+        player_.Stop(true);
+    }
+}
+
 // What the trim dialog does at the end of a file: seek to the start and pause at once. The pause
 // comes before the sought picture is decoded; that picture is still shown, with its own time.
 TEST_F(PlayerTest, PauseRightAfterAPreciseSeekShowsTheSoughtPicture) {
