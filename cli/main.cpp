@@ -1,22 +1,73 @@
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/CliCommand.h"
 
-std::vector<CliCommand>& CliCommands() {
-    static std::vector<CliCommand> commands;
-    return commands;
+namespace {
+constexpr const char* kJobsModule = "quillmar-cli-jobs.so";
+
+// Beside the program in a build tree; under lib/quillmar in an installation.
+std::vector<std::filesystem::path> JobsModuleCandidates() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path dir = exe.parent_path();
+    return {dir / kJobsModule, dir.parent_path() / "lib" / "quillmar" / kJobsModule};
 }
 
-namespace {
+// Adds the jobs module's commands once. False, with the reason in `error`, when it cannot be loaded.
+bool LoadJobsModule(std::string& error) {
+    static bool loaded = false;
+    static std::string lastError;
+    if (loaded || !lastError.empty()) {
+        error = lastError;
+        return loaded;
+    }
+    for (const std::filesystem::path& path : JobsModuleCandidates()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // stays loaded until exit
+        if (!module) {
+            lastError = dlerror();
+            break;
+        }
+        using Entry = const std::vector<CliCommand>* (*)();
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, "QuillmarCliJobsCommands"));
+        if (!entry) {
+            lastError = path.string() + ": not a jobs module";
+            break;
+        }
+        const std::vector<CliCommand>& theirs = *entry();
+        CliCommands().insert(CliCommands().end(), theirs.begin(), theirs.end());
+        loaded = true;
+        return true;
+    }
+    if (lastError.empty()) lastError = std::string(kJobsModule) + " was not found beside the program";
+    error = lastError;
+    return false;
+}
+
 void PrintUsage(FILE* to) {
+    std::string error;
+    LoadJobsModule(error);
     std::fprintf(to, "usage: quillmar-cli COMMAND [ARGS...]\n\ncommands:\n");
     auto commands = CliCommands();
     std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (const CliCommand& c : commands) std::fprintf(to, "  %s\n", c.usage.c_str());
+    if (!error.empty()) std::fprintf(to, "\n(convert and formats are missing: %s)\n", error.c_str());
+}
+
+const CliCommand* FindCommand(const std::string& name) {
+    for (const CliCommand& c : CliCommands())
+        if (c.name == name) return &c;
+    return nullptr;
 }
 }  // namespace
 
@@ -30,16 +81,26 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    for (const CliCommand& c : CliCommands()) {
-        if (c.name != name) continue;
-        try {
-            return c.run(std::vector<std::string>(argv + 2, argv + argc));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "quillmar-cli %s: %s\n", name.c_str(), e.what());
+    const CliCommand* command = FindCommand(name);
+    if (!command) {
+        std::string error;
+        if (LoadJobsModule(error)) {
+            command = FindCommand(name);
+        } else if (name == "convert" || name == "formats") {
+            std::fprintf(stderr, "quillmar-cli %s: cannot load the jobs module: %s (reinstall Quillmar)\n",
+                         name.c_str(), error.c_str());
             return 1;
         }
     }
-    std::fprintf(stderr, "quillmar-cli: unknown command \"%s\"\n", name.c_str());
-    PrintUsage(stderr);
-    return 2;
+    if (!command) {
+        std::fprintf(stderr, "quillmar-cli: unknown command \"%s\"\n", name.c_str());
+        PrintUsage(stderr);
+        return 2;
+    }
+    try {
+        return command->run(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillmar-cli %s: %s\n", name.c_str(), e.what());
+        return 1;
+    }
 }
