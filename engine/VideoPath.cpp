@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
@@ -17,6 +18,14 @@ namespace {
 
 int RoundDownEven(int64_t v) { return static_cast<int>(v) & ~1; }
 
+// The scaler splits each picture into slices over half the cores. The decoder's frame threads and
+// the encode stage already keep every core busy in a decode-heavy conversion: slicing over all of
+// them too only adds switching (on 2 cores one thread converts 1080p to 320x240 5 % faster), while
+// a large scale on a bigger machine still gets split.
+int ScaleSliceThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores / 2, 1u, 8u));
+}
 }  // namespace
 
 AVRational EncoderFrameRate(const AVCodec* encoder, AVRational rate, bool forceFps) {
@@ -88,13 +97,11 @@ TVideoOut::TVideoOut(AVCodecContext* enc, int inputFile, int inputStream, int in
     }
 }
 
-// The scaler splits each picture into slices over every core: at 1080p a single-threaded scale
-// costs more than the rest of a small-size conversion.
 void TVideoOut::MakeScaler() {
     // Slice threads from a paletted picture leak their contexts in this generation of the
     // scaler; those pictures are small, one thread does.
     const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(resampleFormat_);
-    const int threads = from && (from->flags & AV_PIX_FMT_FLAG_PAL) ? 1 : 0;
+    const int threads = from && (from->flags & AV_PIX_FMT_FLAG_PAL) ? 1 : ScaleSliceThreads();
     scaler_.reset(sws_alloc_context());
     SwsContext* ctx = scaler_.get();
     if (!ctx || av_opt_set_int(ctx, "srcw", resampleWidth_, 0) < 0 || av_opt_set_int(ctx, "srch", resampleHeight_, 0) < 0 ||
