@@ -11,37 +11,39 @@
 #include "cli/CliCommand.h"
 
 namespace {
-constexpr const char* kJobsModule = "quillmar-cli-jobs.so";
+constexpr const char* kModule = "quillmar-cli-commands.so";
 
 // Beside the program in a build tree; under lib/quillmar in an installation.
-std::vector<std::filesystem::path> JobsModuleCandidates() {
+std::vector<std::filesystem::path> ModuleCandidates() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     const std::filesystem::path dir = exe.parent_path();
-    return {dir / kJobsModule, dir.parent_path() / "lib" / "quillmar" / kJobsModule};
+    return {dir / kModule, dir.parent_path() / "lib" / "quillmar" / kModule};
 }
 
-// Adds the jobs module's commands once. False, with the reason in `error`, when it cannot be loaded.
-bool LoadJobsModule(std::string& error) {
+// Adds the commands module's commands once. False, with the reason in `error`, when it cannot be loaded.
+bool LoadModule(std::string& error) {
     static bool loaded = false;
     static std::string lastError;
     if (loaded || !lastError.empty()) {
         error = lastError;
         return loaded;
     }
-    for (const std::filesystem::path& path : JobsModuleCandidates()) {
+    for (const std::filesystem::path& path : ModuleCandidates()) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) continue;
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // stays loaded until exit
+        // Global: the library loader looks up the linked SDL and FFmpeg functions in the process's
+        // scope. The module itself exports nothing but its entry point. It stays loaded until exit.
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!module) {
             lastError = dlerror();
             break;
         }
         using Entry = const std::vector<CliCommand>* (*)();
-        const auto entry = reinterpret_cast<Entry>(dlsym(module, "QuillmarCliJobsCommands"));
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, "QuillmarCliModuleCommands"));
         if (!entry) {
-            lastError = path.string() + ": not a jobs module";
+            lastError = path.string() + ": not a quillmar-cli module";
             break;
         }
         const std::vector<CliCommand>& theirs = *entry();
@@ -49,19 +51,19 @@ bool LoadJobsModule(std::string& error) {
         loaded = true;
         return true;
     }
-    if (lastError.empty()) lastError = std::string(kJobsModule) + " was not found beside the program";
+    if (lastError.empty()) lastError = std::string(kModule) + " was not found beside the program";
     error = lastError;
     return false;
 }
 
 void PrintUsage(FILE* to) {
     std::string error;
-    LoadJobsModule(error);
+    LoadModule(error);
     std::fprintf(to, "usage: quillmar-cli COMMAND [ARGS...]\n\ncommands:\n");
     auto commands = CliCommands();
     std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (const CliCommand& c : commands) std::fprintf(to, "  %s\n", c.usage.c_str());
-    if (!error.empty()) std::fprintf(to, "\n(convert and formats are missing: %s)\n", error.c_str());
+    if (!error.empty()) std::fprintf(to, "\n(convert, formats and play are missing: %s)\n", error.c_str());
 }
 
 const CliCommand* FindCommand(const std::string& name) {
@@ -84,10 +86,10 @@ int main(int argc, char** argv) {
     const CliCommand* command = FindCommand(name);
     if (!command) {
         std::string error;
-        if (LoadJobsModule(error)) {
+        if (LoadModule(error)) {
             command = FindCommand(name);
-        } else if (name == "convert" || name == "formats") {
-            std::fprintf(stderr, "quillmar-cli %s: cannot load the jobs module: %s (reinstall Quillmar)\n",
+        } else if (name == "convert" || name == "formats" || name == "play") {
+            std::fprintf(stderr, "quillmar-cli %s: cannot load the commands module: %s (reinstall Quillmar)\n",
                          name.c_str(), error.c_str());
             return 1;
         }

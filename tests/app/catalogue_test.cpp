@@ -342,19 +342,19 @@ TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
     const std::string copy = dir + "/bin/quillmar-cli";
     fs::create_directories(dir + "/bin");
     fs::copy_file(testmedia::CliPath(), copy);
-    const fs::path module = fs::path(testmedia::CliPath()).parent_path() / "quillmar-cli-jobs.so";
-    fs::copy_file(module, dir + "/bin/quillmar-cli-jobs.so");
+    const fs::path module = fs::path(testmedia::CliPath()).parent_path() / "quillmar-cli-commands.so";
+    fs::copy_file(module, dir + "/bin/quillmar-cli-commands.so");
     ASSERT_EQ(testmedia::Run(testmedia::Quote(copy) + " formats 2>" + testmedia::Quote(dir + "/err.txt"), &out), 0);
     EXPECT_NE(out.find("2406\tGeneral Audio formates\tAC-3 Audio Codec (*.ac3)\tmp4\n"), std::string::npos);
     std::string err;
     testmedia::Run("cat " + testmedia::Quote(dir + "/err.txt"), &err);
     EXPECT_NE(err.find("quillmarformat.ini not found"), std::string::npos) << err;
 
-    // Without its jobs module the program still runs the other commands and says what is missing.
-    fs::remove(dir + "/bin/quillmar-cli-jobs.so");
+    // Without its commands module the program still runs the other commands and says what is missing.
+    fs::remove(dir + "/bin/quillmar-cli-commands.so");
     EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " version", &out), 0);
     EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " formats 2>&1", &out), 1);
-    EXPECT_NE(out.find("cannot load the jobs module: quillmar-cli-jobs.so was not found beside the program"),
+    EXPECT_NE(out.find("cannot load the commands module: quillmar-cli-commands.so was not found beside the program"),
               std::string::npos)
         << out;
 
