@@ -132,7 +132,9 @@ void TPlayback::Refresh() {
             if (vp.generation != shownGeneration_) positionFloorReset_ = true;
             Display(&vp);
             shownGeneration_ = vp.generation;  // after the picture is on screen: WaitShownAfterSeek
-            if (paused_) showWhilePaused_ = false;  // the one picture a paused player shows after a flush
+            // The one picture a paused player shows after a flush is on screen now; also when the
+            // pause came just after it was shown (a pause right after a seek), so none follows it.
+            showWhilePaused_ = false;
             lock.lock();
             pictRead_ = (pictRead_ + 1) % 2;
             --pictSize_;
