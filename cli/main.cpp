@@ -51,7 +51,7 @@ bool LoadModule(std::string& error) {
         loaded = true;
         return true;
     }
-    if (lastError.empty()) lastError = std::string(kModule) + " was not found beside the program";
+    if (lastError.empty()) lastError = std::string(kModule) + " is neither beside the program nor in ../lib/quillmar";
     error = lastError;
     return false;
 }

@@ -354,7 +354,8 @@ TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
     fs::remove(dir + "/bin/quillmar-cli-commands.so");
     EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " version", &out), 0);
     EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " formats 2>&1", &out), 1);
-    EXPECT_NE(out.find("cannot load the commands module: quillmar-cli-commands.so was not found beside the program"),
+    EXPECT_NE(out.find("cannot load the commands module: quillmar-cli-commands.so is neither beside the program nor in "
+                       "../lib/quillmar"),
               std::string::npos)
         << out;
 
