@@ -14,6 +14,7 @@
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
 #include "ui/EffectDialog.h"
+#include "widgets/GuiPost.h"
 #include "widgets/SeekBar.h"
 #include "widgets/StillVideoPanel.h"
 
@@ -44,11 +45,11 @@ void TfrmWaterMark::ConnectPlayer() {
         FileOpened(durationUs);
     });
     player_.SetOnPosition([self](TFFBaseComponent*, int64_t us) {
-        QMetaObject::invokeMethod(self, [self, us] { if (self) self->PositionChanged(us); }, Qt::QueuedConnection);
+        guipost::Post(self, [self, us] { if (self) self->PositionChanged(us); });
     });
     player_.SetOnState([self](TFFBaseComponent*, TPlayState state) {
         if (state != psEnd) return;
-        QMetaObject::invokeMethod(self, [self] { if (self) self->EndOfFile(); }, Qt::QueuedConnection);
+        guipost::Post(self, [self] { if (self) self->EndOfFile(); });
     });
     player_.SetOnHook([this](TFFBaseComponent*, const TBitmapView& frame, int64_t ptsUs) { PreviewHook(frame, ptsUs); });
     connect(spdBtnPlay_, &QToolButton::clicked, this, &TfrmWaterMark::PlayClicked);

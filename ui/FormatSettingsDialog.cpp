@@ -17,6 +17,7 @@
 #include "ui/DialogButtons.h"
 #include "ui/GuiUserPrompt.h"
 #include "widgets/FormatChooserList.h"
+#include "widgets/GuiPost.h"
 #include "widgets/ParameterCombo.h"
 
 namespace {
@@ -119,6 +120,7 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
     connect(buttons.btnDefault, &QPushButton::clicked, this, &TfrmSettings::Default);
     connect(buttons.btnOk, &QPushButton::clicked, this, &TfrmSettings::Ok);
     qApp->installEventFilter(this);
+    guipost::InstallOrderFilter();
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) lst1_->hide();
     });

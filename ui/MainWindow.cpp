@@ -30,6 +30,7 @@
 #include "ui/TrimDialog.h"
 #include "widgets/AppIcon.h"
 #include "widgets/FormatChooserList.h"
+#include "widgets/GuiPost.h"
 #include "widgets/JobListModel.h"
 #include "widgets/JobListView.h"
 #include "widgets/ParameterCombo.h"
@@ -185,6 +186,7 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         popupMenu_->popup(lvFiles_->viewport()->mapToGlobal(pos));
     });
     qApp->installEventFilter(this);
+    guipost::InstallOrderFilter();
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && lst1_) lst1_->hide();
     });
@@ -632,7 +634,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (lst1_ && lst1_->isVisible()) PlaceFormatList();
+    // While closing, the engine's shut-down still serves events, after the list went.
+    if (!closing_ && lst1_ && lst1_->isVisible()) PlaceFormatList();
 }
 
 void TfrmMain::PlaceFormatList() {

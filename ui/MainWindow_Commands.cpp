@@ -19,6 +19,7 @@
 #include "ui/GuiUserPrompt.h"
 #include "ui/MainWindow.h"
 #include "widgets/FormatChooserList.h"
+#include "widgets/GuiPost.h"
 #include "widgets/JobListModel.h"
 #include "widgets/JobListView.h"
 #include "widgets/ParameterCombo.h"
@@ -95,15 +96,13 @@ void TfrmMain::StartProbing() {
     prober_.Start(
         std::move(fresh),
         [self](int done, int) {
-            if (self) QMetaObject::invokeMethod(self, [self, done] { if (self) self->addProgress_->setValue(done); }, Qt::QueuedConnection);
+            if (self) guipost::Post(self, [self, done] { if (self) self->addProgress_->setValue(done); });
         },
         [self](std::vector<TProbedSource> sources) {
             if (!self) return;
-            QMetaObject::invokeMethod(
-                self, [self, sources = std::move(sources)]() mutable {
-                    if (self) self->ProbingFinished(std::move(sources));
-                },
-                Qt::QueuedConnection);
+            guipost::Post(self, [self, sources = std::move(sources)]() mutable {
+                if (self) self->ProbingFinished(std::move(sources));
+            });
         });
 }
 

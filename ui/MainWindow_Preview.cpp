@@ -10,6 +10,7 @@
 #include "base/FFUtils.h"
 #include "app/SystemActions.h"
 #include "ui/MainWindow.h"
+#include "widgets/GuiPost.h"
 #include "widgets/JobListModel.h"
 #include "widgets/JobListView.h"
 #include "widgets/SeekBar.h"
@@ -40,11 +41,11 @@ void TfrmMain::ConnectPlayer() {
         FileOpened(durationUs, width, height);
     });
     player_.SetOnPosition([self](TFFBaseComponent*, int64_t us) {
-        QMetaObject::invokeMethod(self, [self, us] { if (self) self->PositionChanged(us); }, Qt::QueuedConnection);
+        guipost::Post(self, [self, us] { if (self) self->PositionChanged(us); });
     });
     player_.SetOnState([self](TFFBaseComponent*, TPlayState state) {
         if (state != psEnd) return;
-        QMetaObject::invokeMethod(self, [self] { if (self) self->EndOfFile(); }, Qt::QueuedConnection);
+        guipost::Post(self, [self] { if (self) self->EndOfFile(); });
     });
     // A larger window gives a larger picture: the player rescales to the panel.
     connect(pan1_, &VideoPanel::resized, this, [this](int w, int h) {

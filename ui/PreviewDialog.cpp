@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/JobRecord.h"
+#include "widgets/GuiPost.h"
 #include "widgets/SeekBar.h"
 
 TPreviewDialog::TPreviewDialog(QWidget* parent) : QDialog(parent) {
@@ -85,12 +86,10 @@ void TPreviewDialog::ConnectPlayer() {
     player_.SetOnFileOpen([this](TFFBaseComponent*, int64_t durationUs, int width, int height, int& screenWidth,
                                  int& screenHeight) { FileOpened(durationUs, width, height, screenWidth, screenHeight); });
     player_.SetOnPosition([self](TFFBaseComponent*, int64_t us) {
-        QMetaObject::invokeMethod(
-            self, [self, us] { if (self && !self->detached_) self->PositionChanged(us); }, Qt::QueuedConnection);
+        guipost::Post(self, [self, us] { if (self && !self->detached_) self->PositionChanged(us); });
     });
     player_.SetOnState([self](TFFBaseComponent*, TPlayState state) {
-        QMetaObject::invokeMethod(
-            self, [self, state] { if (self && !self->detached_) self->StateChanged(state); }, Qt::QueuedConnection);
+        guipost::Post(self, [self, state] { if (self && !self->detached_) self->StateChanged(state); });
     });
     player_.SetOnHook([this](TFFBaseComponent*, const TBitmapView& frame, int64_t pts) { PictureHook(frame, pts); });
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "widgets/GuiPost.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -51,7 +53,7 @@ void VideoPanel::ShowPicture(const TYuvPicture& picture, const TDisplayRect& rec
         fresh_ = true;
     }
     ++shown_;
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    guipost::Post(this, [this] { update(); });
 }
 
 void VideoPanel::Clear() {
