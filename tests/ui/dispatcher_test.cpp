@@ -2,13 +2,17 @@
 // that loop, and hands exceptions back to the worker.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include "UiTestSupport.h"
+#include "widgets/GuiPost.h"
 
 TEST(QtDispatcher, WorkerCallsRunOnTheGuiThreadAndWakeItsLoop) {
     ASSERT_NE(dynamic_cast<TQtMainThreadDispatcher*>(&MainThreadDispatcher()), nullptr);
@@ -25,7 +29,7 @@ TEST(QtDispatcher, WorkerCallsRunOnTheGuiThreadAndWakeItsLoop) {
         } catch (const std::runtime_error& e) {
             rethrown = std::string(e.what()) == "from the GUI thread";
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        guipost::Post(&loop, [&loop] { loop.quit(); });
     });
     // Nothing else wakes this loop: only the worker's posted calls do.
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
@@ -34,6 +38,26 @@ TEST(QtDispatcher, WorkerCallsRunOnTheGuiThreadAndWakeItsLoop) {
     EXPECT_FALSE(workerSawMain);
     EXPECT_EQ(ranOn, gui);
     EXPECT_TRUE(rethrown);
+}
+
+// The application drops posted calls when it goes away: the waiting worker must go on, without
+// the call having run.
+TEST(QtDispatcher, ADroppedCallReleasesTheWorker) {
+    std::atomic<bool> returned{false}, ran{false};
+    std::thread worker([&] {
+        CallInMainThread([&] { ran = true; });
+        returned = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!returned && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool released = returned;
+    while (!returned) QCoreApplication::processEvents();  // a failing build: let the worker end
+    worker.join();
+    EXPECT_TRUE(released) << "the worker still waits for a call that was dropped";
+    EXPECT_FALSE(ran);
 }
 
 TEST(QtDispatcher, PumpServesAWaitingWorker) {
