@@ -50,7 +50,12 @@ TEST(QtDispatcher, ADroppedCallReleasesTheWorker) {
     });
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!returned && std::chrono::steady_clock::now() < until) {
-        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        {
+            // Under the posting lock, as the delivery of an event is, so that a sanitizer build
+            // sees the post come first.
+            std::lock_guard lock(guipost::PostMutex());
+            QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const bool released = returned;
