@@ -2,8 +2,8 @@
 // Posting calls to the GUI thread from workers. Qt's event queue orders a post before the call
 // it makes, but Qt is not built with ThreadSanitizer, so a sanitizer build cannot see that order.
 // Posts therefore go out under one mutex of ours, and in a sanitizer build the GUI thread takes
-// that mutex before it delivers any event (GuiPostOrderFilter), which shows the order to it.
-// Elsewhere the mutex is never contended: posting costs the same.
+// that mutex before it delivers any event (InstallOrderFilter), which shows the order to it.
+// Elsewhere only posts take it, each for as long as Qt needs to queue the call.
 #include <QMetaObject>
 #include <QObject>
 #include <mutex>
