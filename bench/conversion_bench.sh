@@ -3,8 +3,9 @@
 # ffmpeg tool with the same options, on generated sources. Prints per case the median wall time
 # of each, their ratio (goals: 1080p to 320x240 MPEG-4 at most 0.75, to 480x272 x264 at most 0.85, the
 # others at most 1.05), the ratio of the output sizes and the peak memory
-# (resident set, MB) of each with its ratio (goal: at most 1.0). QUILLMAR_ONE_THREAD=1 in the
-# environment runs the engine without its encode stage thread.
+# (resident set, MB) of each with its ratio (goal: at most 1.0), their CPU seconds and the floor
+# that the engine's CPU time puts under the time ratio on this machine's cores. QUILLMAR_ONE_THREAD=1
+# in the environment runs the engine without its encode stage thread.
 #
 # usage: bench/conversion_bench.sh [path/to/quillmar-cli] [runs]
 #        ONLY_EFFECTS=1 bench/conversion_bench.sh ...   only the effects section
@@ -38,26 +39,34 @@ tool_options() {
 }
 
 now() { date +%s.%N; }
-# Runs a command and appends its wall time in seconds to the array named by $1 and its peak
-# resident memory in MB to the array named $1_rss.
+# Runs a command and appends its wall time in seconds to the array named by $1, its peak resident
+# memory in MB to the array named $1_rss and its CPU time (user + system, seconds) to $1_cpu.
 timed() {
   local -n times=$1
   local -n peaks=${1}_rss
+  local -n cpus=${1}_cpu
   shift
-  local t0 t1
+  local t0 t1 rss user sys
   t0=$(now)
-  /usr/bin/time -f %M -o "$work/rss" "$@" || return
+  /usr/bin/time -f "%M %U %S" -o "$work/rss" "$@" || return
   t1=$(now)
+  read -r rss user sys < <(tail -1 "$work/rss")
   times+=("$(echo "$t1 - $t0" | bc -l)")
-  peaks+=("$(echo "$(tail -1 "$work/rss") / 1024" | bc -l)")
+  peaks+=("$(echo "$rss / 1024" | bc -l)")
+  cpus+=("$(echo "$user + $sys" | bc -l)")
 }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-printf "%-28s %10s %10s %8s %8s %9s %9s %8s\n" case quillmar_s ffmpeg_s time_x size_x q_rss_mb f_rss_mb rss_x
+# floor_x: the time ratio the engine would reach if its CPU time were spread over every core from
+# start to end (its CPU seconds / cores / the tool's wall time): no scheduling of the same work
+# gets below it on this machine.
+cores=$(nproc)
+printf "%-28s %10s %10s %8s %8s %9s %9s %8s %8s %8s %8s\n" case quillmar_s ffmpeg_s time_x size_x q_rss_mb f_rss_mb rss_x \
+  q_cpu_s f_cpu_s floor_x
 [ "${ONLY_EFFECTS:-0}" = 1 ] && cases=()
 for c in "${cases[@]}"; do
   IFS='|' read -r name src ext opts <<<"$c"
-  ours=() theirs=() ours_rss=() theirs_rss=()
+  ours=() theirs=() ours_rss=() theirs_rss=() ours_cpu=() theirs_cpu=()
   for ((i = 0; i < runs; i++)); do
     # Alternate the order so that neither program profits from a warmer cache.
     for who in ours theirs; do
@@ -78,8 +87,11 @@ for c in "${cases[@]}"; do
   st=$(stat -c %s "$work/$name.theirs.$ext")
   ro=$(printf "%s\n" "${ours_rss[@]}" | median)
   rt=$(printf "%s\n" "${theirs_rss[@]}" | median)
-  printf "%-28s %10.3f %10.3f %8.3f %8.3f %9.1f %9.1f %8.3f\n" "$name" "$mo" "$mt" "$(echo "$mo / $mt" | bc -l)" \
-    "$(echo "$so / $st" | bc -l)" "$ro" "$rt" "$(echo "$ro / $rt" | bc -l)"
+  co=$(printf "%s\n" "${ours_cpu[@]}" | median)
+  ct=$(printf "%s\n" "${theirs_cpu[@]}" | median)
+  printf "%-28s %10.3f %10.3f %8.3f %8.3f %9.1f %9.1f %8.3f %8.3f %8.3f %8.3f\n" "$name" "$mo" "$mt" \
+    "$(echo "$mo / $mt" | bc -l)" "$(echo "$so / $st" | bc -l)" "$ro" "$rt" "$(echo "$ro / $rt" | bc -l)" \
+    "$co" "$ct" "$(echo "$co / $cores / $mt" | bc -l)"
 done
 
 # The cost of picture effects and a watermark: the same `quillmar-cli convert` with a device format,
