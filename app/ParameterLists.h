@@ -74,6 +74,13 @@ struct TParameterPanel {
     TParameterPanel();
 };
 
+// The ten boxes in the order the windows build their combos for them.
+inline constexpr TParameterBox TParameterPanel::*kPanelBoxes[] = {
+    &TParameterPanel::cmbVideoSize,    &TParameterPanel::cmbVideoEncoder, &TParameterPanel::cmbVideoBitRate,
+    &TParameterPanel::cmbFrameRate,    &TParameterPanel::cmbZoom,         &TParameterPanel::cmbSamplerate,
+    &TParameterPanel::cmbAudioEncoder, &TParameterPanel::cmbChannel,      &TParameterPanel::cmbAudioBitRate,
+    &TParameterPanel::cmbVolume};
+
 // The zoom items that loading a format puts in, and the stored values of positions 0..2.
 inline constexpr const char* kZoomItems[] = {"Full Screen", "Letter Box", "Pan and Scan"};
 inline constexpr const char* kZoomValues[] = {"full", "lbox", "pan"};

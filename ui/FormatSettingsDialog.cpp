@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -22,12 +21,7 @@
 
 namespace {
 
-// The combos in the order the dialog builds them, and the panel box each mirrors.
-TParameterBox TParameterPanel::*const kBoxes[] = {
-    &TParameterPanel::cmbVideoSize,  &TParameterPanel::cmbVideoEncoder, &TParameterPanel::cmbVideoBitRate,
-    &TParameterPanel::cmbFrameRate,  &TParameterPanel::cmbZoom,         &TParameterPanel::cmbSamplerate,
-    &TParameterPanel::cmbAudioEncoder, &TParameterPanel::cmbChannel,    &TParameterPanel::cmbAudioBitRate,
-    &TParameterPanel::cmbVolume};
+// The combos follow kPanelBoxes; these are the ones the dialog checks.
 constexpr size_t kVideoSize = 0, kVideoBitRate = 2, kSampleRate = 5, kAudioBitRate = 8;
 
 constexpr int kListHeightLimit = 247;  // in rows of 20 pixels: about twelve rows
@@ -109,7 +103,7 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
 
     for (size_t i = 0; i < combos_.size(); ++i) {
         ParameterCombo* combo = combos_[i];
-        TParameterBox& box = panel_.*kBoxes[i];
+        TParameterBox& box = panel_.*kPanelBoxes[i];
         // The panel follows what the user does; a value the widget cannot show (a typed frame
         // rate in a plain list) stays in the panel until the user picks another.
         connect(combo, &ParameterCombo::itemChosen, this, [combo, &box] { combo->ReadBox(box); });
@@ -165,7 +159,7 @@ void TfrmSettings::FitBoxes() {
 
 void TfrmSettings::ShowBoxes() {
     for (size_t i = 0; i < combos_.size(); ++i) {
-        TParameterBox& box = panel_.*kBoxes[i];
+        TParameterBox& box = panel_.*kPanelBoxes[i];
         combos_[i]->ShowBox(box);
         if (box.focusRequested) {
             box.focusRequested = false;
@@ -181,7 +175,7 @@ void TfrmSettings::CheckLeftBox(size_t index) {
     if (checking_ || !isVisible() || (modal && modal != this)) return;
     if (index != kVideoSize && index != kVideoBitRate && index != kSampleRate && index != kAudioBitRate) return;
     checking_ = true;
-    TParameterBox& box = panel_.*kBoxes[index];
+    TParameterBox& box = panel_.*kPanelBoxes[index];
     combos_[index]->ReadBox(box);
     if (index == kVideoSize) ValidateFrameSizeBox(box, *prompt_);
     else if (index == kAudioBitRate) ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, *prompt_);
@@ -201,7 +195,7 @@ void TfrmSettings::Ok() {
     if (checking_) return;
     checking_ = true;
     // What is typed is what the boxes show, whether or not an edit signal came.
-    for (size_t i : {kVideoSize, kVideoBitRate, kSampleRate, kAudioBitRate}) combos_[i]->ReadBox(panel_.*kBoxes[i]);
+    for (size_t i : {kVideoSize, kVideoBitRate, kSampleRate, kAudioBitRate}) combos_[i]->ReadBox(panel_.*kPanelBoxes[i]);
     try {
         if (CheckDialogBoxes(panel_, *prompt_)) {
             StoreDialogChoices(panel_, currentFormatName_, currentFormatCode_, formatFile_, settings_.Store(), *prompt_);
@@ -254,22 +248,6 @@ void TfrmSettings::PlaceFormatList() {
 }
 
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && lst1_->isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        const bool inside = w && (w == lst1_ || lst1_->isAncestorOf(w) || w == imgbtn1_ || w == edt1_);
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !inside) lst1_->hide();
-    }
-    if (watched == edt1_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ShowFormatList();
-        return true;
-    }
-    if (watched == edt1_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
-            key == Qt::Key_F4) {
-            ShowFormatList();
-            return true;
-        }
-    }
+    if (lst1_->FilterFieldEvent(watched, event, edt1_, imgbtn1_, [this] { ShowFormatList(); })) return true;
     return QDialog::eventFilter(watched, event);
 }

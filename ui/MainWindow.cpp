@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -611,24 +610,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && lst1_ && lst1_->isVisible()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        auto* w = qobject_cast<QWidget*>(watched);
-        const bool inside = w && (w == lst1_ || lst1_->isAncestorOf(w) || w == imgbtn1_ || w == edt1_);
-        if (mouse->button() == Qt::LeftButton && !inside) lst1_->hide();
-    }
-    if (watched == edt1_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ShowFormatList();
-        return true;
-    }
-    if (watched == edt1_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
-            key == Qt::Key_F4) {
-            ShowFormatList();
-            return true;
-        }
-    }
+    if (lst1_ && lst1_->FilterFieldEvent(watched, event, edt1_, imgbtn1_, [this] { ShowFormatList(); })) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -196,17 +196,9 @@ void TfrmMain::LoadCurrentFormat() {
     ShowBoxes();
 }
 
-namespace {
-TParameterBox TParameterPanel::*const kBoxes[] = {
-    &TParameterPanel::cmbVideoSize,  &TParameterPanel::cmbVideoEncoder, &TParameterPanel::cmbVideoBitRate,
-    &TParameterPanel::cmbFrameRate,  &TParameterPanel::cmbZoom,         &TParameterPanel::cmbSamplerate,
-    &TParameterPanel::cmbAudioEncoder, &TParameterPanel::cmbChannel,    &TParameterPanel::cmbAudioBitRate,
-    &TParameterPanel::cmbVolume};
-}  // namespace
-
 void TfrmMain::ShowBoxes() {
     for (size_t i = 0; i < combos_.size(); ++i) {
-        TParameterBox& box = panel_.*kBoxes[i];
+        TParameterBox& box = panel_.*kPanelBoxes[i];
         combos_[i]->ShowBox(box);
         if (box.focusRequested) {
             box.focusRequested = false;
@@ -248,7 +240,7 @@ void TfrmMain::ConnectBoxes() {
     };
     for (const Wiring& w : wiring) {
         ParameterCombo* combo = combos_[static_cast<size_t>(w.index)];
-        TParameterBox& box = panel_.*kBoxes[w.index];
+        TParameterBox& box = panel_.*kPanelBoxes[w.index];
         const auto handler = w.onChosen;
         const auto run = [this, combo, &box, handler] {
             RunRule(combo, box, [&](R& rules) { handler(rules, box); });
@@ -267,7 +259,7 @@ void TfrmMain::ConnectBoxes() {
 void TfrmMain::Default() {
     if (inRule_) return;
     inRule_ = true;
-    for (size_t i = 0; i < combos_.size(); ++i) combos_[i]->ReadBox(panel_.*kBoxes[i]);
+    for (size_t i = 0; i < combos_.size(); ++i) combos_[i]->ReadBox(panel_.*kPanelBoxes[i]);
     Guarded([&] {
         TParameterRules rules(formatFile_, settings_.Store(), *prompt_, currentFormatCode_);
         rules.Default(panel_);

@@ -242,3 +242,29 @@ void FormatChooserList::keyPressEvent(QKeyEvent* event) {
             QListWidget::keyPressEvent(event);
     }
 }
+
+bool FormatChooserList::FilterFieldEvent(QObject* watched, QEvent* event, const QWidget* field,
+                                         const QWidget* button, const std::function<void()>& show) {
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool left = press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (type == QEvent::MouseButtonPress && left && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const bool inside = w && (w == this || isAncestorOf(w) || w == button || w == field);
+        if (!inside) hide();
+    }
+    if (watched != field) return false;
+    if (press) {
+        if (left) show();
+        return true;
+    }
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
+            key == Qt::Key_F4) {
+            show();
+            return true;
+        }
+    }
+    return false;
+}

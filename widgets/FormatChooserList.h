@@ -6,6 +6,7 @@
 //
 // Threads: the GUI thread.
 #include <QListWidget>
+#include <functional>
 
 class TIniStore;
 
@@ -35,6 +36,11 @@ public:
     // The height the pop-up takes for its rows (bounded as the window allows).
     int PopupHeight(int limit) const;
     int RowHeight() const;
+    // For the window's event filter over the application: a left press outside the list, the
+    // field and its button hides the list; a press, double click, Space, Return, Down or F4 on the
+    // field calls show (which opens or closes the list) and is taken (true).
+    bool FilterFieldEvent(QObject* watched, QEvent* event, const QWidget* field, const QWidget* button,
+                          const std::function<void()>& show);
 
 Q_SIGNALS:
     void formatChosen(int code, const QString& name);

@@ -134,7 +134,28 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
     auto w = f.Make();
     w->show();
     auto* lst1 = Find<FormatChooserList>(*w, "lst1");
+    auto* edt1 = Find<QLineEdit>(*w, "edt1");
     EXPECT_FALSE(lst1->isVisible());
+
+    // The format field opens and closes the list from the keyboard and with a left press only; a
+    // left press elsewhere in the window closes it.
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(edt1, key);
+        EXPECT_TRUE(lst1->isVisible()) << key;
+        QTest::keyClick(edt1, key);
+        EXPECT_FALSE(lst1->isVisible()) << key;
+    }
+    QTest::keyClick(edt1, Qt::Key_A);
+    EXPECT_FALSE(lst1->isVisible());
+    QTest::mouseClick(edt1, Qt::RightButton);
+    EXPECT_FALSE(lst1->isVisible());
+    QTest::mouseClick(edt1, Qt::LeftButton);
+    ASSERT_TRUE(lst1->isVisible());
+    auto* jobs = w->findChild<JobListView*>();
+    ASSERT_NE(jobs, nullptr);
+    QTest::mouseClick(jobs->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(lst1->isVisible());
+
     QTest::mouseClick(Find<QToolButton>(*w, "imgbtn1"), Qt::LeftButton);
     ASSERT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);  // every category collapsed at first
