@@ -36,20 +36,8 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
     if (!prompt) ownPrompt_ = std::make_unique<TGuiUserPrompt>(this);
     prompt_ = prompt ? prompt : ownPrompt_.get();
 
-    edt1_ = new QLineEdit;
-    edt1_->setObjectName("edt1");
-    edt1_->setReadOnly(true);
-    edt1_->setCursor(Qt::ArrowCursor);
-    edt1_->installEventFilter(this);
-    QPalette p = edt1_->palette();
-    p.setColor(QPalette::Base, QColor(246, 247, 248));
-    p.setColor(QPalette::Text, Qt::black);
-    edt1_->setPalette(p);
-    imgbtn1_ = new QToolButton;
-    imgbtn1_->setObjectName("imgbtn1");
-    imgbtn1_->setArrowType(Qt::DownArrow);
-    imgbtn1_->setToolTip("Choose the output format");
-    imgbtn1_->setAccessibleName("Choose the output format");
+    edt1_ = MakeFormatField(this);
+    imgbtn1_ = MakeFormatButton(Qt::DownArrow);
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(0);
     formatRow->addWidget(BuddyCaption("Output &Format:", edt1_));

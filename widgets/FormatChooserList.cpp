@@ -1,9 +1,11 @@
 #include "widgets/FormatChooserList.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
@@ -267,4 +269,26 @@ bool FormatChooserList::FilterFieldEvent(QObject* watched, QEvent* event, const 
         }
     }
     return false;
+}
+
+QLineEdit* MakeFormatField(QObject* eventFilter) {
+    auto* field = new QLineEdit;
+    field->setObjectName("edt1");
+    field->setReadOnly(true);
+    field->setCursor(Qt::ArrowCursor);
+    field->installEventFilter(eventFilter);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, QColor(246, 247, 248));
+    p.setColor(QPalette::Text, Qt::black);
+    field->setPalette(p);
+    return field;
+}
+
+QToolButton* MakeFormatButton(Qt::ArrowType arrow) {
+    auto* button = new QToolButton;
+    button->setObjectName("imgbtn1");
+    button->setArrowType(arrow);
+    button->setToolTip("Choose the output format");
+    button->setAccessibleName("Choose the output format");
+    return button;
 }

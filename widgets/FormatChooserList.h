@@ -8,7 +8,14 @@
 #include <QListWidget>
 #include <functional>
 
+class QLineEdit;
+class QToolButton;
 class TIniStore;
+
+// The read-only field ("edt1") that shows the chosen format's name, with the window's event
+// filter installed, and its arrow button ("imgbtn1") that opens the list.
+QLineEdit* MakeFormatField(QObject* eventFilter);
+QToolButton* MakeFormatButton(Qt::ArrowType arrow);
 
 // What each row carries.
 struct TItemInfo {
