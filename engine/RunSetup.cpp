@@ -121,7 +121,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
             ist.stream = ic->streams[i];
             ist.decoder = t.inputs[f].decoders[i].get();
             if (s.rateEmulation) ist.rateEmulationStartUs = av_gettime();
-            t.inputStreams.push_back(ist);
+            t.inputStreams.push_back(std::move(ist));
         }
     }
     t.inputEof.assign(t.inputs.size(), false);
@@ -271,6 +271,13 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                     // once the frame hooks exist.)
                     if (outSar.num) st->sample_aspect_ratio = outSar;
                     else st->sample_aspect_ratio = ist.stream->sample_aspect_ratio;
+                    // Copied pictures stay stored turned: the turn that shows them upright goes along.
+                    if (size_t size = 0; const uint8_t* matrix =
+                                             av_stream_get_side_data(ist.stream, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
+                        uint8_t* copy = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, size);
+                        if (!copy) throw FFmpegException("av_mallocz fail");
+                        std::memcpy(copy, matrix, size);
+                    }
                     break;
                 case AVMEDIA_TYPE_AUDIO:
                     if (s.audioVolume != 256)
@@ -289,6 +296,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                 TVideoFilterChain::TInput fin;
                 fin.width = ist.decoder->width >> ist.decoder->lowres;
                 fin.height = ist.decoder->height >> ist.decoder->lowres;
+                TurnSize(DisplayRotation(ist.stream), fin.width, fin.height);
                 fin.format = ist.decoder->pix_fmt;
                 fin.sampleAspect = ist.stream->sample_aspect_ratio.num ? ist.stream->sample_aspect_ratio
                                                                        : in->sample_aspect_ratio;
@@ -375,6 +383,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
             TCropBands crop{s.cropTop, s.cropBottom, s.cropLeft, s.cropRight};
             int inWidth = ist.decoder->width >> ist.decoder->lowres;
             int inHeight = ist.decoder->height >> ist.decoder->lowres;
+            TurnSize(DisplayRotation(ist.stream), inWidth, inHeight);
             AVPixelFormat inFormat = ist.decoder->pix_fmt;
             if (out.filters) {  // the chain hands over encoder-ready pictures
                 crop = TCropBands{};
@@ -423,6 +432,8 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                                          ist.streamIndex, typeName));
         }
         ist.decoderOpen = true;
+        if (const int turn = DisplayRotation(ist.stream); turn && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO)
+            ist.rotator = std::make_unique<TPictureRotator>(turn);
     }
 
     // 7. Initial timestamps.

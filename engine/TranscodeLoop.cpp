@@ -291,6 +291,8 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
                     av_frame_unref(frame.get());
                     continue;
                 }
+                if (ist.rotator && !ist.rotator->Turn(frame.get()))
+                    throw FFmpegException("Cannot turn the picture upright");
                 // Deinterlacing, custom hook or frame-hook plug-ins; only pictures that go out.
                 TVideoPreprocessor::TSettings pre;
                 pre.deinterlace = s.deinterlace;

@@ -7,6 +7,7 @@
 #include "engine/CustomFFmpeg.h"
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
+#include "base/PictureRotator.h"
 #include "engine/LegacyNames.h"
 #include "engine/TranscodeState.h"
 #include "base/UnicodeProtocol.h"
@@ -297,6 +298,12 @@ void TTranscoder::OpenInputFile(TCustomFFmpeg& task, const std::string& fileName
                 if (dec->lowres) {
                     s.frameWidth = dec->width >> dec->lowres;
                     s.frameHeight = dec->height >> dec->lowres;
+                }
+                // Pictures stored turned are turned upright right after decoding, so everything
+                // after works with the size as shown.
+                if (const int turn = DisplayRotation(st); (turn == 90 || turn == 270) && dec->width && dec->height) {
+                    TurnSize(turn, s.frameWidth, s.frameHeight);
+                    s.frameAspectRatio = 1.0 / s.frameAspectRatio;
                 }
                 if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) {
                     if (st->avg_frame_rate.num && av_cmp_q(st->avg_frame_rate, st->r_frame_rate) != 0 && s.verbose >= 0)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/AVPtr.h"
+#include "base/PictureRotator.h"
 #include "engine/AudioPath.h"
 #include "engine/CustomFFmpeg.h"
 #include "engine/EncodeStage.h"
@@ -93,6 +94,7 @@ struct TInputStreamState {
     bool pastRecordingTime = false;
     bool flushed = false;
     bool flushedDecoder = false;
+    std::unique_ptr<TPictureRotator> rotator;      // video stored turned: turns each picture upright
 };
 
 // The encoding or copying side of an output stream; in join mode all groups share one.

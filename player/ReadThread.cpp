@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/FFUtils.h"
+#include "base/PictureRotator.h"
 #include "base/UnicodeProtocol.h"
 #include "player/Playback.h"
 
@@ -206,6 +207,7 @@ int TPlayback::OpenStream(int index) {
             videoSt_ = st;
             codedWidth_ = videoDec_->width;
             codedHeight_ = videoDec_->height;
+            TurnSize(DisplayRotation(st), codedWidth_, codedHeight_);  // shown upright
             videoFrameRate_ = av_guess_frame_rate(input_, st, nullptr);
             if (videoFrameRate_.num > 0 && videoFrameRate_.den > 0) frameDuration_ = av_q2d(av_inv_q(videoFrameRate_));
             videoQueue_.Start();

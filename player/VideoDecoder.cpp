@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/FFUtils.h"
+#include "base/PictureRotator.h"
 #include "player/Playback.h"
 
 extern "C" {
@@ -34,8 +35,10 @@ bool TPlayback::BuildVideoGraph(const AVFrame* frame) {
                                      graph_.get()) < 0)
         return false;
     const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
+    AVFilterContext* last = bufferSrc_;  // pictures stored turned are shown upright
     if (av_opt_set_int_list(bufferSink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0 ||
-        avfilter_link(bufferSrc_, 0, bufferSink_, 0) < 0 || avfilter_graph_config(graph_.get(), nullptr) < 0)
+        !AppendTurnFilters(graph_.get(), last, DisplayRotation(videoSt_)) || avfilter_link(last, 0, bufferSink_, 0) < 0 ||
+        avfilter_graph_config(graph_.get(), nullptr) < 0)
         return false;
     graphWidth_ = frame->width;
     graphHeight_ = frame->height;

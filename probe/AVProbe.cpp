@@ -10,6 +10,7 @@
 
 #include "base/FFUtils.h"
 #include "base/FFmpegLoader.h"
+#include "base/PictureRotator.h"
 #include "base/FFmpegLogger.h"
 #include "base/UnicodeProtocol.h"
 #include "probe/ProbeText.h"
@@ -296,6 +297,11 @@ TVideoStreamInfo TCustomAVProbe::VideoStreamInfo(int streamIndex) {
     const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
     if (sar.num > 0 && sar.den > 0 && par->height > 0)
         info.DisplayAspectRatio = static_cast<float>(av_q2d(sar) * par->width / par->height);
+    // Pictures stored turned are converted and shown upright: the size is the size as shown.
+    if (const int turn = DisplayRotation(st); turn == 90 || turn == 270) {
+        TurnSize(turn, info.Width, info.Height);
+        if (info.DisplayAspectRatio > 0) info.DisplayAspectRatio = 1.0f / info.DisplayAspectRatio;
+    }
     info.PixelFormat = par->format;
     info.FrameRateNum = st->r_frame_rate.num;
     info.FrameRateDen = st->r_frame_rate.den;

@@ -218,6 +218,50 @@ TEST_F(PlayerTest, PlaysToEndWithPositionFollowingElapsedTime) {
     player_.SetDisableAudio(false);
 }
 
+// Pictures stored turned (a display matrix) are shown upright, as the ffmpeg tool shows them.
+TEST_F(PlayerTest, StoredTurnedPicturesAreShownUpright) {
+    for (const char* name : {"rotated.mp4", "rotated180.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string file = testmedia::Fixture(name);
+        const bool quarter = std::string(name) == "rotated.mp4";  // stored 240x320 either way
+        const int width = quarter ? 320 : 240, height = quarter ? 240 : 320;
+        int reportedW = 0, reportedH = 0;
+        player_.SetOnFileOpen([&](TFFBaseComponent*, int64_t, int w, int h, int&, int&) {
+            reportedW = w;
+            reportedH = h;
+        });
+        {
+            std::lock_guard lock(mutex_);
+            states_.clear();
+        }
+        TRecordingVideoSink sink;
+        ASSERT_TRUE(player_.Open(file, &sink, true)) << player_.LastErrorMessage();
+        ASSERT_TRUE(Serve([&] { return HasState(psPause) && !sink.Shown().empty(); }));
+        EXPECT_EQ(reportedW, width);
+        EXPECT_EQ(reportedH, height);
+        EXPECT_EQ(sink.Shown().back().width, width);
+        EXPECT_EQ(sink.Shown().back().height, height);
+
+        const TBitmap24 frame = player_.CurrentFrame();
+        ASSERT_EQ(frame.Width(), width);
+        ASSERT_EQ(frame.Height(), height);
+        std::string expected;
+        testmedia::Run("ffmpeg -nostdin -v error -i " + testmedia::Quote(file) +
+                           " -frames:v 1 -f rawvideo -pix_fmt bgr24 -",
+                       &expected);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(width * height * 3));
+        // The two conversions to 24-bit round differently (a few per byte); a picture the wrong
+        // way up differs by far more.
+        double difference = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * 3; ++x)
+                difference += std::abs(static_cast<int>(frame.Bits()[static_cast<size_t>(y) * frame.Stride() + x]) -
+                                       static_cast<uint8_t>(expected[static_cast<size_t>(y * width * 3 + x)]));
+        EXPECT_LT(difference / static_cast<double>(expected.size()), 8.0) << "mean difference per byte";
+        player_.Stop(true);
+    }
+}
+
 TEST_F(PlayerTest, StartPausedShowsFirstPictureThenResumes) {
     TRecordingVideoSink sink;
     ASSERT_TRUE(player_.Open(testmedia::Fixture("av.mp4"), &sink, true));

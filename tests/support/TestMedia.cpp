@@ -80,8 +80,8 @@ const std::map<std::string, std::string>& Recipes() {
         {"cinepak.avi", SmallVideo("rate=15", "-c:v cinepak", "", "")},
         {"anamorphic.mp4", SmallVideo("size=352x288:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -aspect 16:9",
                                       kSound1, "-c:a aac")},
-        {"rotated.mp4", SmallVideo("size=240x320:rate=30", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -metadata:s:v:0 rotate=90",
-                                   "sine=sample_rate=48000:duration=1", "-c:a aac")},
+        {"portrait.mp4", SmallVideo("size=240x320:rate=30", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p",
+                                    "sine=sample_rate=48000:duration=1", "-c:a aac")},
         {"h720.mp4", SmallVideo("size=1280x720:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", kSound1, "-c:a aac")},
         {"long.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
     };
@@ -189,6 +189,15 @@ std::string Fixture(const std::string& name) {
     if (name == "truncated.mp4" || name == "truncated.ts") {
         const std::string src = Fixture(name == "truncated.mp4" ? "av.mp4" : "av.ts");
         ok = !src.empty() && MakeTruncated(src, tmp.string());
+    } else if (name == "rotated.mp4" || name == "rotated180.mp4" || name == "rotated270.mp4") {
+        // The tool writes a display matrix only when it copies a stream.
+        const std::string src = Fixture("portrait.mp4");
+        const std::string turn = name == "rotated.mp4" ? "90" : name == "rotated180.mp4" ? "180" : "270";
+        std::string log;
+        ok = !src.empty() && Run("ffmpeg -nostdin -loglevel error -y -i " + Quote(src) + " -c copy -metadata:s:v:0 rotate=" +
+                                     turn + " -f mp4 " + Quote(tmp.string()),
+                                 &log, true) == 0;
+        if (!ok) ADD_FAILURE() << "ffmpeg could not make " << name << ": " << log;
     } else if (name == "random.bin") {
         ok = MakeRandom(tmp.string());
     } else {
