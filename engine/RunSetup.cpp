@@ -245,6 +245,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         // The source's encoder name would describe a stream this one no longer is.
         if (!def.copy) av_dict_set(&st->metadata, "encoder", nullptr, 0);
         st->disposition = ist.stream->disposition;
+        // An encoded cover picture is an ordinary picture of the output: muxers refuse an
+        // attached picture that does not come as one packet before the header.
+        if (!def.copy) st->disposition &= ~(AV_DISPOSITION_ATTACHED_PIC | AV_DISPOSITION_TIMED_THUMBNAILS);
         enc->bits_per_raw_sample = in->bits_per_raw_sample;
         enc->chroma_sample_location = in->chroma_location;
 

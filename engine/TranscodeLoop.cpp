@@ -324,6 +324,18 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
                     throw FFmpegException("invalid codec_type");
                 }
             }
+            if (type == AVMEDIA_TYPE_AUDIO) {
+                // A cover picture (one picture before the sound) is shown for as long as the sound
+                // has played, so its copies go out in step with the sound.
+                for (TOutputStreamState& ost : t.outputStreams) {
+                    if (!ost.encodingNeeded || !ost.out->video) continue;
+                    const TInputStreamState& cover = t.inputStreams[ost.sourceIndex];
+                    if (cover.fileIndex != ist.fileIndex || !(cover.stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                        continue;
+                    ost.out->video->Extend(std::min(ist.nextPts, endUs), videoSync(*ost.out), t.videoCounters,
+                                           sinkFor(*ost.out));
+                }
+            }
             av_frame_unref(frame.get());
         }
         // End of the stream: the chains give what they held back (a joined output's chain runs on

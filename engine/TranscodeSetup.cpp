@@ -305,7 +305,9 @@ void TTranscoder::OpenInputFile(TCustomFFmpeg& task, const std::string& fileName
                     TurnSize(turn, s.frameWidth, s.frameHeight);
                     s.frameAspectRatio = 1.0 / s.frameAspectRatio;
                 }
-                if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) {
+                // A cover picture's rate is its stream's clock, no picture rate: the default stays.
+                const bool cover = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
+                if (!cover && st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) {
                     if (st->avg_frame_rate.num && av_cmp_q(st->avg_frame_rate, st->r_frame_rate) != 0 && s.verbose >= 0)
                         log.LogFmt(&task, llInfo,
                                    "Seems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> "

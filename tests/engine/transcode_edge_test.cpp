@@ -178,6 +178,33 @@ TEST(TranscodeEdge, StreamCopyKeepsTheCodecAndTheDuration) {
     EXPECT_TRUE(DecodesCleanly(output));
 }
 
+// A song's cover picture becomes pictures for the whole song, in step with the sound: containers
+// that interleave by the picture (DV) or measure by it (AVI) keep all of the sound.
+TEST(TranscodeEdge, CoverPictureLastsAsLongAsTheSound) {
+    const std::string dir = testmedia::TempDir();
+    const std::string song = testmedia::Fixture("cover.mp3");
+    for (const auto& [name, codecs] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"cover.mp4", {"-vcodec", "mpeg4", "-acodec", "aac"}},
+             {"cover.avi", {"-vcodec", "mjpeg", "-acodec", "pcm_s16le"}},
+             {"cover.dv", {"-s", "720x480", "-r", "30000/1001", "-vcodec", "dvvideo", "-ar", "48000", "-acodec", "pcm_s16le"}}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = {"-i", song};
+        args.insert(args.end(), codecs.begin(), codecs.end());
+        args.push_back(dir + "/" + name);
+        const TRunResult run = RunTask(args);
+        ASSERT_TRUE(run.error.empty()) << run.error;
+        const TFileFacts facts = Probe(dir + "/" + name);
+        ASSERT_NE(facts.Stream("video"), nullptr);
+        ASSERT_NE(facts.Stream("audio"), nullptr);
+        EXPECT_NEAR(facts.duration, 2.0, 0.1);
+        EXPECT_NEAR(static_cast<double>(DecodeAudio(dir + "/" + name).size()) / facts.Stream("audio")->sampleRate, 2.0, 0.1)
+            << "seconds of sound";
+        if (name != "cover.dv") {
+            EXPECT_GE(facts.Stream("video")->packets, 25 * 2 - 2);
+        }
+    }
+}
+
 // ---- audio: sync padding, volume ----
 
 TEST(TranscodeEdge, AudioSyncPadsALateStartWithSilence) {

@@ -82,6 +82,8 @@ const std::map<std::string, std::string>& Recipes() {
                                       kSound1, "-c:a aac")},
         {"portrait.mp4", SmallVideo("size=240x320:rate=30", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p",
                                     "sine=sample_rate=48000:duration=1", "-c:a aac")},
+        {"cover.mp3", "-f lavfi -i sine=sample_rate=44100:duration=2 -f lavfi -i testsrc2=size=160x120:rate=1:duration=1 "
+                      "-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1 -disposition:v attached_pic -id3v2_version 3"},
         {"h720.mp4", SmallVideo("size=1280x720:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", kSound1, "-c:a aac")},
         {"long.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
     };

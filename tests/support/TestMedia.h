@@ -15,6 +15,7 @@ namespace testmedia {
 //   ntsc.ts      160x120 video at 30000/1001 + audio with language "eng" only, 1 s
 //   6ch.mkv      video + 6-channel audio
 //   keyint.mp4   20 s video 320x240@24 with a key frame every 200 pictures (8.33 s) + stereo audio
+//   cover.mp3    2 s mono sine with a 160x120 cover picture (an attached picture)
 //   truncated.mp4 truncated.ts                                   cut to a third
 //   random.bin                                                   64 KiB of random bytes
 // Source kinds of the conversion matrix, 1 s each:
