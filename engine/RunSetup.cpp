@@ -82,6 +82,8 @@ void TTranscoder::OpenEncoder(TCustomFFmpeg& task, TOutputStreamState& ost) {
         TFFLogger::Instance().Log(&task, llError, message);
         throw FFmpegException(message);
     }
+    // Subtitles are timed in microseconds on their way through.
+    if (out.def->type == AVMEDIA_TYPE_SUBTITLE && enc->time_base.num <= 0) enc->time_base = AV_TIME_BASE_Q;
     int rc;
     // The encoder's own reason reaches the task's error text, which callers without a log show.
     TLibraryErrorCapture reason;
@@ -437,6 +439,20 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         ist.decoderOpen = true;
         if (const int turn = DisplayRotation(ist.stream); turn && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO)
             ist.rotator = std::make_unique<TPictureRotator>(turn);
+    }
+    // Text subtitles carry their styles in a header that the decoder makes; an encoder opened
+    // before it had none to give, so the output stream takes the decoder's.
+    for (TOutputStreamState& ost : t.outputStreams) {
+        const AVCodecContext* dec = t.inputStreams[ost.sourceIndex].decoder;
+        AVCodecParameters* par = ost.out->def->stream->codecpar;
+        if (!ost.encodingNeeded || ost.out->def->type != AVMEDIA_TYPE_SUBTITLE || !dec || !dec->subtitle_header ||
+            dec->subtitle_header_size <= 0 || par->extradata_size > 0)
+            continue;
+        av_freep(&par->extradata);
+        par->extradata = static_cast<uint8_t*>(av_mallocz(dec->subtitle_header_size + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!par->extradata) throw FFmpegException("av_mallocz fail");
+        std::memcpy(par->extradata, dec->subtitle_header, dec->subtitle_header_size);
+        par->extradata_size = dec->subtitle_header_size;
     }
 
     // 7. Initial timestamps.

@@ -205,6 +205,31 @@ TEST(TranscodeEdge, CoverPictureLastsAsLongAsTheSound) {
     }
 }
 
+// Text subtitles of a source convert into the output's own subtitle format with their text and times.
+TEST(TranscodeEdge, TextSubtitlesConvertWithTheirText) {
+    const std::string dir = testmedia::TempDir();
+    testmedia::WriteFile(dir + "/lines.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n00:00:01,200 --> "
+                                             "00:00:01,800\nWorld\n");
+    const std::string source = MakeMedia(dir, "subtitled.mkv",
+                                         std::string(kVideo2s) + " -i " + testmedia::Quote(dir + "/lines.srt") +
+                                             " -map 0 -map 1 -c:v mpeg4 -c:s srt");
+    const std::string output = dir + "/out.mkv";
+    const TRunResult run = RunTask({"-i", source, "-vcodec", "mpeg4", output});
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    const TFileFacts facts = Probe(output);
+    ASSERT_NE(facts.Stream("subtitle"), nullptr);
+    EXPECT_EQ(facts.Stream("subtitle")->codec, "ass");
+    // The styles header that players need to show the lines.
+    std::string header;
+    testmedia::Run("ffprobe -v error -select_streams s -show_entries stream=extradata_size -of csv=p=0 " +
+                       testmedia::Quote(output),
+                   &header);
+    EXPECT_GT(std::atoi(header.c_str()), 100) << header;
+    std::string text;
+    testmedia::Run("ffmpeg -nostdin -v error -i " + testmedia::Quote(output) + " -map 0:s -f srt -", &text);
+    EXPECT_EQ(text, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n00:00:01,200 --> 00:00:01,800\nWorld\n\n");
+}
+
 // ---- audio: sync padding, volume ----
 
 TEST(TranscodeEdge, AudioSyncPadsALateStartWithSilence) {
