@@ -67,7 +67,9 @@ bool TPictureRotator::Build(const AVFrame* picture) {
     av_opt_set(g, "scale_sws_opts", "flags=bicubic", 0);
 
     AVFilterContext* last = source_;
-    if (!AppendTurnFilters(g, last, degrees_) || avfilter_link(last, 0, sink_, 0) < 0 || avfilter_graph_config(g, nullptr) < 0) return false;
+    if (!AppendTurnFilters(g, last, degrees_) || avfilter_link(last, 0, sink_, 0) < 0 ||
+        avfilter_graph_config(g, nullptr) < 0)
+        return false;
     width_ = picture->width;
     height_ = picture->height;
     format_ = picture->format;

@@ -301,10 +301,13 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                 TVideoFilterChain::TInput fin;
                 fin.width = ist.decoder->width >> ist.decoder->lowres;
                 fin.height = ist.decoder->height >> ist.decoder->lowres;
-                TurnSize(DisplayRotation(ist.stream), fin.width, fin.height);
                 fin.format = ist.decoder->pix_fmt;
                 fin.sampleAspect = ist.stream->sample_aspect_ratio.num ? ist.stream->sample_aspect_ratio
                                                                        : in->sample_aspect_ratio;
+                if (const int turn = DisplayRotation(ist.stream); turn == 90 || turn == 270) {  // as turned
+                    TurnSize(turn, fin.width, fin.height);
+                    if (fin.sampleAspect.num) fin.sampleAspect = av_inv_q(fin.sampleAspect);
+                }
                 fin.frameRate = av_guess_frame_rate(nullptr, ist.stream, nullptr);
                 const int swsFlags = task.store_ ? task.store_->ScalerFlags() : s.swsFlags;
                 auto makeChain = [&] {
