@@ -1,6 +1,6 @@
 #pragma once
 // Destination names of a batch: "<base>_(new)<suffix>" in the output folder, or the first free
-// "<base>_(new_N)<suffix>". An output folder that cannot be created is reported once through the
+// "<base>_(new_N)<suffix>"; a base name too long for a file name is shortened to fit. An output folder that cannot be created is reported once through the
 // prompt and replaced, in the settings too, by the default output folder.
 //
 // Threads: the GUI thread (quillmar-cli: its main thread); the settings file is read and written

@@ -58,6 +58,35 @@ TEST(BuildOutputName, SkipsEveryTakenNameInTurn) {
     EXPECT_TRUE(prompt.boxes.empty());
 }
 
+// A base name too long for a file name is cut to fit, never inside a character, and the search for
+// a free name ends even where the system cannot look names up.
+TEST(BuildOutputName, LongNamesAreCutToFitAndTheSearchEnds) {
+    const std::string dir = testmedia::TempDir() + "/long_names";
+    fs::create_directories(dir);
+    const std::string accented = [] {
+        std::string s;
+        for (int i = 0; i < 130; ++i) s += "\xC3\xA9";  // "é", two bytes each
+        return s;
+    }();
+    for (const std::string& base : {std::string(250, 'a'), accented}) {
+        const std::string first = FreeOutputName(dir, "/media/" + base + ".mkv", ".mp4");
+        const std::string name = fs::path(first).filename().string();
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_EQ(name.compare(name.size() - 10, 10, "_(new).mp4"), 0) << name;
+        EXPECT_EQ(base.compare(0, name.size() - 10, name, 0, name.size() - 10), 0) << "a prefix of the base name";
+        EXPECT_NE(static_cast<unsigned char>(base[name.size() - 10]) & 0xC0, 0x80) << "cut inside a character";
+        Touch(first);
+        ASSERT_TRUE(fs::exists(first)) << "the name can be created";
+        const std::string second = FreeOutputName(dir, base + ".mkv", ".mp4");
+        EXPECT_EQ(fs::path(second).filename().string(), name.substr(0, name.size() - 10) + "_(new_1).mp4");
+        Touch(second);
+        EXPECT_TRUE(fs::exists(second));
+    }
+    // A folder path longer than the system takes: the name is given (creating it fails then).
+    const std::string deep = dir + "/" + std::string(5000, 'd');
+    EXPECT_EQ(FreeOutputName(deep, "clip.avi", ".mp4"), deep + "/clip_(new).mp4");
+}
+
 TEST(BuildOutputName, UncreatableFolderFallsBackToTheDefaultAndStoresIt) {
     const std::string home = testmedia::TempDir() + "/names_home";
     fs::create_directories(home);
