@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+// Bytes kept after the last row of a picture buffer: the scaler's vector code reads and writes whole
+// registers, up to this far past the end of a row whose width is no multiple of its step.
+inline constexpr size_t kScalerSlack = 64;
+
 // A view on pixels owned elsewhere. Valid only as long as the owner keeps them.
 struct TBitmapView {
     int width = 0;
@@ -28,7 +32,7 @@ public:
         width_ = width > 0 ? width : 0;
         height_ = height > 0 ? height : 0;
         stride_ = (width_ * 3 + 3) & ~3;
-        const size_t need = static_cast<size_t>(stride_) * static_cast<size_t>(height_);
+        const size_t need = static_cast<size_t>(stride_) * static_cast<size_t>(height_) + kScalerSlack;
         if (pixels_.size() < need) pixels_.resize(need);
     }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Bitmap.h"
+
 void TYuvPicture::Resize(int w, int h) {
     width = std::max(0, w) & ~1;
     height = std::max(0, h) & ~1;
-    y.resize(static_cast<size_t>(width) * height);
-    u.resize(static_cast<size_t>(width / 2) * (height / 2));
+    y.resize(static_cast<size_t>(width) * height + kScalerSlack);
+    u.resize(static_cast<size_t>(width / 2) * (height / 2) + kScalerSlack);
     v.resize(u.size());
 }
 

@@ -236,6 +236,7 @@ void TfrmSettings::PlaceFormatList() {
 }
 
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
-    if (lst1_->FilterFieldEvent(watched, event, edt1_, imgbtn1_, [this] { ShowFormatList(); })) return true;
+    // The field is made (and filtered) before the list exists.
+    if (lst1_ && lst1_->FilterFieldEvent(watched, event, edt1_, imgbtn1_, [this] { ShowFormatList(); })) return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -39,7 +39,8 @@ void VideoPanel::ShowPicture(const TYuvPicture& picture, const TDisplayRect& rec
         swsHeight_ = picture.height;
     }
     if (!sws_) return;
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    // Rows a whole vector step wide: the scaler writes whole registers past the last pixel of a row.
+    QImage image((picture.width + 15) & ~15, picture.height, QImage::Format_RGB32);
     const uint8_t* src[] = {picture.y.data(), picture.u.data(), picture.v.data()};
     const int srcStride[] = {picture.width, picture.ChromaWidth(), picture.ChromaWidth()};
     uint8_t* dst[] = {image.bits()};
@@ -49,6 +50,7 @@ void VideoPanel::ShowPicture(const TYuvPicture& picture, const TDisplayRect& rec
         std::lock_guard lock(mutex_);
         if (fresh_) ++dropped_;
         image_ = std::move(image);
+        imageWidth_ = picture.width;
         rect_ = rect;
         fresh_ = true;
     }
@@ -78,10 +80,12 @@ TDisplayRect VideoPanel::PictureRect() const {
 void VideoPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QImage image;
+    int width = 0;
     TDisplayRect rect;
     {
         std::lock_guard lock(mutex_);
         image = image_;  // shared, not copied
+        width = imageWidth_;
         rect = rect_;
         if (fresh_) ++painted_;
         fresh_ = false;
@@ -93,7 +97,7 @@ void VideoPanel::paintEvent(QPaintEvent*) {
     p.fillRect(this->rect(), Qt::black);
     const qreal dpr = devicePixelRatioF();
     const QRectF target(rect.x / dpr, rect.y / dpr, rect.width / dpr, rect.height / dpr);
-    p.drawImage(target, image);
+    p.drawImage(target, image, QRectF(0, 0, width, image.height()));
 }
 
 void VideoPanel::resizeEvent(QResizeEvent* event) {

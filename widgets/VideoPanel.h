@@ -43,6 +43,7 @@ protected:
 private:
     mutable std::mutex mutex_;
     QImage image_;          // guarded by mutex_
+    int imageWidth_ = 0;    // guarded by mutex_: the picture's width (image_ may be wider)
     TDisplayRect rect_;     // guarded by mutex_
     int areaWidth_ = 0, areaHeight_ = 0;  // guarded by mutex_
     bool fresh_ = false;    // guarded by mutex_: the image has not been painted yet
