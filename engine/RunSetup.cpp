@@ -122,6 +122,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
             ist.streamIndex = i;
             ist.stream = ic->streams[i];
             ist.decoder = t.inputs[f].decoders[i].get();
+            if (const int turn = DisplayRotation(ist.stream);
+                turn && ist.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                ist.rotator = std::make_unique<TPictureRotator>(turn);
             if (s.rateEmulation) ist.rateEmulationStartUs = av_gettime();
             t.inputStreams.push_back(std::move(ist));
         }
@@ -304,7 +307,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                 fin.format = ist.decoder->pix_fmt;
                 fin.sampleAspect = ist.stream->sample_aspect_ratio.num ? ist.stream->sample_aspect_ratio
                                                                        : in->sample_aspect_ratio;
-                if (const int turn = DisplayRotation(ist.stream); turn == 90 || turn == 270) {  // as turned
+                if (const int turn = ist.Turn(); turn == 90 || turn == 270) {  // as turned
                     TurnSize(turn, fin.width, fin.height);
                     if (fin.sampleAspect.num) fin.sampleAspect = av_inv_q(fin.sampleAspect);
                 }
@@ -391,7 +394,7 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
             TCropBands crop{s.cropTop, s.cropBottom, s.cropLeft, s.cropRight};
             int inWidth = ist.decoder->width >> ist.decoder->lowres;
             int inHeight = ist.decoder->height >> ist.decoder->lowres;
-            TurnSize(DisplayRotation(ist.stream), inWidth, inHeight);
+            TurnSize(ist.Turn(), inWidth, inHeight);
             AVPixelFormat inFormat = ist.decoder->pix_fmt;
             if (out.filters) {  // the chain hands over encoder-ready pictures
                 crop = TCropBands{};
@@ -440,8 +443,6 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                                          ist.streamIndex, typeName));
         }
         ist.decoderOpen = true;
-        if (const int turn = DisplayRotation(ist.stream); turn && ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO)
-            ist.rotator = std::make_unique<TPictureRotator>(turn);
     }
     // Text subtitles carry their styles in a header that the decoder makes; an encoder opened
     // before it had none to give, so the output stream takes the decoder's.

@@ -95,6 +95,7 @@ struct TInputStreamState {
     bool flushed = false;
     bool flushedDecoder = false;
     std::unique_ptr<TPictureRotator> rotator;      // video stored turned: turns each picture upright
+    int Turn() const { return rotator ? rotator->Degrees() : 0; }
 };
 
 // The encoding or copying side of an output stream; in join mode all groups share one.

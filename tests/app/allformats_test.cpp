@@ -182,11 +182,7 @@ const TSourceFacts& FactsOf(const std::string& path) {
         f.width = v[0]->Int("width");
         f.height = v[0]->Int("height");
         // Pictures stored turned by a quarter are converted upright: the size as shown.
-        std::string rotation;
-        testmedia::Run("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation -of csv=p=0 " +
-                           testmedia::Quote(path),
-                       &rotation);
-        if (std::abs(std::atoi(rotation.c_str())) == 90) std::swap(f.width, f.height);
+        if (std::abs(std::atoi(testmedia::RotationOf(path).c_str())) == 90) std::swap(f.width, f.height);
         f.videoSeconds = PictureSeconds(path);
     }
     if (const auto a = p.OfType("audio"); !a.empty()) {

@@ -18,16 +18,6 @@ struct TTurnCase {
 const TTurnCase kCases[] = {
     {"portrait.mp4", 240, 320}, {"rotated.mp4", 320, 240}, {"rotated180.mp4", 240, 320}, {"rotated270.mp4", 320, 240}};
 
-// The turn ffprobe reads from a file's first video stream ("" when it has none).
-std::string RotationOf(const std::string& path) {
-    std::string rotation;
-    testmedia::Run("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation -of csv=p=0 " +
-                       testmedia::Quote(path),
-                   &rotation);
-    while (!rotation.empty() && (rotation.back() == '\n' || rotation.back() == ' ')) rotation.pop_back();
-    return rotation;
-}
-
 // The first picture as the tool shows it (turned by the display matrix when there is one), RGB.
 std::string FirstPictureRgb(const std::string& path) {
     std::string rgb;
@@ -73,7 +63,7 @@ TEST_F(Upright, EngineTurnsThePicturesAsTheToolShowsThemAndWritesThemUpright) {
         EXPECT_EQ(video->packets, 30);
 
         // The output carries no turn of its own: what it stores is what is shown.
-        EXPECT_EQ(RotationOf(out), "");
+        EXPECT_EQ(testmedia::RotationOf(out), "");
 
         const std::string expected = FirstPictureRgb(source);
         ASSERT_EQ(expected.size(), static_cast<size_t>(c.shownWidth * c.shownHeight * 3));
@@ -90,8 +80,8 @@ TEST_F(Upright, StreamCopyKeepsTheTurn) {
         const std::string out = dir + "/copy-" + name;
         const TRunResult run = RunTask({"-i", source, "-vcodec", "copy", "-acodec", "copy", out});
         ASSERT_TRUE(run.finished) << run.error;
-        EXPECT_NE(RotationOf(source), "");
-        EXPECT_EQ(RotationOf(out), RotationOf(source));
+        EXPECT_NE(testmedia::RotationOf(source), "");
+        EXPECT_EQ(testmedia::RotationOf(out), testmedia::RotationOf(source));
         EXPECT_TRUE(FirstPictureRgb(out) == FirstPictureRgb(source));
     }
 }

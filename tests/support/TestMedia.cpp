@@ -133,6 +133,14 @@ std::string GeneratedOnce(const std::string& name, const std::string& args) {
 
 std::string SourceDataFile(const std::string& name) { return std::string(QUILLMAR_SOURCE_DIR) + "/data/" + name; }
 
+std::string RotationOf(const std::string& path) {
+    std::string rotation;
+    Run("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation -of csv=p=0 " + Quote(path),
+        &rotation);
+    while (!rotation.empty() && (rotation.back() == '\n' || rotation.back() == ' ')) rotation.pop_back();
+    return rotation;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

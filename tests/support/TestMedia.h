@@ -57,6 +57,10 @@ std::vector<std::string> FolderEntries(const std::string& dir);
 // A media file's duration in seconds as ffprobe reads it from the container; -1 when unreadable.
 double DurationSeconds(const std::string& path);
 
+// The turn of a file's first video stream as ffprobe reads its display matrix ("90", "-90", ...),
+// "" when it has none.
+std::string RotationOf(const std::string& path);
+
 // Quotes a path for the shell.
 std::string Quote(const std::string& s);
 
