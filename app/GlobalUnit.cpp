@@ -130,9 +130,17 @@ std::string DefaultOutputDir() {
     return (home == "/" ? "" : home) + "/quillmar";
 }
 
+bool IsInstalledProgramFolder(const std::string& programFolder) {
+    return fs::path(WithTrailingSlash(programFolder)).parent_path().filename() == "bin";
+}
+
 std::string ChooseSettingsFile(const std::string& programFolder, bool existsBesideProgram, bool programFolderWritable,
                                const std::string& userConfigFolder) {
-    if (existsBesideProgram || programFolderWritable) return WithTrailingSlash(programFolder) + kSettingsFileName;
+    // A bin folder is shared by every program of the system (or of the user's prefix): settings
+    // there would be everybody's, or root's alone after one run as root.
+    const bool besideProgram =
+        !IsInstalledProgramFolder(programFolder) && (existsBesideProgram || programFolderWritable);
+    if (besideProgram) return WithTrailingSlash(programFolder) + kSettingsFileName;
     return WithTrailingSlash(userConfigFolder) + kSettingsFileName;
 }
 

@@ -72,8 +72,11 @@ std::string InstalledDataFolder(const std::string& programFolder);
 // The default output and snapshot folder: "quillmar" in the home folder.
 std::string DefaultOutputDir();
 
-// The settings file beside the program when it exists there or the folder is writable,
-// otherwise in the per-user settings folder. The pure rule is separate so it can be tested.
+// Whether the program lives in a "bin" folder, as an installed one does (<prefix>/bin/).
+bool IsInstalledProgramFolder(const std::string& programFolder);
+// The settings file beside the program when it exists there or the folder is writable, unless
+// the program is installed; otherwise in the per-user settings folder. The pure rule is separate
+// so it can be tested.
 std::string ChooseSettingsFile(const std::string& programFolder, bool existsBesideProgram, bool programFolderWritable,
                                const std::string& userConfigFolder);
 std::string LocateSettingsFile(const std::string& programFolder);

@@ -77,8 +77,11 @@ TEST(GlobalObject, StartUpValuesAndCaption) {
     const std::string bin = prefix + "/bin";
     fs::create_directories(bin);
 
+    ScopedEnv config("XDG_CONFIG_HOME", (prefix + "/config").c_str());
     TGlobalObject g(bin);  // no trailing '/' given
-    EXPECT_EQ(g.SettingsFile(), bin + "/quillmar.ini");
+    // Installed in a writable bin folder (a user's prefix, or any prefix for root): the settings
+    // are still the user's own.
+    EXPECT_EQ(g.SettingsFile(), prefix + "/config/quillmar/quillmar.ini");
     EXPECT_EQ(g.FormatFile(), prefix + "/share/quillmar/quillmarformat.ini");
     EXPECT_EQ(g.ProductTitle(), "Quillmar");
     EXPECT_FALSE(g.HelpUrl().empty());
@@ -104,17 +107,25 @@ TEST(GlobalObject, VersionTextFromFourParts) {
 
 TEST(Locations, SettingsFileBesideTheProgramOrPerUser) {
     struct Case {
+        const char* folder;
         bool exists, writable;
         const char* expected;
     } cases[] = {
-        {true, true, "/opt/q/bin/quillmar.ini"},
-        {true, false, "/opt/q/bin/quillmar.ini"},  // an existing file is used even where the folder is read-only
-        {false, true, "/opt/q/bin/quillmar.ini"},
-        {false, false, "/home/u/.config/quillmar/quillmar.ini"},
+        {"/opt/q", true, true, "/opt/q/quillmar.ini"},
+        {"/opt/q", true, false, "/opt/q/quillmar.ini"},  // an existing file is used even where the folder is read-only
+        {"/opt/q/", false, true, "/opt/q/quillmar.ini"},
+        {"/opt/q", false, false, "/home/u/.config/quillmar/quillmar.ini"},
+        {"/src/build/ui", false, true, "/src/build/ui/quillmar.ini"},
+        // Installed: never beside the program, not even as root or with a file left there.
+        {"/usr/bin/", true, true, "/home/u/.config/quillmar/quillmar.ini"},
+        {"/usr/bin", false, true, "/home/u/.config/quillmar/quillmar.ini"},
+        {"/home/u/.local/bin/", false, true, "/home/u/.config/quillmar/quillmar.ini"},
+        {"/usr/local/bin/", true, false, "/home/u/.config/quillmar/quillmar.ini"},
+        {"/opt/bin-tools/", false, true, "/opt/bin-tools/quillmar.ini"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.exists) + std::to_string(c.writable));
-        EXPECT_EQ(ChooseSettingsFile("/opt/q/bin", c.exists, c.writable, "/home/u/.config/quillmar/"), c.expected);
+        SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.exists) + std::to_string(c.writable));
+        EXPECT_EQ(ChooseSettingsFile(c.folder, c.exists, c.writable, "/home/u/.config/quillmar/"), c.expected);
     }
     const std::string prog = testmedia::TempDir() + "/";
     EXPECT_EQ(LocateSettingsFile(prog), prog + "quillmar.ini");
