@@ -13,13 +13,14 @@
 namespace {
 constexpr const char* kModule = "quillmar-cli-commands.so";
 
-// Beside the program in a build tree; under lib/quillmar in an installation.
+// Beside the program in a build tree; in QUILLMAR_MODULE_DIR (lib/<multiarch>/quillmar) of an
+// installation.
 std::vector<std::filesystem::path> ModuleCandidates() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     const std::filesystem::path dir = exe.parent_path();
-    return {dir / kModule, dir.parent_path() / "lib" / "quillmar" / kModule};
+    return {dir / kModule, dir.parent_path() / QUILLMAR_MODULE_DIR / kModule};
 }
 
 // Adds the commands module's commands once. False, with the reason in `error`, when it cannot be loaded.
@@ -51,7 +52,7 @@ bool LoadModule(std::string& error) {
         loaded = true;
         return true;
     }
-    if (lastError.empty()) lastError = std::string(kModule) + " is neither beside the program nor in ../lib/quillmar";
+    if (lastError.empty()) lastError = std::string(kModule) + " is neither beside the program nor in ../" QUILLMAR_MODULE_DIR;
     error = lastError;
     return false;
 }

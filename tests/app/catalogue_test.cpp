@@ -355,7 +355,7 @@ TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
     EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " version", &out), 0);
     EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " formats 2>&1", &out), 1);
     EXPECT_NE(out.find("cannot load the commands module: quillmar-cli-commands.so is neither beside the program nor in "
-                       "../lib/quillmar"),
+                       "../lib/"),
               std::string::npos)
         << out;
 
