@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the built `quillmar` with three files under Xvfb, writes a screenshot of the screen into
-# OUTDIR (default build/desktop-check), and closes it twice: once with File -> Exit from the
-# keyboard, once as a window manager's close button does. Fails unless both exits are status 0.
+# Starts the built `quillmar` (or $QUILLMAR_PROGRAM, an installed one say) with three files under
+# Xvfb, writes a screenshot of the screen into OUTDIR (default build/desktop-check), and closes it
+# twice: once with File -> Exit from the keyboard, once as a window manager's close button does.
+# Fails unless both exits are status 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -45,6 +46,6 @@ run() {  # run HOW: start, wait for the window, close it HOW, print the exit sta
 run exit
 run wm-close
 SESSION
-QUILLMAR="$build_dir/ui/quillmar" MEDIA="$media" OUT="$out" WMCLOSE="$PWD/scripts/wm-close.py" \
+QUILLMAR="${QUILLMAR_PROGRAM:-$build_dir/ui/quillmar}" MEDIA="$media" OUT="$out" WMCLOSE="$PWD/scripts/wm-close.py" \
   SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s "-screen 0 1280x900x24" bash "$out/session.sh" | tee "$out/result.txt"
 ! grep -vq 'exit status 0$' "$out/result.txt"

@@ -1,0 +1,31 @@
+# The Debian package, made by `cpack -G DEB` in the build folder (scripts/package.sh):
+# quillmar_<version>_amd64.deb, installing under /usr, its library dependencies read from the
+# programs by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillmar)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quillmar developers")
+set(CPACK_PACKAGE_CONTACT "Quillmar developers <quillmar@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch converter for video and audio files")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Quillmar converts many video and audio files in one batch into one of 115\n"
+  "output formats for portable players, phones, game consoles, the common\n"
+  "containers and audio-only use. Each file can be trimmed, cropped, adjusted\n"
+  "in brightness, contrast, saturation and exposure, stamped with a text or\n"
+  "picture watermark, and previewed with sound before it is converted.\n"
+  "\n"
+  "The package holds the desktop program quillmar and the command-line\n"
+  "program quillmar-cli, which converts with the same formats and options.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)  # the build keeps its debug information; the package does not
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/quillmar/quillmar")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The library build with the encoders several formats need (AMR for 3GP phones, and more); the
+# library names alone would also accept the plain build.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavcodec-extra")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
+include(CPack)
