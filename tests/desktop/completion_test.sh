@@ -41,6 +41,10 @@ expect "$(lines full lbox pan center)" convert --zoom ""
 expect "$(lines --text --text-pos --trim-start --trim-length)" convert --t
 expect --format convert --resume --for
 expect "$(lines --start-paused --seek)" play --s
+# Every option the programs' own usage texts name, and no other.
+options_of() { "$cli" "$1" 2>&1 >/dev/null | grep -o -- '--[a-z][a-z-]*' | sort -u; }
+expect "$(options_of convert)" convert --
+expect "$(options_of play)" play clip.mp4 --
 expect "$(lines "$work/clips" "$work/out put")" convert --output-dir "$work/"
 expect "$(lines "$work/clip one.mp4" "$work/clip2.mkv" "$work/clips")" convert --format 205 "$work/cl"
 expect "$(lines "$work/clip one.mp4" "$work/clip2.mkv" "$work/clips")" info "$work/cl"
