@@ -26,17 +26,23 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package-check: $*" >&2; exit 1; }
+
+# The software-centre entry as installed: its desktop entry and icon are where it says.
+dpkg-deb -x "$deb" "$work/unpacked"
+appstreamcli validate-tree --no-net "$work/unpacked" >"$work/appstream.log" ||
+  { cat "$work/appstream.log" >&2; fail "the installed tree's AppStream data is not valid"; }
 ours() { find /usr -iname '*quillmar*' 2>/dev/null | sort; }
 
 ours >"$work/before"
 $sudo apt-get install -y -qq "$deb" >/dev/null
 installed=yes
 dpkg-query -L quillmar | sort >"$work/files"
+dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' >"$work/contents"
 for f in /usr/bin/quillmar /usr/bin/quillmar-cli /usr/lib/x86_64-linux-gnu/quillmar/quillmar-cli-commands.so \
          /usr/share/quillmar/quillmarformat.ini /usr/share/quillmar/quillmar.ini \
          /usr/share/applications/quillmar.desktop /usr/share/metainfo/io.github.quillmar.Quillmar.metainfo.xml \
          /usr/share/bash-completion/completions/quillmar-cli /usr/share/man/man1/quillmar-cli.1.gz; do
-  grep -qx "$f" "$work/files" || fail "the package does not install $f"
+  grep -qx "$f" "$work/contents" || fail "the package does not install $f"
 done
 
 # The installed programs, run as this user (root on CI) with a home of their own: they must find
@@ -53,7 +59,9 @@ run /usr/bin/quillmar-cli convert --format 0 --output-dir "$work/out" "$work/cli
   { cat "$work/convert.log" >&2; fail "the installed quillmar-cli could not convert"; }
 output=$(find "$work/out" -type f -name 'clip_(new)*')
 [ -n "$output" ] && /usr/bin/quillmar-cli info "$output" >/dev/null || fail "no readable output in $work/out"
-[ -f "$home/.config/quillmar/quillmar.ini" ] || fail "quillmar-cli kept no settings in ~/.config/quillmar"
+# A first run's settings are a copy of the shipped ones.
+cmp -s "$home/.config/quillmar/quillmar.ini" /usr/share/quillmar/quillmar.ini ||
+  fail "quillmar-cli did not make ~/.config/quillmar/quillmar.ini from /usr/share/quillmar/quillmar.ini"
 
 run env BUILD_DIR="$work/build" QUILLMAR_PROGRAM=/usr/bin/quillmar bash scripts/desktop-check.sh "$work/desktop" ||
   fail "the installed quillmar did not start and close cleanly with files"
