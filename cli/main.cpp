@@ -52,7 +52,8 @@ bool LoadModule(std::string& error) {
         loaded = true;
         return true;
     }
-    if (lastError.empty()) lastError = std::string(kModule) + " is neither beside the program nor in ../" QUILLMAR_MODULE_DIR;
+    if (lastError.empty())
+        lastError = std::string(kModule) + " is neither beside the program nor in ../" QUILLMAR_MODULE_DIR;
     error = lastError;
     return false;
 }
