@@ -450,6 +450,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                                          static_cast<int>(ist.stream->codecpar->codec_id), ist.fileIndex,
                                          ist.streamIndex, typeName));
         }
+        // sameq codes each picture at its source picture's quantiser: the decoder tells it.
+        if (s.sameq && ist.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            ist.decoder->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
         int rc;
         {
             std::lock_guard lock(CodecLock());

@@ -13,11 +13,30 @@ extern "C" {
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/video_enc_params.h>
 }
 
 namespace {
 
 int RoundDownEven(int64_t v) { return static_cast<int>(v) & ~1; }
+
+// The quantiser (as a lambda) a decoded picture was coded with: the decoder's own figure, else the
+// mean of the block quantisers an MPEG-style decoder exports (0 when neither is known).
+int SourceQuality(const AVFrame* picture) {
+    if (picture->quality > 0) return picture->quality;
+    const AVFrameSideData* sd = av_frame_get_side_data(picture, AV_FRAME_DATA_VIDEO_ENC_PARAMS);
+    if (!sd) return 0;
+    const auto* params = reinterpret_cast<const AVVideoEncParams*>(sd->data);
+    if (params->type != AV_VIDEO_ENC_PARAMS_MPEG2) return 0;
+    double qp = params->qp;
+    if (params->nb_blocks > 0) {
+        double sum = 0;
+        for (unsigned i = 0; i < params->nb_blocks; ++i)
+            sum += av_video_enc_params_block(const_cast<AVVideoEncParams*>(params), i)->delta_qp;
+        qp += sum / params->nb_blocks;
+    }
+    return static_cast<int>(std::lround(qp * FF_QP2LAMBDA));
+}
 
 // The scaler splits each picture into slices over half the cores. The decoder's frame threads and
 // the encode stage already keep every core busy in a decode-heavy conversion: slicing over all of
@@ -218,7 +237,7 @@ int TVideoOut::Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVi
             work_->top_field_first = settings.topFieldFirst != -1 ? settings.topFieldFirst : picture->top_field_first;
         if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
         // Encoders at a fixed quantiser take it from each picture.
-        work_->quality = settings.sameQuality ? picture->quality : settings.quality;
+        work_->quality = settings.sameQuality ? SourceQuality(picture) : settings.quality;
         work_->pts = syncPts;
         if (settings.previews)
             settings.previews->Offer(work_->data, work_->linesize, static_cast<AVPixelFormat>(work_->format),

@@ -13,28 +13,13 @@
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
-#include "support/TestMedia.h"
+#include "engine/transcode_support.h"
 
 namespace fs = std::filesystem;
+using transcodetest::PackMuxRate;
+using transcodetest::StartTime;
 
 namespace {
-
-// The pack mux rate of an MPEG program stream's first pack header, in bits per second (-1: none).
-long PackMuxRate(const std::string& path) {
-    const std::string b = testmedia::ReadFile(path);
-    const size_t at = b.find(std::string("\0\0\1\xba", 4));
-    if (at == std::string::npos || at + 13 > b.size()) return -1;
-    auto u = [&](size_t i) { return static_cast<long>(static_cast<uint8_t>(b[at + i])); };
-    const long units = (u(4) & 0xc0) == 0x40 ? (u(10) << 14) | (u(11) << 6) | (u(12) >> 2)
-                                              : ((u(9) & 0x7f) << 15) | (u(10) << 7) | (u(11) >> 1);
-    return units * 400;
-}
-
-double StartTime(const std::string& path) {
-    std::string out;
-    testmedia::Run("ffprobe -v error -show_entries format=start_time -of csv=p=0 " + testmedia::Quote(path), &out);
-    return out.empty() ? -1 : std::atof(out.c_str());
-}
 
 // The output's picture size and rate and its sound as ffmpeg tool options: the start of a
 // program stream depends on the encoders' delays.

@@ -33,24 +33,6 @@ std::string Tool(const std::string& args, const std::string& name) {
 
 long FileSize(const std::string& path) { return static_cast<long>(testmedia::ReadFile(path).size()); }
 
-// The pack mux rate of an MPEG program stream's first pack header, in bits per second (-1: none).
-long PackMuxRate(const std::string& path) {
-    const std::string b = testmedia::ReadFile(path);
-    const size_t at = b.find(std::string("\0\0\1\xba", 4));
-    if (at == std::string::npos || at + 13 > b.size()) return -1;
-    auto u = [&](size_t i) { return static_cast<long>(static_cast<uint8_t>(b[at + i])); };
-    const long units = (u(4) & 0xc0) == 0x40 ? (u(10) << 14) | (u(11) << 6) | (u(12) >> 2)  // MPEG-2 pack
-                                              : ((u(9) & 0x7f) << 15) | (u(10) << 7) | (u(11) >> 1);  // MPEG-1 pack
-    return units * 400;
-}
-
-// ffprobe's start time of the file.
-double StartTime(const std::string& path) {
-    std::string out;
-    testmedia::Run("ffprobe -v error -show_entries format=start_time -of csv=p=0 " + testmedia::Quote(path), &out);
-    return out.empty() ? -1 : std::atof(out.c_str());
-}
-
 // Top-level box types of an MP4 file, in file order.
 std::vector<std::string> TopBoxes(const std::string& path) {
     const std::string b = testmedia::ReadFile(path);
@@ -192,6 +174,19 @@ TEST(VideoQuality, QscaleGivesTheToolsSizes) {
         EXPECT_GT(ours[i], tool[i] * 8 / 10) << i;
         EXPECT_LT(ours[i], tool[i] * 12 / 10) << i;
     }
+}
+
+// sameq codes each picture at its source picture's quantiser: a source coded at 20 stays about
+// that coarse instead of taking the encoder's bit rate.
+TEST(VideoQuality, SameqKeepsTheSourcesQuantiser) {
+    const std::string src = MakeMedia(Dir(), "q20src.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -c:v mpeg4 -q:v 20");
+    const std::string same = Out("sameq.avi"), fixed = Out("fixed20.avi"), fine = Out("fixed2.avi");
+    ASSERT_TRUE(RunTask({"-i", src, "-vcodec", "mpeg4", "-sameq", same}).finished);
+    ASSERT_TRUE(RunTask({"-i", src, "-vcodec", "mpeg4", "-qscale", "20", fixed}).finished);
+    ASSERT_TRUE(RunTask({"-i", src, "-vcodec", "mpeg4", "-qscale", "2", fine}).finished);
+    EXPECT_GT(FileSize(same), FileSize(fixed) * 3 / 4);
+    EXPECT_LT(FileSize(same), FileSize(fixed) * 4 / 3);
+    EXPECT_LT(FileSize(same) * 2, FileSize(fine));
 }
 
 // One line per coded picture, in the tool's line format; PSNR on its line and in the report.
