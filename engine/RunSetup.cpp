@@ -575,9 +575,10 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         file.headerWritten = true;
     }
     // Streamed over rtp only: the session description a receiver needs.
-    const bool allRtp = !t.outputFiles.empty() && std::all_of(t.outputFiles.begin(), t.outputFiles.end(), [](const TOutputFile& f) {
-        return std::strcmp(f.ctx->oformat->name, "rtp") == 0;
-    });
+    const bool allRtp = !t.outputFiles.empty() &&
+                        std::all_of(t.outputFiles.begin(), t.outputFiles.end(), [](const TOutputFile& f) {
+                            return std::strcmp(f.ctx->oformat->name, "rtp") == 0;
+                        });
     if (allRtp) {
         std::vector<AVFormatContext*> contexts;
         for (const TOutputFile& f : t.outputFiles) contexts.push_back(f.ctx.get());

@@ -38,6 +38,9 @@ int SourceQuality(const AVFrame* picture) {
     return static_cast<int>(std::lround(qp * FF_QP2LAMBDA));
 }
 
+// -10 log10(d): the PSNR of a squared error given as a fraction of its peak.
+double Psnr(double d) { return -10.0 * std::log10(d); }
+
 // The scaler splits each picture into slices over half the cores. The decoder's frame threads and
 // the encode stage already keep every core busy in a decode-heavy conversion: slicing over all of
 // them too only adds switching (on 2 cores one thread converts 1080p to 320x240 5 % faster), while
@@ -318,8 +321,6 @@ TPacketQuality PacketQuality(const AVPacket* packet) {
     for (int j = 0; j < errors && size >= 8 + 8 * static_cast<size_t>(j + 1); ++j) pq.error[j] = AV_RL64(side + 8 + 8 * j);
     return pq;
 }
-
-double Psnr(double d) { return -10.0 * std::log10(d); }
 
 std::string PsnrText(const uint64_t error[3], int width, int height, int frames) {
     const double luma = static_cast<double>(width) * height * 255.0 * 255.0 * std::max(frames, 1);

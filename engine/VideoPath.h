@@ -124,8 +124,6 @@ struct TPacketQuality {
     uint64_t error[3] = {0, 0, 0};  // squared error sums of Y, U, V (the encoder computes PSNR)
 };
 TPacketQuality PacketQuality(const AVPacket* packet);
-// -10 log10(d): the PSNR of a squared error given as a fraction of its peak.
-double Psnr(double d);
 // "Y:%2.2f U:%2.2f V:%2.2f *:%2.2f " for the error sums of `frames` pictures of width x height.
 std::string PsnrText(const uint64_t error[3], int width, int height, int frames);
 // Appends the statistics line of one coded picture to the video statistics file, opening it
