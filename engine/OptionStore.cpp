@@ -218,6 +218,7 @@ void TOptionStore::ApplyNamed(void* target, void* targetPrivate, const void* sou
         const AVOption* to = targetPrivate ? av_opt_find(targetPrivate, n, nullptr, 0, 0) : nullptr;
         if (!to || (to->flags & flags) != flags) return;
         if (av_opt_set(targetPrivate, n, p->value.c_str(), 0) < 0) LogInvalidValue(name, p->value);
+        else p->used = true;
         return;
     }
     const AVOption* o = av_opt_find(const_cast<void*>(source), n, nullptr, 0, 0);
@@ -245,6 +246,21 @@ av::DictionaryPtr TOptionStore::FormatPrivateOptions() const {
     for (const TPrivateValue& p : privateValues_)
         if (p.typeIndex == kFormatIndex) av_dict_set(&dict, p.name.c_str(), p.value.c_str(), 0);
     return av::DictionaryPtr(dict);
+}
+
+void TOptionStore::NoteFormatOptionsLeft(const AVDictionary* left) const {
+    for (const TPrivateValue& p : privateValues_)
+        if (p.typeIndex == kFormatIndex && !av_dict_get(left, p.name.c_str(), nullptr, 0)) p.used = true;
+}
+
+std::vector<std::string> TOptionStore::UnusedPrivateNames() const {
+    std::vector<std::string> unused;
+    for (const TPrivateValue& p : privateValues_) {
+        const bool taken = std::any_of(privateValues_.begin(), privateValues_.end(),
+                                       [&](const TPrivateValue& q) { return q.used && q.name == p.name; });
+        if (!taken && std::find(unused.begin(), unused.end(), p.name) == unused.end()) unused.push_back(p.name);
+    }
+    return unused;
 }
 
 std::string TOptionStore::Get(AVMediaType type, const std::string& name) const {

@@ -39,6 +39,12 @@ public:
     // The muxers' and demuxers' own options set so far, for avformat_open_input (an input context
     // has no private object to set them in before it is opened). Null when there are none.
     av::DictionaryPtr FormatPrivateOptions() const;
+    // After an input was opened with FormatPrivateOptions: the options the demuxer did not take are
+    // still in `left`; the others count as used.
+    void NoteFormatOptionsLeft(const AVDictionary* left) const;
+    // Names of the encoders', decoders', muxers' and demuxers' own options set so far that no file
+    // or stream of the task took (no component of the task has them).
+    std::vector<std::string> UnusedPrivateNames() const;
 
     // The option contexts (owned by the store).
     AVCodecContext* CodecContext(AVMediaType type) const;
@@ -63,6 +69,7 @@ private:
         int typeIndex;
         std::string name;
         std::string value;
+        mutable bool used = false;  // some file or stream took it
     };
 
     enum class TSetResult { NotFound, Set, Refused };

@@ -1,10 +1,13 @@
 // The run's set-up: tables, stream mapping, copy and encoding set-up, codec opening, metadata,
 // chapters, headers and the mapping report.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/CustomFFmpeg.h"
 #include "base/FFUtils.h"
@@ -85,7 +88,6 @@ void TTranscoder::OpenEncoder(TCustomFFmpeg& task, TOutputStreamState& ost) {
     // Subtitles are timed in microseconds on their way through.
     if (out.def->type == AVMEDIA_TYPE_SUBTITLE && enc->time_base.num <= 0) enc->time_base = AV_TIME_BASE_Q;
     int rc;
-    // The encoder's own reason reaches the task's error text, which callers without a log show.
     TLibraryErrorCapture reason;
     {
         std::lock_guard lock(CodecLock());
@@ -93,14 +95,15 @@ void TTranscoder::OpenEncoder(TCustomFFmpeg& task, TOutputStreamState& ost) {
     }
     if (rc < 0) {
         ReportMapping(task);
-        std::string message =
+        const std::string message =
             Format("Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such as "
                    "bit_rate, rate, width or height. Please check error log message to find out more detail "
                    "information.",
                    ost.fileIndex, ost.streamIndex, typeName);
-        if (const std::string why = reason.Text(); !why.empty())
-            message += " Encoder " + std::string(codec->name) + ": " + why;
+        // The encoder's own reason goes on a log line of its own, after the message.
         TFFLogger::Instance().Log(&task, llError, message);
+        if (const std::string why = reason.Text(); !why.empty())
+            TFFLogger::Instance().Log(&task, llError, "Encoder " + std::string(codec->name) + ": " + why);
         throw FFmpegException(message);
     }
     out.encoderOpen = true;
@@ -137,11 +140,13 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
     for (size_t j = 0; j < t.outputTable.size(); ++j) {
         const TOutputFile& file = t.outputFiles[t.outputTable[j]];
         AVFormatContext* oc = file.ctx.get();
-        if (file.lacking) throw FFmpegException(std::string("the source has no ") + file.lacking);
         if (oc->nb_streams == 0) {
             av_dump_format(oc, static_cast<int>(j), oc->url, 1);
-            throw FFmpegException(Format("Output file #%d does not contain any stream", static_cast<int>(j)));
+            std::string message = Format("Output file #%d does not contain any stream", static_cast<int>(j));
+            if (file.lacking) message += std::string(": the source has no ") + file.lacking;
+            throw FFmpegException(message);
         }
+        if (file.lacking) throw FFmpegException(std::string("the source has no ") + file.lacking);
         streamCount += oc->nb_streams;
     }
     const bool maps = !s.streamMaps.empty();
@@ -275,8 +280,13 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
             out.sourceTimeBase = ist.stream->time_base;
             switch (in->codec_type) {
                 case AVMEDIA_TYPE_VIDEO:
-                    // Hooks and previews need decoded pictures; a copied stream has none. (Checked here
-                    // once the frame hooks exist.)
+                    // Hooks and previews need decoded pictures; a copied stream has none.
+                    if (task.VideoPreprocessor().HasCustomHook())
+                        throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+                    if (s.usingVideoHooks)
+                        throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
+                    if (task.VideoPreviews().Flags() & 3)
+                        throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
                     if (outSar.num) st->sample_aspect_ratio = outSar;
                     else st->sample_aspect_ratio = ist.stream->sample_aspect_ratio;
                     // Copied pictures stay stored turned: the turn that shows them upright goes along.
@@ -383,6 +393,14 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         AVCodecContext* enc = out.def->codec.get();
         AVStream* st = out.def->stream;
         if (avcodec_parameters_from_context(st->codecpar, enc) < 0) throw FFmpegException("av_mallocz fail");
+        // What the encoder tells the muxer besides (its buffer and peak rate, which the MPEG muxers
+        // size the mux rate by).
+        for (int i = 0; i < enc->nb_coded_side_data; ++i) {
+            const AVPacketSideData& sd = enc->coded_side_data[i];
+            uint8_t* copy = av_stream_new_side_data(st, sd.type, sd.size);
+            if (!copy) throw FFmpegException("av_mallocz fail");
+            std::memcpy(copy, sd.data, sd.size);
+        }
         st->time_base = enc->time_base;
         out.sourceTimeBase = enc->time_base;
         t.extraBytes += enc->extradata_size;
@@ -432,6 +450,9 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
                                          static_cast<int>(ist.stream->codecpar->codec_id), ist.fileIndex,
                                          ist.streamIndex, typeName));
         }
+        // sameq codes each picture at its source picture's quantiser: the decoder tells it.
+        if (s.sameq && ist.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            ist.decoder->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
         int rc;
         {
             std::lock_guard lock(CodecLock());
@@ -553,9 +574,29 @@ void TTranscoder::RunSetUp(TCustomFFmpeg& task) {
         }
         file.headerWritten = true;
     }
+    // Streamed over rtp only: the session description a receiver needs.
+    const bool allRtp = !t.outputFiles.empty() &&
+                        std::all_of(t.outputFiles.begin(), t.outputFiles.end(), [](const TOutputFile& f) {
+                            return std::strcmp(f.ctx->oformat->name, "rtp") == 0;
+                        });
+    if (allRtp) {
+        std::vector<AVFormatContext*> contexts;
+        for (const TOutputFile& f : t.outputFiles) contexts.push_back(f.ctx.get());
+        char sdp[2048] = {};
+        av_sdp_create(contexts.data(), static_cast<int>(contexts.size()), sdp, sizeof sdp);
+        std::string text = sdp;
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        log.Log(&task, llInfo, "SDP:\r\n" + text);
+    }
 
     // 11. Mapping report.
     ReportMapping(task);
+
+    // A component's own option that no component of the task has did nothing: say so.
+    if (task.store_)
+        for (const std::string& name : task.store_->UnusedPrivateNames())
+            log.LogFmt(&task, llWarning, "Option \"%s\" was not used: no input, output or codec of this task has it",
+                       name.c_str());
 }
 
 void TTranscoder::CloseEncoders(TCustomFFmpeg& task) {

@@ -199,9 +199,13 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         return [&task, &t, &out](AVPacket* p) {
             if (out.def->type == AVMEDIA_TYPE_VIDEO) {
                 t.videoBytes += p->size;
-                size_t size = 0;
-                if (const uint8_t* q = av_packet_get_side_data(p, AV_PKT_DATA_QUALITY_STATS, &size); q && size >= 4)
-                    out.lastQuality = static_cast<double>(AV_RL32(q)) / FF_QP2LAMBDA;
+                const TPacketQuality quality = PacketQuality(p);
+                if (quality.q >= 0) out.lastQuality = quality.q;
+                for (int j = 0; j < 3; ++j) out.lastError[j] = quality.error[j];
+                ++out.codedPictures;
+                if (task.settings_.vstatsFile)
+                    WriteVideoStats(t.videoStats, *task.settings_.vstatsFile, out.def->codec.get(), p, out.codedPictures,
+                                    t.videoBytes);
             } else {
                 t.audioBytes += p->size;
                 ++out.frameNumber;
@@ -222,6 +226,8 @@ int TTranscoder::DecodeAndOutput(TCustomFFmpeg& task, int inputIndex, const AVPa
         vs.topFieldFirst = s.topFieldFirst;
         vs.interlacedEncoding = venc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME);
         vs.keepPictureType = s.meThreshold != 0;
+        vs.sameQuality = s.sameq;
+        vs.quality = venc->flags & AV_CODEC_FLAG_QSCALE ? venc->global_quality : 0;
         vs.stopRequested = &task.stopRequested_;
         vs.sender = &task;
         vs.previews = &task.videoPreviews_;
@@ -461,6 +467,12 @@ void TTranscoder::ProgressReport(TCustomFFmpeg& task, bool isLast, int fileIndex
                     if (qp >= 0 && qp < 52) ++gQpHistogram[qp];
                     for (int j = 0; j < 32; ++j)
                         line += Format("%X", static_cast<int>(std::lround(std::log2(gQpHistogram[j].load() + 1))));
+                }
+                // The last report gives the mean over every picture, from the encoder's sums.
+                if (const AVCodecContext* enc = out.def->codec.get(); !out.def->copy && (enc->flags & AV_CODEC_FLAG_PSNR)) {
+                    uint64_t error[3];
+                    for (int j = 0; j < 3; ++j) error[j] = isLast ? enc->error[j] : out.lastError[j].load();
+                    line += "PSNR=" + PsnrText(error, enc->width, enc->height, isLast ? frameNumber : 1);
                 }
                 videoDescribed = true;
             }

@@ -212,9 +212,15 @@ void TTranscoder::OpenInputFile(TCustomFFmpeg& task, const std::string& fileName
     raw->flags |= AVFMT_FLAG_NONBLOCK;
     if (s.pgmyuvInput) raw->video_codec_id = AV_CODEC_ID_PGMYUV;
 
+    // The demuxers' own options ("loop" of a picture sequence) reach the demuxer only through the
+    // open call: the context has no private object before the demuxer is known.
     AVDictionary* opts = params.release();
+    av::DictionaryPtr own = task.store_ ? task.store_->FormatPrivateOptions() : nullptr;
+    av_dict_copy(&opts, own.get(), 0);
+    if (s.loopInput && !av_dict_get(opts, "loop", nullptr, 0)) av_dict_set(&opts, "loop", "1", 0);
     AVFormatContext* opened = pending.release();
     const int rc = ::OpenInputFile(&opened, LibraryFileName(fileName), format, &opts);
+    if (rc >= 0 && task.store_) task.store_->NoteFormatOptionsLeft(opts);
     av_dict_free(&opts);
     if (rc < 0) throw FFmpegException(LibraryErrorText(fileName, rc));  // the library freed the context
     TInputFile input;
@@ -397,6 +403,12 @@ TAVProbe* TCustomFFmpeg::InputProbe(int index) const {
 // Outputs
 
 namespace {
+
+// Sets an option of the muxer's own table when this muxer has it (the MPEG muxers' "preload", the
+// GIF muxer's "loop").
+void SetMuxerOption(AVFormatContext* oc, const char* name, int64_t value) {
+    if (oc->priv_data && av_opt_find(oc->priv_data, name, nullptr, 0, 0)) av_opt_set_int(oc->priv_data, name, value, 0);
+}
 
 // A new stream with a codec context of its own; `codec` may be null.
 TOutputStreamDef& AddStream(TCustomFFmpeg& task, const TTaskSettings& s, TOutputFile& file, AVMediaType type,
@@ -692,14 +704,13 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
             return -1;
         }
     }
-    AVFormatContext* oc = avformat_alloc_context();
-    if (!oc) throw FFmpegException("avformat_alloc_context failed");
+    // Made with the muxer's own option object, so its options can be set before the header.
+    AVFormatContext* oc = nullptr;
+    if (avformat_alloc_output_context2(&oc, of, nullptr, libraryName.c_str()) < 0 || !oc)
+        throw FFmpegException("avformat_alloc_context failed");
     TOutputFile file;
     file.ctx.reset(oc);
     file.fileName = fileName;
-    oc->oformat = of;
-    oc->url = av_strdup(libraryName.c_str());
-    if (!oc->url) throw FFmpegException("avformat_alloc_context failed");
 
     bool useVideo = s.videoStreamCopy || of->video_codec != AV_CODEC_ID_NONE || !s.videoCodecName.empty();
     bool useAudio = s.audioStreamCopy || of->audio_codec != AV_CODEC_ID_NONE || !s.audioCodecName.empty();
@@ -771,9 +782,9 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
             return -1;
         }
     }
+    SetMuxerOption(oc, "preload", static_cast<int64_t>(s.muxPreloadSeconds * 1000000));
     oc->max_delay = static_cast<int>(s.muxMaxDelaySeconds * 1000000);
-    if (s.loopOutput >= 0 && oc->priv_data && av_opt_find(oc->priv_data, "loop", nullptr, 0, 0))
-        av_opt_set_int(oc->priv_data, "loop", s.loopOutput, 0);
+    if (s.loopOutput >= 0) SetMuxerOption(oc, "loop", s.loopOutput);
     if (task.store_) task.store_->Apply(oc, AV_OPT_FLAG_ENCODING_PARAM);
     s.streamIds.fill(0);
 
@@ -840,6 +851,7 @@ void TTranscoder::FreeFiles(TTranscodeState& tables) {
     tables.outputFiles.clear();
     tables.outputTable.clear();
     tables.inputs.clear();
+    tables.videoStats.reset();
 }
 
 void TCustomFFmpeg::Cleanup() {

@@ -117,6 +117,8 @@ struct TStreamOut {
     av::BufferPtr<char> statsIn;                   // pass-2 statistics until the encoder opened
     double writtenEnd = 0;                         // seconds: end of the last packet copied or subtitle written
     std::atomic<double> lastQuality = -1;          // stage: quality of the last encoded picture (lambda units / 118)
+    std::atomic<uint64_t> lastError[3] = {0, 0, 0};  // stage: the last encoded picture's Y, U, V error sums (psnr)
+    int codedPictures = 0;                         // stage: video packets the encoder gave
     int FrameNumber() const { return video ? video->frameNumber : frameNumber.load(); }
 };
 
@@ -150,6 +152,7 @@ struct TTranscodeState {
     std::atomic<int64_t> videoBytes = 0;           // stage (and the worker for copies)
     std::atomic<int64_t> audioBytes = 0;           // stage (and the worker for copies)
     std::atomic<int64_t> muxedSize = 0;            // stage: size of output 0 after its last packet
+    FilePtr videoStats;                            // stage: the "vstats" file once a picture was coded
     int64_t extraBytes = 0;
     TVideoCounters videoCounters;
     int frameCounter = 0;                          // decoded pictures (the hook's frame number)

@@ -10,13 +10,36 @@
 
 extern "C" {
 #include <libavcodec/dv_profile.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/video_enc_params.h>
 }
 
 namespace {
 
 int RoundDownEven(int64_t v) { return static_cast<int>(v) & ~1; }
+
+// The quantiser (as a lambda) a decoded picture was coded with: the decoder's own figure, else the
+// mean of the block quantisers an MPEG-style decoder exports (0 when neither is known).
+int SourceQuality(const AVFrame* picture) {
+    if (picture->quality > 0) return picture->quality;
+    const AVFrameSideData* sd = av_frame_get_side_data(picture, AV_FRAME_DATA_VIDEO_ENC_PARAMS);
+    if (!sd) return 0;
+    const auto* params = reinterpret_cast<const AVVideoEncParams*>(sd->data);
+    if (params->type != AV_VIDEO_ENC_PARAMS_MPEG2) return 0;
+    double qp = params->qp;
+    if (params->nb_blocks > 0) {
+        double sum = 0;
+        for (unsigned i = 0; i < params->nb_blocks; ++i)
+            sum += av_video_enc_params_block(const_cast<AVVideoEncParams*>(params), i)->delta_qp;
+        qp += sum / params->nb_blocks;
+    }
+    return static_cast<int>(std::lround(qp * FF_QP2LAMBDA));
+}
+
+// -10 log10(d): the PSNR of a squared error given as a fraction of its peak.
+double Psnr(double d) { return -10.0 * std::log10(d); }
 
 // The scaler splits each picture into slices over half the cores. The decoder's frame threads and
 // the encode stage already keep every core busy in a decode-heavy conversion: slicing over all of
@@ -216,6 +239,8 @@ int TVideoOut::Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVi
         if (settings.interlacedEncoding)
             work_->top_field_first = settings.topFieldFirst != -1 ? settings.topFieldFirst : picture->top_field_first;
         if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
+        // Encoders at a fixed quantiser take it from each picture.
+        work_->quality = settings.sameQuality ? SourceQuality(picture) : settings.quality;
         work_->pts = syncPts;
         if (settings.previews)
             settings.previews->Offer(work_->data, work_->linesize, static_cast<AVPixelFormat>(work_->format),
@@ -283,6 +308,50 @@ void TVideoOut::Flush(const TPacketSink& sink) {
     if (flushed_) return;
     flushed_ = true;
     Encode(nullptr, sink);
+}
+
+TPacketQuality PacketQuality(const AVPacket* packet) {
+    TPacketQuality pq;
+    size_t size = 0;
+    const uint8_t* side = av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
+    if (!side || size < 6) return pq;
+    pq.q = static_cast<double>(AV_RL32(side)) / FF_QP2LAMBDA;
+    pq.type = av_get_picture_type_char(static_cast<AVPictureType>(side[4]));
+    const int errors = std::min<int>(side[5], 3);
+    for (int j = 0; j < errors && size >= 8 + 8 * static_cast<size_t>(j + 1); ++j) pq.error[j] = AV_RL64(side + 8 + 8 * j);
+    return pq;
+}
+
+std::string PsnrText(const uint64_t error[3], int width, int height, int frames) {
+    const double luma = static_cast<double>(width) * height * 255.0 * 255.0 * std::max(frames, 1);
+    std::string text;
+    double errorSum = 0, scaleSum = 0;
+    for (int j = 0; j < 3; ++j) {
+        const double scale = j == 0 ? luma : luma / 4;
+        text += Format("%c:%2.2f ", "YUV"[j], Psnr(static_cast<double>(error[j]) / scale));
+        errorSum += static_cast<double>(error[j]);
+        scaleSum += scale;
+    }
+    return text + Format("*:%2.2f ", Psnr(errorSum / scaleSum));
+}
+
+void WriteVideoStats(FilePtr& file, const std::string& name, const AVCodecContext* enc, const AVPacket* packet,
+                     int frameNumber, int64_t videoBytes) {
+    if (!file) {
+        file.reset(std::fopen(name.c_str(), "w"));
+        if (!file) throw FFmpegException("fopen fail: " + name);
+    }
+    const TPacketQuality pq = PacketQuality(packet);
+    std::string line = Format("frame= %5d q= %2.1f ", frameNumber, pq.q < 0 ? 0.0 : pq.q);
+    if (enc->flags & AV_CODEC_FLAG_PSNR)
+        line += Format("PSNR= %6.2f ", Psnr(static_cast<double>(pq.error[0]) / (enc->width * enc->height * 255.0 * 255.0)));
+    line += Format("f_size= %6d ", packet->size);
+    const double timeBase = av_q2d(enc->time_base);
+    const double time = std::max(frameNumber * timeBase, 0.01);
+    line += Format("s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ", videoBytes / 1024.0, time,
+                   packet->size * 8 / timeBase / 1000.0, videoBytes * 8 / time / 1000.0);
+    line += Format("type= %c\n", pq.type);
+    std::fputs(line.c_str(), file.get());
 }
 
 void SubtitleOut(AVCodecContext* enc, const AVSubtitle& subtitle, int64_t ptsInStream, AVRational inTimeBase,

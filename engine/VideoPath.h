@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "base/AVPtr.h"
 #include "engine/AudioPath.h"  // TPacketSink
@@ -36,6 +37,10 @@ struct TVideoSyncSettings {
     int topFieldFirst = -1;       // top
     bool interlacedEncoding = false;  // the encoder codes interlaced (ildct / ilme)
     bool keepPictureType = false;     // me_threshold set: the decoder's picture types go on
+    // The quantiser (as a lambda) each picture is coded with by an encoder at a fixed quantiser:
+    // the decoded picture's own with sameq, else `quality` (0 = the encoder's rate control).
+    bool sameQuality = false;
+    int quality = 0;
     const std::atomic<bool>* stopRequested = nullptr;
     TFFBaseComponent* sender = nullptr;
     TVideoPreviews* previews = nullptr;  // offered every picture that goes to the encoder
@@ -111,6 +116,22 @@ private:
     TEncodeStage* stage_ = nullptr;
     bool flushed_ = false;
 };
+
+// What an encoder tells of a coded picture (its packet's quality side data).
+struct TPacketQuality {
+    double q = -1;                // quantiser: lambda / 118; -1 when not told
+    char type = '?';              // picture type letter
+    uint64_t error[3] = {0, 0, 0};  // squared error sums of Y, U, V (the encoder computes PSNR)
+};
+TPacketQuality PacketQuality(const AVPacket* packet);
+// "Y:%2.2f U:%2.2f V:%2.2f *:%2.2f " for the error sums of `frames` pictures of width x height.
+std::string PsnrText(const uint64_t error[3], int width, int height, int frames);
+// Appends the statistics line of one coded picture to the video statistics file, opening it
+// (`file`, named `name`) on first use; FFmpegException "fopen fail: NAME" when it cannot be made.
+// frameNumber counts the stream's coded pictures, this one included; videoBytes all video bytes
+// so far, this one included.
+void WriteVideoStats(FilePtr& file, const std::string& name, const AVCodecContext* enc, const AVPacket* packet,
+                     int frameNumber, int64_t videoBytes);
 
 // Encodes one decoded subtitle. ptsInStream: the packet's pts in the input stream's time base
 // (AV_NOPTS_VALUE when unknown). The packets reach the sink with timestamps in microseconds.

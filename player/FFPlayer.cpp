@@ -250,7 +250,11 @@ TBitmap24 TCustomPlayer::CurrentFrame(int64_t* ptsUs) {
 }
 
 void TCustomPlayer::Resize(int width, int height) {
-    if (Playing()) playback_->PostResize(width, height);
+    if (!Playing()) return;
+    playback_->PostResize(width, height);
+    // The published size follows the area's.
+    screenWidth_ = width;
+    screenHeight_ = height;
 }
 
 void TCustomPlayer::Expose() {

@@ -77,6 +77,11 @@ void TPlayback::Close() {
 void TPlayback::TogglePause() {
     seekDone_.Wait(250);  // a seek still pending after that counts as done
     if (paused_) {
+        {
+            // Resumed before the start-paused pause was raised: it must not come after the resume.
+            std::lock_guard lock(startPauseMutex_);
+            startPausedStep_ = 0;
+        }
         std::lock_guard pl(pictMutex_);
         std::lock_guard lock(timingMutex_);
         const double now = Now();

@@ -245,7 +245,10 @@ private:
     std::atomic<bool> seekInProgress_{false};
     std::atomic<bool> firstPictureAfterFlush_{false};
     std::atomic<bool> refreshPending_{false};
+    // Pictures decoded since a start-paused open, until the second raises psPause (0: none to
+    // count). Resume ends the count; startPauseMutex_ makes that and the psPause one step.
     std::atomic<int> startPausedStep_{0};
+    std::mutex startPauseMutex_;
     std::atomic<bool> pausedWhenSeeking_{false};
     std::atomic<bool> seeking_{false};
     std::atomic<bool> endStateRaised_{false};  // psEnd raised since the last picture or seek
@@ -262,7 +265,8 @@ private:
     int64_t seekTarget_ = 0, seekOffset_ = 0;
     int seekFlags_ = 0;
     bool seekPrecise_ = false;
-    TManualEvent seekDone_, videoFrameReady_;
+    // No seek is pending at the start: a pause then need not wait for one.
+    TManualEvent seekDone_{true}, videoFrameReady_;
 
     // Picture queue (pictMutex_).
     std::mutex pictMutex_;

@@ -101,7 +101,10 @@ int TPlayback::OpenInput() {
         return -1;
     };
     AVFormatContext* ic = avformat_alloc_context();
-    if (!ic) return fail("av_mallocz() failed.");
+    if (!ic) {
+        LogMsg(llError, "av_mallocz() failed.");
+        return fail("av_mallocz() failed.");
+    }
     ic->interrupt_callback.callback = &TPlayback::InterruptCallback;
     ic->interrupt_callback.opaque = this;
     AVDictionary* raw = nullptr;

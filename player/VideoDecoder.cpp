@@ -124,9 +124,12 @@ void TPlayback::DeliverPicture(AVFrame* filtered, AVRational timeBase) {
         std::lock_guard lock(seekMutex_);
         if (!seekRequest_) seeking_ = false;
     }
-    if (startPausedStep_ > 0 && ++startPausedStep_ > 2) {
-        startPausedStep_ = 0;
-        host_.PostState(psPause);
+    if (startPausedStep_ > 0) {
+        std::lock_guard lock(startPauseMutex_);
+        if (startPausedStep_ > 0 && ++startPausedStep_ > 2) {
+            startPausedStep_ = 0;
+            host_.PostState(psPause);
+        }
     }
 }
 

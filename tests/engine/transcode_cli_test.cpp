@@ -49,7 +49,8 @@ TEST(TranscodeCli, FailuresExitNonZeroWithTheMessage) {
         // The PSP container needs sound: what it cannot be written with fails, and leaves no file.
         {"-i " + testmedia::Quote(testmedia::Fixture("silent.mp4")) + " -an -f psp " + dir + "/e.mp4",
          "Could not write header for output file #0"},
-        {"-i " + testmedia::Quote(testmedia::Fixture("silent.mp4")) + " -vn " + dir + "/f.mp3", "the source has no sound"},
+        {"-i " + testmedia::Quote(testmedia::Fixture("silent.mp4")) + " -vn " + dir + "/f.mp3",
+         "Output file #0 does not contain any stream: the source has no sound"},
     };
     for (const Case& c : cases) {
         std::string err;

@@ -328,6 +328,7 @@ struct TFailureCase {
     std::vector<std::string> options;  // between the input and the output
     const char* output;                // file name in the temporary folder
     const char* message;
+    const char* logged = nullptr;  // a line the log holds besides
 };
 // Names the case in test listings (instead of a byte dump).
 void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -342,6 +343,9 @@ TEST_P(TranscodeSetUpFailure, RunFailsWithTheMessageAndLeavesNoEmptyFile) {
     args.push_back(output);
     const TRunResult run = RunTask(args);
     EXPECT_EQ(run.error, c.message);
+    if (c.logged) {
+        EXPECT_TRUE(run.Logged(c.logged)) << c.logged;
+    }
     EXPECT_FALSE(run.finished);
     EXPECT_FALSE(fs::exists(output)) << "an empty output stays behind";
 }
@@ -361,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"encoder_open", {"-vcodec", "h263"}, "g.avi",
                      "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as "
                      "bit_rate, rate, width or height. Please check error log message to find out more detail "
-                     "information. Encoder h263: The specified picture size of 320x240 is not valid for the H.263 "
+                     "information.",
+                     "Encoder h263: The specified picture size of 320x240 is not valid for the H.263 "
                      "codec. Valid sizes are 128x96, 176x144, 352x288, 704x576, and 1408x1152. Try H.263+."},
         TFailureCase{"meta_map", {"-map_meta_data", "0:4"}, "h.mkv", "Invalid input file index 4 map_meta_data(0,4)"}),
     [](const auto& info) { return std::string(info.param.name); });

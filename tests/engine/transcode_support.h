@@ -2,6 +2,7 @@
 // Helpers of the transcoder tests: run a task from a command line, read what ffprobe sees.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -187,6 +188,24 @@ inline std::string MakeMedia(const std::string& dir, const std::string& name, co
         return "";
     }
     return path;
+}
+
+// The pack mux rate of an MPEG program stream's first pack header, in bits per second (-1: none).
+inline long PackMuxRate(const std::string& path) {
+    const std::string b = testmedia::ReadFile(path);
+    const size_t at = b.find(std::string("\0\0\1\xba", 4));
+    if (at == std::string::npos || at + 13 > b.size()) return -1;
+    auto u = [&](size_t i) { return static_cast<long>(static_cast<uint8_t>(b[at + i])); };
+    const long units = (u(4) & 0xc0) == 0x40 ? (u(10) << 14) | (u(11) << 6) | (u(12) >> 2)  // MPEG-2 pack
+                                              : ((u(9) & 0x7f) << 15) | (u(10) << 7) | (u(11) >> 1);  // MPEG-1 pack
+    return units * 400;
+}
+
+// ffprobe's start time of the file.
+inline double StartTime(const std::string& path) {
+    std::string out;
+    testmedia::Run("ffprobe -v error -show_entries format=start_time -of csv=p=0 " + testmedia::Quote(path), &out);
+    return out.empty() ? -1 : std::atof(out.c_str());
 }
 
 }  // namespace transcodetest

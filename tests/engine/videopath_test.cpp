@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -284,6 +285,41 @@ TEST(VideoPathPreviews, ARefusingWindowSwitchesThePreviewOff) {
 }
 
 std::string Plugin(const std::string& name) { return std::string(QUILLMAR_TEST_PLUGIN_DIR) + "/lib" + name + ".so"; }
+
+// A copied video stream is never decoded, so nothing that works on its pictures can run: the
+// run refuses to start rather than finish with the hook silently skipped.
+TEST(VideoPathCopy, HooksAndPreviewsRefuseACopiedVideoStream) {
+    ASSERT_FALSE(Source().empty());
+    struct Case {
+        std::vector<std::string> options;
+        std::function<void(TCustomFFmpeg&)> beforeRun;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"-vhook", Plugin("test_vhook")}, {}, "-vcodec copy and -vhook are incompatible (frames are not decoded)"},
+        {{},
+         [](TCustomFFmpeg& task) {
+             task.VideoPreprocessor().SetCustomHook([](TFFBaseComponent*, const TBitmapView&, int, int64_t, bool&, bool&) {});
+         },
+         "-vcodec copy and CustomHook are incompatible (frames are not decoded)"},
+        {{}, [](TCustomFFmpeg& task) { task.VideoPreviews().SetFlags(pfPreviewBitmap); },
+         "-vcodec copy and PostHooks are incompatible (frames are not decoded)"},
+        {{}, [](TCustomFFmpeg& task) { task.VideoPreviews().SetFlags(pfPreview); },
+         "-vcodec copy and PostHooks are incompatible (frames are not decoded)"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string out = Out("copy_hook" + std::to_string(i) + ".mkv");
+        std::vector<std::string> args = {"-y", "-i", Source()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-vcodec", "copy", out});
+        const TRunResult r = RunTask(args, c.beforeRun);
+        EXPECT_EQ(r.error, c.message) << i;
+        EXPECT_FALSE(r.finished) << i;
+    }
+    // Without any of them the copy runs.
+    EXPECT_TRUE(RunTask({"-y", "-i", Source(), "-vcodec", "copy", Out("copy_plain.mkv")}).finished);
+}
 
 TEST(VideoPathPlugins, EveryPictureGoesThroughTheLoadedHook) {
     ASSERT_FALSE(Source().empty());

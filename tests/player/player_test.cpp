@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -287,6 +288,35 @@ TEST_F(PlayerTest, StartPausedShowsFirstPictureThenResumes) {
     player_.Stop(true);  // before the sink goes
 }
 
+// Resumed while the start-paused pause is still being decoded towards (the video thread is held
+// in the hook of the second picture, the one that raises it): the pause must not follow the
+// resume, or the host shows "paused" while the file plays.
+TEST_F(PlayerTest, ResumeBeforeTheStartPausedPauseKeepsPlaying) {
+    std::promise<void> resumed;
+    const std::shared_future<void> resumedDone = resumed.get_future().share();
+    std::atomic<int> calls{0};
+    std::atomic<bool> holding{false};
+    player_.SetHook(true);
+    player_.SetOnHook([&](TFFBaseComponent*, const TBitmapView&, int64_t) {
+        if (++calls != 2) return;
+        holding = true;
+        resumedDone.wait_for(std::chrono::seconds(10));
+    });
+    TRecordingVideoSink sink;
+    ASSERT_TRUE(player_.Open(testmedia::Fixture("av.mp4"), &sink, true));
+    ASSERT_TRUE(Serve([&] { return holding.load(); }));
+    player_.Resume();
+    resumed.set_value();
+    ASSERT_TRUE(Serve([&] { return LastPosition() >= 300000; })) << "did not play after the resume";
+    EXPECT_FALSE(player_.Paused());
+    const auto states = States();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[0], psPlay);
+    EXPECT_EQ(states[1], psResume);
+    EXPECT_EQ(std::find(states.begin(), states.end(), psPause), states.end()) << "paused after the resume";
+    player_.Stop(true);  // before the sink goes
+}
+
 TEST_F(PlayerTest, PauseAndResumeContinueWithoutJump) {
     for (const char* name : {"av.mp4", "audio.wav"}) {
         SCOPED_TRACE(name);
@@ -508,6 +538,11 @@ TEST_F(PlayerTest, FileOpenHandlerSetsTheAreaSize) {
     EXPECT_EQ(sink.AreaSizes().front(), std::make_pair(320, 240));
     EXPECT_EQ(sink.Shown().back().width, 320);
     EXPECT_EQ(player_.ScreenWidth(), 320);
+    // A resized panel gives the area its size, and the published size follows.
+    player_.Resize(400, 300);
+    ASSERT_TRUE(Serve([&] { return sink.AreaSizes().back() == std::make_pair(400, 300); }));
+    EXPECT_EQ(player_.ScreenWidth(), 400);
+    EXPECT_EQ(player_.ScreenHeight(), 300);
     player_.Stop(true);  // before the sink goes
 }
 

@@ -199,7 +199,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     EXPECT_NE(w->Jobs().Row(1).Progress, "100%");
     EXPECT_TRUE(w->Jobs().Row(0).Failure.empty());
     // A source with neither sound nor pictures: the default format needs sound.
-    const std::string reason = "the source has no sound";
+    const std::string reason = "Output file #0 does not contain any stream: the source has no sound";
     EXPECT_EQ(w->Jobs().Row(1).Failure, reason);
     auto* list = Find<JobListView>(*w, "lvFiles");
     EXPECT_TRUE(list->model()->index(1, 3).data(Qt::ToolTipRole).toString().contains(QString::fromStdString(reason)));
