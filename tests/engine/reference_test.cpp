@@ -5,14 +5,16 @@
 //
 // The outputs must not depend on the machine: encoders run with one thread (their slices and frame
 // threads change the stream with the core count), and the FFmpeg libraries, in this process and in
-// the tool that decodes, keep to the x86-64 base instruction set (float code with FMA and wider
-// vectors rounds differently from one CPU to the next). x264, LAME and Vorbis pick no path by CPU
-// that changes their output.
+// the tool that decodes, keep to the x86-64 base instruction set (their resamplers and float DSP
+// round differently with wider vectors and FMA). x264 runs its fastest preset or a built-in one
+// without look-ahead: with its default look-ahead and macroblock tree, two runs of the same
+// conversion in one process were seen to differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,13 +89,15 @@ struct TReferenceCase {
     const char* firstRun = nullptr;
 };
 
+void PrintTo(const TReferenceCase& c, std::ostream* os) { *os << c.name; }
+
 // Bit-exact flags and one thread for every encoder (a preset file: the engine's own "threads" option
 // is not supported).
 const char* const kExactOutput = " -fflags +bitexact -flags +bitexact -fpre {dir}/one_thread.ffpreset ";
 
 const TReferenceCase kCases[] = {
     {"mpeg4_aac_scaled", "-i {av.mkv} -s 128x96 -vcodec mpeg4 -b 200k -acodec aac -ab 96k", "out.mp4"},
-    {"x264_mp3", "-i {av.mkv} -vcodec libx264 -b 150k -acodec libmp3lame -ab 96k", "out.mkv"},
+    {"x264_mp3", "-i {av.mkv} -vcodec libx264 -vpre ultrafast -b 150k -acodec libmp3lame -ab 96k", "out.mkv"},
     {"mp3_audio_only", "-i {av.mkv} -vn -acodec libmp3lame -ab 128k", "out.mp3"},
     {"aac_mono_22k", "-i {av.mkv} -vn -acodec aac -ab 64k -ar 22050 -ac 1", "out.m4a"},
     {"mpeg4_ac3", "-i {av.mkv} -vcodec mpeg4 -qscale 4 -acodec ac3 -ab 192k", "out.mkv"},
@@ -112,9 +116,9 @@ const TReferenceCase kCases[] = {
     {"custom_hook", "-i {av.mkv} -vcodec mpeg4 -acodec mp2", "out.mkv", THook::custom},
     {"x264_builtin_preset", "-i {av.mkv} -vcodec libx264 -vpre ipod320 -b 200k -acodec aac", "out.mp4"},
     {"rotated_upright", "-i {rotated.mp4} -vcodec mpeg4 -acodec aac", "out.mp4"},
-    {"silent_source", "-i {silent.mp4} -vcodec libx264 -acodec aac", "out.mp4"},
+    {"silent_source", "-i {silent.mp4} -vcodec libx264 -vpre ultrafast -acodec aac", "out.mp4"},
     {"crop_rate_volume",
-     "-i {av.mkv} -croptop 8 -cropbottom 8 -cropleft 16 -r 15 -vol 512 -ar 22050 -vcodec mpeg4 -acodec mp2",
+     "-i {av.mkv} -croptop 8 -cropbottom 8 -cropleft 16 -r 15 -vol 300 -ar 22050 -vcodec mpeg4 -acodec mp2",
      "out.avi"},
 };
 
@@ -153,7 +157,7 @@ void DrawMark(const TBitmapView& b, int frameNumber) {
 // The decoded frames and samples of every video and audio stream of a file, as framemd5 lines (a
 // container's own data streams, such as DVD navigation packets, are left out).
 std::string FrameChecksums(const std::string& path) {
-    std::string out, err;
+    std::string out;
     const std::string cmd = "ffmpeg -nostdin -v error " + Exact() + "-i " + testmedia::Quote(path) +
                             " -map 0:v? -map 0:a? -fflags +bitexact -flags +bitexact -f framemd5 -";
     EXPECT_EQ(testmedia::Run(cmd, &out), 0) << "the ffmpeg tool could not decode " << path;
@@ -227,7 +231,9 @@ TEST_P(ReferenceConversion, DecodesAsTheStoredReference) {
                                        << " is missing; QUILLMAR_UPDATE_REFERENCES=1 in the environment writes it";
     const std::string difference = FirstDifference(testmedia::ReadFile(reference.string()), actual);
     EXPECT_TRUE(difference.empty()) << reference.string() << " differs from this run (" << kept.string() << "), "
-                                    << difference;
+                                    << difference
+                                    << "\nWhen the change is meant, QUILLMAR_UPDATE_REFERENCES=1 in the environment "
+                                       "rewrites the reference.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReferenceConversion, ::testing::ValuesIn(kCases),
