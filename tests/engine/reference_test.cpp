@@ -6,8 +6,8 @@
 // The outputs must not depend on the machine: encoders run with one thread (their slices and frame
 // threads change the stream with the core count), and the FFmpeg libraries, in this process and in
 // the tool that decodes, keep to the x86-64 base instruction set (their resamplers and float DSP
-// round differently with wider vectors and FMA). x264 runs its fastest preset or a built-in one
-// without look-ahead: with its default look-ahead and macroblock tree, two runs of the same
+// round differently with wider vectors and FMA). x264 runs its fastest preset, or a built-in one
+// without B-pictures: with its defaults (B-pictures placed by its look-ahead) two runs of the same
 // conversion in one process were seen to differ.
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ enum class THook { none, custom };
 
 struct TReferenceCase {
     const char* name;
-    // Words of the command line: {av.mkv} and the other sources, {out}, {dir} (the case's folder),
+    // Words of the command line: {av.mkv} and the other sources, {dir} (the case's folder),
     // {plugin} (the test frame hook). `firstRun`, when set, runs before into pass1.avi (the first of
     // two passes).
     const char* args;
