@@ -134,7 +134,8 @@ std::vector<std::string> CommandLine(const std::string& args, const std::string&
     std::istringstream in(args + kExactOutput + out);
     for (std::string w; in >> w;) {
         for (const char* source : {"av.mkv", "av2.mkv", "silent.mp4", "rotated.mp4"})
-            w = ReplaceAll(w, std::string("{") + source + "}", Source(source));
+            if (const std::string name = std::string("{") + source + "}"; w.find(name) != std::string::npos)
+                w = ReplaceAll(w, name, Source(source));
         w = ReplaceAll(w, "{dir}", dir);
         w = ReplaceAll(w, "{plugin}", std::string(QUILLMAR_TEST_PLUGIN_DIR) + "/libtest_vhook.so");
         words.push_back(w);
