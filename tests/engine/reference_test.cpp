@@ -8,7 +8,8 @@
 // the tool that decodes, keep to the x86-64 base instruction set (their resamplers and float DSP
 // round differently with wider vectors and FMA). x264 runs its fastest preset, or a built-in one
 // without B-pictures: with its defaults (B-pictures placed by its look-ahead) two runs of the same
-// conversion in one process were seen to differ.
+// conversion in one process were seen to differ when the engine encoded on its encode stage thread,
+// with the same pictures going into the encoder (never in the engine's one-thread mode).
 #include <gtest/gtest.h>
 
 #include <algorithm>
