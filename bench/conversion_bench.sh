@@ -3,9 +3,10 @@
 # ffmpeg tool with the same options, on generated sources. Prints per case the median wall time
 # of each, their ratio (goals: 1080p to 320x240 MPEG-4 at most 0.75, to 480x272 x264 at most 0.85, the
 # others at most 1.05), the ratio of the output sizes and the peak memory
-# (resident set, MB) of each with its ratio (goal: at most 1.0), their CPU seconds and the floor
-# that the engine's CPU time puts under the time ratio on this machine's cores. QUILLMAR_ONE_THREAD=1
-# in the environment runs the engine without its encode stage thread.
+# (resident set, MB) of each with its ratio (goal: at most 1.0), their CPU seconds, the floor
+# that the engine's CPU time puts under the time ratio on this machine's cores, and the use of the
+# cores by each (CPU seconds / cores / its own wall time; 1.0 keeps every core busy from start to
+# end). QUILLMAR_ONE_THREAD=1 in the environment runs the engine without its encode stage thread.
 #
 # usage: bench/conversion_bench.sh [path/to/quillmar-cli] [runs]
 #        ONLY_EFFECTS=1 bench/conversion_bench.sh ...   only the effects section
@@ -61,8 +62,8 @@ median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 # start to end (its CPU seconds / cores / the tool's wall time): no scheduling of the same work
 # gets below it on this machine.
 cores=$(nproc)
-printf "%-28s %10s %10s %8s %8s %9s %9s %8s %8s %8s %8s\n" case quillmar_s ffmpeg_s time_x size_x q_rss_mb f_rss_mb rss_x \
-  q_cpu_s f_cpu_s floor_x
+printf "%-28s %10s %10s %8s %8s %9s %9s %8s %8s %8s %8s %8s %8s\n" case quillmar_s ffmpeg_s time_x size_x q_rss_mb f_rss_mb \
+  rss_x q_cpu_s f_cpu_s floor_x q_use f_use
 [ "${ONLY_EFFECTS:-0}" = 1 ] && cases=()
 for c in "${cases[@]}"; do
   IFS='|' read -r name src ext opts <<<"$c"
@@ -89,9 +90,10 @@ for c in "${cases[@]}"; do
   rt=$(printf "%s\n" "${theirs_rss[@]}" | median)
   co=$(printf "%s\n" "${ours_cpu[@]}" | median)
   ct=$(printf "%s\n" "${theirs_cpu[@]}" | median)
-  printf "%-28s %10.3f %10.3f %8.3f %8.3f %9.1f %9.1f %8.3f %8.3f %8.3f %8.3f\n" "$name" "$mo" "$mt" \
+  printf "%-28s %10.3f %10.3f %8.3f %8.3f %9.1f %9.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n" "$name" "$mo" "$mt" \
     "$(echo "$mo / $mt" | bc -l)" "$(echo "$so / $st" | bc -l)" "$ro" "$rt" "$(echo "$ro / $rt" | bc -l)" \
-    "$co" "$ct" "$(echo "$co / $cores / $mt" | bc -l)"
+    "$co" "$ct" "$(echo "$co / $cores / $mt" | bc -l)" "$(echo "$co / $cores / $mo" | bc -l)" \
+    "$(echo "$ct / $cores / $mt" | bc -l)"
 done
 
 # The cost of picture effects and a watermark: the same `quillmar-cli convert` with a device format,
