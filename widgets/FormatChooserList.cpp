@@ -15,9 +15,12 @@ namespace {
 
 constexpr int kGlyphWidth = 20;  // a press left of this on a category row toggles it
 
-// A small coloured tile with the category's initial: the category icon.
+// A small coloured tile with the category's initial: the category icon. The device categories
+// spread over the colour circle; today's formats stand apart in slate.
 void DrawCategoryIcon(QPainter* p, const QRect& r, int category, const QString& caption) {
-    const QColor c = QColor::fromHsv((category * 360 / kFormatCategoryCount) % 360, 150, 200);
+    const QColor c = category == kTodaysFormatsCategory
+                         ? QColor(62, 84, 112)
+                         : QColor::fromHsv((category * 360 / kTodaysFormatsCategory) % 360, 150, 200);
     p->setRenderHint(QPainter::Antialiasing);
     p->setBrush(c);
     p->setPen(c.darker(140));
