@@ -20,9 +20,11 @@ extern "C" {
 
 namespace {
 
-// Pictures decoded at each seek point: the key picture and the next, so that one dark picture
-// alone does not decide a point.
+// Pictures looked at from each seek point on, so that one dark picture alone does not decide a point.
 constexpr int kPicturesPerPoint = 2;
+// Seeking lands on the key picture before a point; at most this many pictures are decoded on the
+// way to the point itself (a file with few key pictures would otherwise be sampled at its start).
+constexpr int kMaxPicturesToPoint = 300;
 // Black is what lies below this share of the brightest value (24 of 255 for 8-bit pictures).
 constexpr const char* kDetectFilterArgs = "limit=0.094:round=2:reset=1";
 
@@ -117,15 +119,21 @@ public:
     TSampler(AVFormatContext* ic, AVCodecContext* dec, int streamIndex, int turn)
         : ic_(ic), dec_(dec), streamIndex_(streamIndex), turn_(turn) {}
 
-    // Decodes up to `count` pictures from the current read position into `thinnest`.
-    void Sample(int count, TThinnest& thinnest) {
-        int got = 0;
+    // Decodes from the current read position and adds `count` pictures from `fromPts` (the stream's
+    // time base; AV_NOPTS_VALUE: at once) on to `thinnest`.
+    void Sample(int count, int64_t fromPts, TThinnest& thinnest) {
+        int got = 0, passed = 0;
         bool draining = false;
         while (got < count) {
             const int r = avcodec_receive_frame(dec_, picture_.get());
             if (r == 0) {
-                ++got;
                 ++decoded_;
+                const int64_t pts = picture_->best_effort_timestamp;
+                if (fromPts != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && pts < fromPts && ++passed < kMaxPicturesToPoint) {
+                    av_frame_unref(picture_.get());
+                    continue;
+                }
+                ++got;
                 if ((graph_.Matches(picture_.get()) || graph_.Build(picture_.get(), turn_)) &&
                     graph_.Run(picture_.get(), detected_.get()))
                     thinnest.Add(detected_.get());
@@ -192,14 +200,14 @@ TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints) {
     const int64_t duration = ic->duration;
     const int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
     if (duration <= 0 || seekPoints <= 1) {
-        sampler.Sample(kPicturesPerPoint * std::max(1, seekPoints), thinnest);
+        sampler.Sample(kPicturesPerPoint * std::max(1, seekPoints), AV_NOPTS_VALUE, thinnest);
     } else {
         for (int i = 0; i < seekPoints; ++i) {
             // Points in the middle of equal parts of the file: never the very first or last picture.
             const int64_t at = start + duration * (2 * i + 1) / (2 * seekPoints);
             if (av_seek_frame(ic.get(), -1, at, AVSEEK_FLAG_BACKWARD) < 0 && i > 0) break;
             avcodec_flush_buffers(dec.get());
-            sampler.Sample(kPicturesPerPoint, thinnest);
+            sampler.Sample(kPicturesPerPoint, av_rescale_q(at, AV_TIME_BASE_Q, st->time_base), thinnest);
         }
     }
     {

@@ -182,11 +182,12 @@ TEST(Deinterlacing, InterlacedTransportStreamConvertsWithoutCombing) {
     EXPECT_GT(dvFields.interlaced, dvFields.progressive * 4);
 }
 
+// MPEG-4 Part 2, whose output is the same from run to run (x264's threads are not).
 TEST(Deinterlacing, ProgressiveSourcesComeOutByteForByteAsWithoutIt) {
     for (const char* fixture : {"short.mp4", "film.mp4"}) {
         SCOPED_TRACE(fixture);
-        const TConverted on = Convert(testmedia::Fixture(fixture), 2303, 1);
-        const TConverted off = Convert(testmedia::Fixture(fixture), 2303, 0);
+        const TConverted on = Convert(testmedia::Fixture(fixture), 2302, 1);
+        const TConverted off = Convert(testmedia::Fixture(fixture), 2302, 0);
         ASSERT_EQ(on.exitCode, 0) << on.log;
         ASSERT_EQ(off.exitCode, 0) << off.log;
         const std::string a = Bytes(on.output), b = Bytes(off.output);

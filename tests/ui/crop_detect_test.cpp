@@ -8,6 +8,7 @@
 #include "probe/BlackBars.h"
 #include "tests/ui/TrimCropTestSupport.h"
 #include "ui/CropDialog.h"
+#include "widgets/RectTracker.h"
 
 using namespace dialogtest;
 
