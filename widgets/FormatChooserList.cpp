@@ -253,8 +253,10 @@ bool FormatChooserList::FilterFieldEvent(QObject* watched, QEvent* event, const 
     const QEvent::Type type = event->type();
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     const bool left = press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    if (type == QEvent::MouseButtonPress && left && isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
+    // A press reaches the window (a QWindow) before the widget under the pointer: only the widget
+    // tells whether it is inside the list.
+    if (type == QEvent::MouseButtonPress && left && isVisible() && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
         const bool inside = w && (w == this || isAncestorOf(w) || w == button || w == field);
         if (!inside) hide();
     }
