@@ -81,7 +81,7 @@ struct TEncoderSpeed {
 constexpr TEncoderSpeed kTodaysEncoderSpeeds[] = {
     {"libx265", "preset=superfast\nx265-params=log-level=error"},
     {"libsvtav1", "preset=10"},
-    {"libvpx-vp9", "deadline=realtime\ncpu-used=7\nrow-mt=1"},
+    {"libvpx-vp9", "deadline=realtime\ncpu-used=6\nrow-mt=1"},
 };
 // H.264 in today's formats: a speed of the built-in table rather than a device's settings.
 constexpr const char* kTodaysH264Preset = "libx264-veryfast";

@@ -68,7 +68,7 @@ TEST(TodaysFormats, EncodersReachTheEngineWithTheirSpeed) {
     const Case cases[] = {
         {"H.265", "libx265", "preset=superfast\nx265-params=log-level=error"},
         {"AV1", "libsvtav1", "preset=10"},
-        {"VP9", "libvpx-vp9", "deadline=realtime\ncpu-used=7\nrow-mt=1"},
+        {"VP9", "libvpx-vp9", "deadline=realtime\ncpu-used=6\nrow-mt=1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
