@@ -14,6 +14,7 @@
 #include "app/ParameterLists.h"
 #include "engine/Presets.h"
 #include "probe/AVProbe.h"
+#include "probe/VideoSampler.h"
 
 extern "C" {
 #include <libavcodec/codec_par.h>
@@ -277,7 +278,9 @@ TSourceFacts SourceFactsOf(TCustomAVProbe& probe) {
         f.Width = v.Width;
         f.Height = v.Height;
         f.VideoBitRate = v.BitRate;
-        f.Interlaced = v.FieldOrder > AV_FIELD_PROGRESSIVE;
+        // A stream that does not say its field order is judged by its first pictures.
+        f.Interlaced = v.FieldOrder == AV_FIELD_UNKNOWN ? FirstPicturesInterlaced(probe.FileName())
+                                                        : v.FieldOrder > AV_FIELD_PROGRESSIVE;
     }
     return f;
 }

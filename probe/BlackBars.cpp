@@ -7,24 +7,18 @@
 #include "base/AVPtr.h"
 #include "base/FFUtils.h"
 #include "base/PictureRotator.h"
-#include "base/UnicodeProtocol.h"
+#include "probe/VideoSampler.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 }
 
 namespace {
 
 // Pictures looked at from each seek point on, so that one dark picture alone does not decide a point.
 constexpr int kPicturesPerPoint = 2;
-// Seeking lands on the key picture before a point; at most this many pictures are decoded on the
-// way to the point itself (a file with few key pictures would otherwise be sampled at its start).
-constexpr int kMaxPicturesToPoint = 300;
 // Black is what lies below this share of the brightest value (24 of 255 for 8-bit pictures).
 constexpr const char* kDetectFilterArgs = "limit=0.094:round=2:reset=1";
 
@@ -114,58 +108,6 @@ struct TThinnest {
     }
 };
 
-class TSampler {
-public:
-    TSampler(AVFormatContext* ic, AVCodecContext* dec, int streamIndex, int turn)
-        : ic_(ic), dec_(dec), streamIndex_(streamIndex), turn_(turn) {}
-
-    // Decodes from the current read position and adds `count` pictures from `fromPts` (the stream's
-    // time base; AV_NOPTS_VALUE: at once) on to `thinnest`.
-    void Sample(int count, int64_t fromPts, TThinnest& thinnest) {
-        int got = 0, passed = 0;
-        bool draining = false;
-        while (got < count) {
-            const int r = avcodec_receive_frame(dec_, picture_.get());
-            if (r == 0) {
-                ++decoded_;
-                const int64_t pts = picture_->best_effort_timestamp;
-                if (fromPts != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && pts < fromPts && ++passed < kMaxPicturesToPoint) {
-                    av_frame_unref(picture_.get());
-                    continue;
-                }
-                ++got;
-                if ((graph_.Matches(picture_.get()) || graph_.Build(picture_.get(), turn_)) &&
-                    graph_.Run(picture_.get(), detected_.get()))
-                    thinnest.Add(detected_.get());
-                av_frame_unref(picture_.get());
-                continue;
-            }
-            if (r != AVERROR(EAGAIN) || draining) return;
-            const int read = av_read_frame(ic_, packet_.get());
-            if (read < 0) {
-                draining = true;
-                avcodec_send_packet(dec_, nullptr);
-                continue;
-            }
-            if (packet_->stream_index == streamIndex_) avcodec_send_packet(dec_, packet_.get());
-            av_packet_unref(packet_.get());
-        }
-    }
-
-    int Decoded() const { return decoded_; }
-
-private:
-    int decoded_ = 0;
-    AVFormatContext* ic_;
-    AVCodecContext* dec_;
-    int streamIndex_;
-    int turn_;
-    TDetectGraph graph_;
-    av::FramePtr picture_ = av::MakeFrame();
-    av::FramePtr detected_ = av::MakeFrame();
-    av::PacketPtr packet_ = av::MakePacket();
-};
-
 }  // namespace
 
 TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints) {
@@ -174,45 +116,26 @@ TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints) {
         result.Error = "Cannot detect black bars in \"" + fileName + "\": " + why;
         return result;
     };
-    AVFormatContext* raw = nullptr;
-    if (const int r = OpenInputFile(&raw, fileName, nullptr, nullptr); r < 0) return fail(LibraryErrorMessage(r));
-    av::InputContextPtr ic(raw);
-    {
-        std::lock_guard<std::mutex> lock(CodecLock());
-        if (avformat_find_stream_info(ic.get(), nullptr) < 0) return fail("the file's streams cannot be read");
-    }
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(ic.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || !codec) return fail("it has no picture this program can decode");
-    AVStream* st = ic->streams[index];
-    av::CodecContextPtr dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0) return fail("out of memory");
-    dec->thread_count = 0;
-    {
-        std::lock_guard<std::mutex> lock(CodecLock());
-        if (avcodec_open2(dec.get(), codec, nullptr) < 0) return fail("its picture decoder cannot be opened");
-    }
-    for (unsigned i = 0; i < ic->nb_streams; ++i)
-        if (static_cast<int>(i) != index) ic->streams[i]->discard = AVDISCARD_ALL;
-
-    TSampler sampler(ic.get(), dec.get(), index, DisplayRotation(st));
+    TVideoSampler sampler(fileName);
+    if (!sampler.Error().empty()) return fail(sampler.Error());
+    const int turn = DisplayRotation(sampler.Stream());
+    TDetectGraph graph;
+    av::FramePtr detected = av::MakeFrame();
     TThinnest thinnest;
-    const int64_t duration = ic->duration;
-    const int64_t start = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+    const auto take = [&](AVFrame* picture) {
+        if ((graph.Matches(picture) || graph.Build(picture, turn)) && graph.Run(picture, detected.get()))
+            thinnest.Add(detected.get());
+    };
+    const int64_t duration = sampler.DurationUs();
     if (duration <= 0 || seekPoints <= 1) {
-        sampler.Sample(kPicturesPerPoint * std::max(1, seekPoints), AV_NOPTS_VALUE, thinnest);
+        sampler.Sample(kPicturesPerPoint * std::max(1, seekPoints), take);
     } else {
         for (int i = 0; i < seekPoints; ++i) {
             // Points in the middle of equal parts of the file: never the very first or last picture.
-            const int64_t at = start + duration * (2 * i + 1) / (2 * seekPoints);
-            if (av_seek_frame(ic.get(), -1, at, AVSEEK_FLAG_BACKWARD) < 0 && i > 0) break;
-            avcodec_flush_buffers(dec.get());
-            sampler.Sample(kPicturesPerPoint, av_rescale_q(at, AV_TIME_BASE_Q, st->time_base), thinnest);
+            const int64_t at = sampler.StartUs() + duration * (2 * i + 1) / (2 * seekPoints);
+            if (!sampler.Seek(at) && i > 0) break;
+            sampler.Sample(kPicturesPerPoint, take);
         }
-    }
-    {
-        std::lock_guard<std::mutex> lock(CodecLock());
-        dec.reset();
     }
     if (sampler.Decoded() == 0) return fail("no picture could be decoded");
     result.Ok = true;

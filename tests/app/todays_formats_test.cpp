@@ -14,6 +14,7 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
+#include "probe/VideoSampler.h"
 #include "support/TestMedia.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,21 @@ TEST(Deinterlacing, InterlacedTransportStreamConvertsWithoutCombing) {
 }
 
 // MPEG-4 Part 2, whose output is the same from run to run (x264's threads are not).
+// Sources that do not say their field order are judged by their first pictures.
+TEST(Deinterlacing, InterlacedPicturesOfAStreamWithoutFieldOrderAreFound) {
+    const std::string source = testmedia::Fixture("interlaced.avi");
+    EXPECT_TRUE(FirstPicturesInterlaced(source));
+    EXPECT_FALSE(FirstPicturesInterlaced(testmedia::Fixture("av.avi")));  // MPEG-4 in AVI as well
+    EXPECT_FALSE(FirstPicturesInterlaced(testmedia::TempDir() + "/missing.avi"));
+
+    ASSERT_GT(Idet(source).interlaced, Idet(source).progressive * 4) << "the fixture is no longer interlaced";
+    const TConverted on = Convert(source, 2302, -1);
+    ASSERT_EQ(on.exitCode, 0) << on.log;
+    const TFieldCounts deinterlaced = Idet(on.output);
+    EXPECT_GT(deinterlaced.progressive, 20);
+    EXPECT_LE(deinterlaced.interlaced, 2);
+}
+
 TEST(Deinterlacing, ProgressiveSourcesComeOutByteForByteAsWithoutIt) {
     for (const char* fixture : {"short.mp4", "film.mp4"}) {
         SCOPED_TRACE(fixture);

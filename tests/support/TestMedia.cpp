@@ -68,6 +68,9 @@ const std::map<std::string, std::string>& Recipes() {
                                kSound1, "-c:a libvorbis")},
         {"interlaced.ts", "-f lavfi -i testsrc2=size=352x480:rate=60000/1001:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
                           "-vf tinterlace=interleave_top -flags +ildct+ilme -top 1 -c:v mpeg2video -c:a mp2"},
+        // Interlaced MPEG-4 in AVI: the stream does not say its field order, its pictures do.
+        {"interlaced.avi", "-f lavfi -i testsrc2=size=352x480:rate=60000/1001:duration=1 "
+                           "-vf tinterlace=interleave_top -flags +ildct+ilme -top 1 -c:v mpeg4 -q:v 3"},
         {"silent.mp4", SmallVideo("size=320x240:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", "", "")},
         {"sound.m4a", std::string("-f lavfi -i ") + kSound1 + " -ac 2 -c:a aac"},
         {"mono8k.wav", "-f lavfi -i sine=sample_rate=8000:duration=1 -c:a pcm_u8"},
