@@ -9,10 +9,16 @@
 #include <string_view>
 
 #include "app/FormatCatalogue.h"
+#include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
 #include "engine/Presets.h"
 #include "probe/AVProbe.h"
+#include "probe/VideoSampler.h"
+
+extern "C" {
+#include <libavcodec/codec_par.h>
+}
 
 namespace {
 
@@ -62,9 +68,24 @@ bool IsKnownVideoCodec(const std::string& v) {
     static constexpr std::string_view kCodecs[] = {
         "mpeg4", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
         "huffyuv", "dvvideo", "rawvideo", "h263p", "h263", "rv10", "rv20", "ljpeg", "mjpeg",
-        "svq1", "zlib", "wmv1", "wmv2", "libx264"};
+        "svq1", "zlib", "wmv1", "wmv2", "libx264", "libx265", "libsvtav1", "libvpx-vp9"};
     return std::find(std::begin(kCodecs), std::end(kCodecs), v) != std::end(kCodecs);
 }
+
+// The speed of the encoders of today's formats: the best pictures that still come at half real
+// time or faster for 1080p30 on a two-core desktop (bench/today_codecs_bench.sh measures them).
+// Each is a set of the encoder's own options, given to the engine as option lines.
+struct TEncoderSpeed {
+    std::string_view codec;
+    std::string_view lines;
+};
+constexpr TEncoderSpeed kTodaysEncoderSpeeds[] = {
+    {"libx265", "preset=superfast\nx265-params=log-level=error"},
+    {"libsvtav1", "preset=10"},
+    {"libvpx-vp9", "deadline=realtime\ncpu-used=6\nrow-mt=1"},
+};
+// H.264 in today's formats: a speed of the built-in table rather than a device's settings.
+constexpr const char* kTodaysH264Preset = "libx264-veryfast";
 
 bool IsNamedContainer(const std::string& lower) {
     static constexpr std::string_view kContainers[] = {"ipod", "3gp", "3g2", "avi", "psp",
@@ -257,6 +278,9 @@ TSourceFacts SourceFactsOf(TCustomAVProbe& probe) {
         f.Width = v.Width;
         f.Height = v.Height;
         f.VideoBitRate = v.BitRate;
+        // A stream that does not say its field order is judged by its first pictures.
+        f.Interlaced = v.FieldOrder == AV_FIELD_UNKNOWN ? FirstPicturesInterlaced(probe.FileName())
+                                                        : v.FieldOrder > AV_FIELD_PROGRESSIVE;
     }
     return f;
 }
@@ -285,7 +309,9 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
         out.VideoCodec = videoEncoder;
         if (videoEncoder == "mpeg2video") out.TargetType = 3;
     }
-    if (videoEncoder == "libx264") {
+    if (videoEncoder == "libx264" && code / 100 == kTodaysFormatsCategory) {
+        out.VideoPreset = kTodaysH264Preset;
+    } else if (videoEncoder == "libx264") {
         if (formatLower == "psp") {
             out.VideoPreset = "libx264-psp";
         } else if (formatLower == "ipod") {
@@ -296,6 +322,9 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
             out.VideoPreset = "libx264-mp4";
         }
     }
+
+    for (const TEncoderSpeed& speed : kTodaysEncoderSpeeds)
+        if (videoEncoder == speed.codec) AppendLine(out.ExtOptions, std::string(speed.lines));
 
     std::string chain;
     if (!src.HasVideo) {
@@ -384,6 +413,11 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
                     ":" + std::to_string(Even((PH - H) / 2)) + ":black";
         }
     }
+
+    // DV keeps its fields: the format is interlaced itself.
+    if (src.HasVideo && src.Interlaced && out.VideoCodec != "dvvideo" &&
+        settings.ReadInteger(kSettingsSection, kKeyAutoDeinterlace, 1) != 0)
+        chain = chain.empty() ? std::string(kDeinterlaceFilter) : std::string(kDeinterlaceFilter) + "," + chain;
 
     if (!chain.empty()) {
         if (!out.VideoFilters.empty()) out.VideoFilters += ",";

@@ -23,7 +23,12 @@ struct TSourceFacts {
     int Width = -1;         // of the first video stream; -1 unknown
     int Height = -1;
     int VideoBitRate = -1;  // bit/s of the first video stream
+    bool Interlaced = false;  // the first video stream's pictures are stored as two fields
 };
+
+// Put before the rest of the chain for interlaced sources: one picture per frame, and only the
+// pictures the decoder marks interlaced are touched.
+inline constexpr const char* kDeinterlaceFilter = "bwdif=mode=send_frame:parity=auto:deint=interlaced";
 
 // Reads the facts from an opened probe.
 TSourceFacts SourceFactsOf(TCustomAVProbe& probe);

@@ -175,6 +175,17 @@ constexpr std::array<N, 7> kGeneralAudio = {
     "OGG Vorbis Audio Codec (*.ogg)",
     "AC-3 Audio Codec (*.ac3)",
 };
+// The codecs of today, after the device profiles.
+constexpr std::array<N, 8> kTodaysFormats = {
+    "H.265/HEVC Video (*.mp4)",
+    "H.265/HEVC Video (*.mkv)",
+    "AV1 Video (*.mkv)",
+    "AV1 Video (*.webm)",
+    "VP9 Video (*.webm)",
+    "H.264 Full HD (1920 x 1080) (*.mp4)",
+    "Opus Audio (*.opus)",
+    "FLAC Lossless Audio (*.flac)",
+};
 
 constexpr std::array<TFormatCategory, kFormatCategoryCount> kCategories = {{
     {0, "Apple iPod", kAppleIPod},
@@ -202,6 +213,7 @@ constexpr std::array<TFormatCategory, kFormatCategoryCount> kCategories = {{
     {22, "Matroska Video - MKV", kMatroska},
     {23, "General Video formates", kGeneralVideo},
     {24, "General Audio formates", kGeneralAudio},
+    {25, "Today's formats", kTodaysFormats},
 }};
 
 std::vector<TFormatEntry> BuildEntries() {

@@ -1,5 +1,6 @@
 #pragma once
-// The output format catalogue: 25 categories of device profiles, 115 formats in all. A format is
+// The output format catalogue: 25 categories of device profiles (115 formats) and one of today's
+// codecs after them, 123 formats in all. A format is
 // known by its code, category index * 100 + position in the category (both from 0). Everything a
 // format means beyond its name lives in the format file and the settings file, in the section
 // FormatSection(code) of each.
@@ -10,8 +11,10 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kFormatCategoryCount = 25;
-inline constexpr int kFormatCount = 115;
+inline constexpr int kFormatCategoryCount = 26;
+inline constexpr int kFormatCount = 123;
+// The category of today's codecs (HEVC, AV1, VP9, H.264 at 1080p, Opus, FLAC).
+inline constexpr int kTodaysFormatsCategory = 25;
 
 struct TFormatCategory {
     int index;
@@ -26,7 +29,7 @@ struct TFormatEntry {
     std::string_view name;
 };
 
-// The categories 0..24 in order.
+// The categories 0..25 in order.
 std::span<const TFormatCategory> FormatCategories();
 
 // Every format in code order.

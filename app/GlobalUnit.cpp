@@ -312,6 +312,9 @@ void TAppSettings::SetConversionsAtOnce(int count) {
     store_.WriteInteger(kSettingsSection, kKeyConversionsAtOnce, count);
 }
 
+bool TAppSettings::AutoDeinterlace() const { return store_.ReadInteger(kSettingsSection, kKeyAutoDeinterlace, 1) != 0; }
+void TAppSettings::SetAutoDeinterlace(bool on) { store_.WriteInteger(kSettingsSection, kKeyAutoDeinterlace, on ? 1 : 0); }
+
 // ---- Exceptions nobody caught ------------------------------------------------------------
 
 std::string AppExceptionMessage(const std::string& message) {

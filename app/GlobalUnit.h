@@ -114,6 +114,8 @@ inline constexpr const char* kKeySnapJpg = "snapJpg";
 inline constexpr const char* kKeyJpgCmp = "jpgCmp";
 // How many conversions of a batch run at once (our own key, beside the snapshot preferences).
 inline constexpr const char* kKeyConversionsAtOnce = "ConversionsAtOnce";
+// 0 turns off the deinterlacing of interlaced sources; missing or anything else: on.
+inline constexpr const char* kKeyAutoDeinterlace = "autoDeinterlace";
 
 inline constexpr int kSkinCount = 7;          // "Default" (0) to "Light blue" (6)
 inline constexpr int kVolumeMax = 128;
@@ -172,6 +174,8 @@ public:
     // into that range (a settings file may come from a machine with more cores).
     int ConversionsAtOnce() const;
     void SetConversionsAtOnce(int count);
+    bool AutoDeinterlace() const;  // missing: true
+    void SetAutoDeinterlace(bool on);
 
 private:
     TIniStore store_;

@@ -62,6 +62,7 @@ constexpr TMapRow kVideoEncoders[] = {
     {"rawvideo", "rawvideo"},    {"rv10", "rv10"},         {"rv20", "rv20"},
     {"dvvideo", "dvvideo"},      {"huffyuv", "huffyuv"},   {"ljpeg", "ljpeg"},
     {"mjpeg", "mjpeg"},          {"svq1", "svq1"},         {"zlib", "zlib"},
+    {"h.265", "libx265"},        {"av1", "libsvtav1"},     {"vp9", "libvpx-vp9"},
 };
 
 constexpr TMapRow kAudioEncoders[] = {
@@ -83,6 +84,7 @@ constexpr TMapRow kAudioEncoders[] = {
     {"adpcm_ima_wav", "adpcm_ima_wav"},
     {"wma1", "wmav1"},
     {"wma2", "wmav2"},
+    {"opus", "libopus"},
 };
 
 constexpr TMapRow kChannels[] = {

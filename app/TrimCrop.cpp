@@ -71,6 +71,11 @@ int32_t CropSourceMargin(int32_t viewMargin, int sourceSize, int areaSize) {
     return static_cast<int32_t>(rounded / 2 * 2);
 }
 
+int32_t CropViewMargin(int32_t sourceMargin, int sourceSize, int areaSize) {
+    if (sourceSize <= 0 || areaSize == sourceSize) return sourceMargin;
+    return static_cast<int32_t>(std::lround(static_cast<double>(sourceMargin) * areaSize / sourceSize));
+}
+
 void OutlineCrop(const TBitmapView& frame, const TCropMargins& crop) {
     if (frame.Empty()) return;
     const int x0 = crop.left, y0 = crop.top;

@@ -46,6 +46,8 @@ TFitRect FitFrame(int bw, int bh, int cw, int ch);
 // A margin of the crop preview (in a picture area of areaSize pixels) in source pixels: scaled,
 // rounded half to even, made even (downwards). Unchanged when the sizes are equal.
 int32_t CropSourceMargin(int32_t viewMargin, int sourceSize, int areaSize);
+// The other way: a margin in source pixels as the preview shows it, rounded to the nearest pixel.
+int32_t CropViewMargin(int32_t sourceMargin, int sourceSize, int areaSize);
 
 struct TCropMargins {
     int32_t top = 0, left = 0, bottom = 0, right = 0;

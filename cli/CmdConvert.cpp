@@ -38,7 +38,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quillmar-cli convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N]\n"
-    "         [--trim-start SEC] [--trim-length SEC] [--zoom full|lbox|pan|center] [--crop T,B,L,R]\n"
+    "         [--trim-start SEC] [--trim-length SEC] [--zoom full|lbox|pan|center] [--crop T,B,L,R|auto]\n"
     "         [--brightness 0..512] [--contrast -100..100] [--saturation 0..512] [--exposure -255..512]\n"
     "         [--text TEXT] [--font FACE,SIZE,COLOR[,bold,italic,underline,strikeout]] [--text-pos X,Y]\n"
     "         [--image FILE] [--image-pos X,Y] [--alpha 0..255] [--blend 1|2] FILE...\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ParameterLists.h"
+#include "probe/BlackBars.h"
 
 namespace {
 
@@ -121,17 +122,21 @@ bool TConvertJobOptions::Parse(const std::string& name, const std::string& value
             return false;
         }
         zoom = value;
+    } else if (name == "--crop" && value == "auto") {
+        cropAuto = true;
+        crop.reset();
     } else if (name == "--crop") {
         const auto parts = SplitCommas(value);
         TCrop c;
         if (parts.size() != 4 || !WholeIn(parts[0], 0, 100000, c.top) || !WholeIn(parts[1], 0, 100000, c.bottom) ||
             !WholeIn(parts[2], 0, 100000, c.left) || !WholeIn(parts[3], 0, 100000, c.right)) {
-            error = "--crop needs T,B,L,R: four whole numbers of 0 or more";
+            error = "--crop needs T,B,L,R: four whole numbers of 0 or more, or auto";
             return false;
         }
         // Margins are kept even, as the crop dialog keeps them, so 4:2:0 pictures crop cleanly.
         for (int32_t* m : {&c.top, &c.bottom, &c.left, &c.right}) *m &= ~1;
         crop = c;
+        cropAuto = false;
     } else if (name == "--brightness" || name == "--saturation") {
         if (!WholeIn(value, 0, 512, n)) return RangeError(name, 0, 512, error);
         (name == "--brightness" ? brightness : saturation) = n;
@@ -176,6 +181,13 @@ void TConvertJobOptions::ApplyTo(TlvFilesRecord& r) const {
         r.CropBottom = crop->bottom;
         r.CropLeft = crop->left;
         r.CropRight = crop->right;
+    }
+    if (cropAuto) {
+        const TBlackBarsResult found = DetectBlackBars(r.SourceFile);
+        r.CropTop = found.Bars.Top;
+        r.CropBottom = found.Bars.Bottom;
+        r.CropLeft = found.Bars.Left;
+        r.CropRight = found.Bars.Right;
     }
     if (brightness) r.Brightness = *brightness;
     if (contrast) r.Contrast = *contrast;

@@ -16,6 +16,7 @@ struct TConvertJobOptions {
         int32_t top = 0, bottom = 0, left = 0, right = 0;
     };
     std::optional<TCrop> crop;
+    bool cropAuto = false;  // --crop auto: each file's black bars, found when the option is applied
     std::optional<int32_t> brightness, contrast, saturation, exposure;
     std::optional<std::string> text;
     std::optional<TWaterFont> font;
@@ -30,7 +31,8 @@ struct TConvertJobOptions {
     // Reads one option's value; false with `error` filled when the value is not usable.
     bool Parse(const std::string& name, const std::string& value, std::string& error);
     // Sets the record's fields that an option named (all but the zoom, which the batch reads from the
-    // format's settings).
+    // format's settings). With --crop auto this reads the record's source file; a file whose pictures
+    // cannot be read keeps no crop (its conversion then says why).
     void ApplyTo(TlvFilesRecord& record) const;
     // A text watermark needs fonts, which need a GUI application object in the process.
     bool NeedsFonts() const { return text.has_value() && !text->empty(); }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes quillmarformat.ini: for each of the 115 output formats its container keyword, file
+"""Writes quillmarformat.ini: for each of the output formats its container keyword, file
 extension, the choice lists of the ten parameter boxes with their default positions, and the
 extra H.264 settings where H.264 is offered.
 
@@ -388,6 +388,37 @@ audio_only(2404, "wav", "wav", Audio(["PCM_S16", "PCM_ALAW", "PCM_MULAW ", "ADPC
 audio_only(2405, "ogg", "ogg", Audio(["OGG"], "OGG", ABR_AAC_HI, 128, SR, "44100", CH_ANY))
 audio_only(2406, "ac3", "ac3", Audio(["AC-3"], "AC-3", ABR_AC3, 192, ["32000", "44100", "48000"], "48000", CH_ANY))
 
+# ---- 25 Today's formats: HEVC, AV1 and VP9 up to 2160p, H.264 at 1080p, Opus and lossless FLAC.
+# The speed of each encoder is the options builder's (quality at half real time on two cores).
+TODAY_SIZES = ["1920x1080", "3840x2160", "2560x1440", "1280x720", "854x480", "as source"]
+HEVC_RATES = [1000, 1500, 2000, 3000, 4000, 6000, 8000, 12000, 16000, 24000]
+AV1_RATES = [800, 1200, 1500, 2000, 3000, 4000, 6000, 8000, 12000, 16000]
+VP9_RATES = [1000, 1500, 2000, 3000, 4000, 6000, 8000, 12000, 18000, 24000]
+ABR_OPUS = ["32", "48", "64", "96", "128", "160", "192", "256"]
+SR_OPUS = ["48000", "24000", "16000"]  # what the encoder takes; 44.1 kHz sound is resampled
+SR_FLAC = ["as source", "44100", "48000", "88200", "96000"]
+TODAY_AAC = Audio(["AAC", "Opus", "AC-3"], "AAC", ABR_AAC_HI, 160, SR, "48000", CH_ANY, "stereo 2 channels")
+TODAY_OPUS = Audio(["Opus", "OGG"], "Opus", ABR_OPUS, 128, SR_OPUS, "48000", CH_ANY, "stereo 2 channels")
+
+
+def today(encoder, rates, rate):
+    return Video([encoder], encoder, TODAY_SIZES, "1920x1080", rates, rate, FPS_ANY, "as source")
+
+
+fmt(2500, "mp4", "mp4", today("H.265", HEVC_RATES, 4000), aac(160, rates=ABR_AAC_HI, sample_rate="48000",
+                                                                channels=CH_ANY))
+fmt(2501, "matroska", "mkv", today("H.265", HEVC_RATES, 4000), TODAY_AAC)
+fmt(2502, "matroska", "mkv", today("AV1", AV1_RATES, 3000),
+    Audio(["Opus", "AAC", "FLAC"], "Opus", ABR_OPUS, 128, SR_OPUS, "48000", CH_ANY, "stereo 2 channels"))
+fmt(2503, "webm", "webm", today("AV1", AV1_RATES, 3000), TODAY_OPUS)
+fmt(2504, "webm", "webm", today("VP9", VP9_RATES, 4000), TODAY_OPUS)
+fmt(2505, "mp4", "mp4", Video(["H264"], "H264", ["1920x1080", "1280x720", "as source"], "1920x1080",
+                              [4000, 6000, 8000, 10000, 12000, 15000], 8000, FPS_ANY, "as source"),
+    aac(160, rates=ABR_AAC_HI, sample_rate="48000", channels=CH_ANY), H264(41, 20000, 1, buffer_size=20000))
+audio_only(2506, "opus", "opus", Audio(["Opus"], "Opus", ABR_OPUS, 128, SR_OPUS, "48000", CH_ANY))
+audio_only(2507, "flac", "flac", Audio(["FLAC"], "FLAC", ABR_PCM, "as source", SR_FLAC, "as source", CH_ANY,
+                                       "as source"))
+
 
 # ---- Writing ---------------------------------------------------------------------------------
 
@@ -427,7 +458,7 @@ def lines_of(code):
 
 
 def main():
-    assert len(FORMATS) == 115, len(FORMATS)
+    assert len(FORMATS) == 123, len(FORMATS)
     text = ["; Output formats of Quillmar: container keyword, file extension, the choice lists of the",
             "; parameter boxes with their default positions, and extra H.264 settings.",
             "; Written by data/make_format_file.py; edit the script, not this file.", ""]

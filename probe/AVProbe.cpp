@@ -305,6 +305,7 @@ TVideoStreamInfo TCustomAVProbe::VideoStreamInfo(int streamIndex) {
     info.PixelFormat = par->format;
     info.FrameRateNum = st->r_frame_rate.num;
     info.FrameRateDen = st->r_frame_rate.den;
+    info.FieldOrder = par->field_order;
     return info;
 }
 

@@ -61,6 +61,7 @@ struct TVideoStreamInfo {
     int PixelFormat = -1;              // AVPixelFormat
     int FrameRateNum = -1;             // the stream's real base frame rate
     int FrameRateDen = -1;
+    int FieldOrder = 0;                // AVFieldOrder: 0 unknown, 1 progressive, 2..5 interlaced
 };
 
 class TCustomAVProbe : public TFFBaseComponent {

@@ -17,6 +17,9 @@
 
 #include "app/JobList.h"
 #include "app/JobRecord.h"
+#include "app/TrimCrop.h"
+#include "probe/BlackBars.h"
+#include "ui/GuiUserPrompt.h"
 #include "widgets/RectTracker.h"
 #include "widgets/SeekBar.h"
 
@@ -127,6 +130,9 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     }
     auto* btnReset = Button("btnReset", "Reset");
     grid->addWidget(btnReset, row, 1);
+    auto* btnDetect = Button("btnDetect", "Detect");
+    btnDetect->setToolTip("Find the black bars around the picture");
+    grid->addWidget(btnDetect, row + 1, 1);
     pageLayout->addWidget(grpbxCrop);
     pageLayout->addStretch();
     pages->addTab(page, "Crop");
@@ -163,6 +169,7 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     connect(band_, &RectTracker::mousePressed, this, &TfrmCrop::BandMouseDown);
     connect(band_, &RectTracker::mouseMoved, this, &TfrmCrop::BandMouseMove);
     connect(btnReset, &QPushButton::clicked, this, &TfrmCrop::ResetClick);
+    connect(btnDetect, &QPushButton::clicked, this, &TfrmCrop::DetectClick);
     connect(imgbtnPlay_, &QToolButton::clicked, this, &TfrmCrop::PlayClick);
     connect(imgbtnpause_, &QToolButton::clicked, this, &TfrmCrop::PauseClick);
     connect(trcPreview_, &SeekBar::seekRequested, this, &TfrmCrop::SeekTo);
@@ -375,6 +382,31 @@ void TfrmCrop::ResetClick() {
     if (!area_.isEmpty()) band_->setGeometry(area_);
 }
 
+void TfrmCrop::DetectClick() {
+    if (area_.isEmpty() || sourceWidth_ <= 0 || sourceHeight_ <= 0) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TBlackBarsResult found = DetectBlackBars(job_.SourceFile);
+    QApplication::restoreOverrideCursor();
+    if (!found.Ok) {
+        TGuiUserPrompt(this).ShowMessageBox("Warning", found.Error);
+        return;
+    }
+    const TBlackBars& b = found.Bars;
+    const struct {
+        TSide side;
+        int source;
+        int sourceSize, areaSize;
+    } margins[] = {{sdUp, b.Top, sourceHeight_, area_.height()},
+                   {sdDown, b.Bottom, sourceHeight_, area_.height()},
+                   {sdLeft, b.Left, sourceWidth_, area_.width()},
+                   {sdRight, b.Right, sourceWidth_, area_.width()}};
+    for (const auto& m : margins) {
+        detectedSource_[m.side] = m.source;
+        detectedView_[m.side] = CropViewMargin(m.source, m.sourceSize, m.areaSize);
+        SetSpin(m.side, detectedView_[m.side]);
+    }
+}
+
 void TfrmCrop::PlayClick() {
     if (paused_) {
         player_.Resume();
@@ -411,6 +443,14 @@ void TfrmCrop::OkClick() {
         job_.CropBottom = CropSourceMargin(down, sourceHeight_, area_.height());
         job_.CropLeft = CropSourceMargin(left, sourceWidth_, area_.width());
         job_.CropRight = CropSourceMargin(right, sourceWidth_, area_.width());
+        const bool asDetected = up == detectedView_[sdUp] && down == detectedView_[sdDown] &&
+                                left == detectedView_[sdLeft] && right == detectedView_[sdRight];
+        if (asDetected) {
+            job_.CropTop = detectedSource_[sdUp];
+            job_.CropBottom = detectedSource_[sdDown];
+            job_.CropLeft = detectedSource_[sdLeft];
+            job_.CropRight = detectedSource_[sdRight];
+        }
     }
     accept();
 }

@@ -58,6 +58,7 @@ private:
     void SpinChanged(TSide side);
     void SetSpin(TSide side, int value);
     void ResetClick();
+    void DetectClick();
     void PlayClick();
     void PauseClick();
     void SeekTo(int position, int maximum);
@@ -69,6 +70,10 @@ private:
     int sourceWidth_ = 0, sourceHeight_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;  // the player's picture size
     int remembered_[4] = {0, 0, 0, 0};      // margins after the last accepted change
+    // The black bars Detect found, in source pixels and as the spin edits showed them then: while
+    // the spin edits still show them, Ok stores the found margins exactly.
+    int detectedSource_[4] = {0, 0, 0, 0};
+    int detectedView_[4] = {-1, -1, -1, -1};
     QPoint origin_;               // remembered band origin (left, top)
     bool dragging_ = false;
     bool paused_ = true;

@@ -127,12 +127,17 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     conversionsRow->addWidget(new QLabel(QStringLiteral("(1 to %1, the number of processor cores)").arg(MaxConversionsAtOnce())));
     conversionsRow->addStretch();
 
+    ckDeinterlace_ = new QCheckBox("Dei&nterlace interlaced sources");
+    ckDeinterlace_->setObjectName("ckDeinterlace");
+    ckDeinterlace_->setToolTip("TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)");
+
     const TDialogButtons buttons = MakeDefaultOkCancelRow(this);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(snapshot);
     v->addWidget(priority);
     v->addLayout(conversionsRow);
+    v->addWidget(ckDeinterlace_);
     v->addStretch();
     v->addLayout(buttons.row);
 
@@ -191,6 +196,7 @@ void TfrmPreference::FormShow() {
         trcCmp_->setValue(settings_.JpgCmp());
         SetPriorityItem(settings_.Priority());
         spedConversions_->setValue(settings_.ConversionsAtOnce());
+        ckDeinterlace_->setChecked(settings_.AutoDeinterlace());
     } catch (...) {
         ShowApplicationException(std::current_exception(), services_.prompt);
     }
@@ -218,6 +224,7 @@ void TfrmPreference::Default() {
     spedCmp_->setValue(kDefaultsJpgCmp);
     trcCmp_->setValue(kDefaultsJpgCmp);
     spedConversions_->setValue(kDefaultConversionsAtOnce);
+    ckDeinterlace_->setChecked(true);
 }
 
 void TfrmPreference::Ok() {
@@ -230,6 +237,7 @@ void TfrmPreference::Ok() {
         settings_.SetJpgCmp(spedCmp_->value());
         settings_.SetPriority(rdGrpPriority_->checkedId());
         settings_.SetConversionsAtOnce(spedConversions_->value());
+        settings_.SetAutoDeinterlace(ckDeinterlace_->isChecked());
         accept();
     } catch (...) {
         ShowApplicationException(std::current_exception(), services_.prompt);

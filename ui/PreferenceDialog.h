@@ -56,6 +56,7 @@ private:
     QCheckBox* ckSmallSize_ = nullptr;
     QCheckBox* ckBmp_ = nullptr;
     QCheckBox* ckJpg_ = nullptr;
+    QCheckBox* ckDeinterlace_ = nullptr;
     QSlider* trcCmp_ = nullptr;
     QSpinBox* spedCmp_ = nullptr;
     QButtonGroup* rdGrpPriority_ = nullptr;

@@ -15,9 +15,12 @@ namespace {
 
 constexpr int kGlyphWidth = 20;  // a press left of this on a category row toggles it
 
-// A small coloured tile with the category's initial: the category icon.
+// A small coloured tile with the category's initial: the category icon. The device categories
+// spread over the colour circle; today's formats stand apart in slate.
 void DrawCategoryIcon(QPainter* p, const QRect& r, int category, const QString& caption) {
-    const QColor c = QColor::fromHsv((category * 360 / kFormatCategoryCount) % 360, 150, 200);
+    const QColor c = category == kTodaysFormatsCategory
+                         ? QColor(62, 84, 112)
+                         : QColor::fromHsv((category * 360 / kTodaysFormatsCategory) % 360, 150, 200);
     p->setRenderHint(QPainter::Antialiasing);
     p->setBrush(c);
     p->setPen(c.darker(140));
@@ -250,8 +253,10 @@ bool FormatChooserList::FilterFieldEvent(QObject* watched, QEvent* event, const 
     const QEvent::Type type = event->type();
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     const bool left = press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    if (type == QEvent::MouseButtonPress && left && isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
+    // A press reaches the window (a QWindow) before the widget under the pointer: only the widget
+    // tells whether it is inside the list.
+    if (type == QEvent::MouseButtonPress && left && isVisible() && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
         const bool inside = w && (w == this || isAncestorOf(w) || w == button || w == field);
         if (!inside) hide();
     }

@@ -40,6 +40,7 @@ const std::map<std::string, std::string> kContainerOfExtension = {
     {"mpg", "mpeg"},                    {"ts", "mpegts"},   {"flv", "flv"},  {"swf", "swf"},
     {"mkv", "matroska,webm"},           {"dv", "dv"},       {"mp3", "mp3"},  {"aac", "aac"},
     {"wav", "wav"},                     {"ogg", "ogg"},     {"ac3", "ac3"},
+    {"webm", "matroska,webm"},          {"opus", "ogg"},    {"flac", "flac"},
 };
 
 // Engine encoder names whose streams ffprobe names otherwise; the rest are named alike. "flv" and
@@ -47,6 +48,7 @@ const std::map<std::string, std::string> kContainerOfExtension = {
 const std::map<std::string, std::string> kCodecOfEncoder = {
     {"libx264", "h264"},     {"libxvid", "mpeg4"},  {"libmp3lame", "mp3"}, {"libvorbis", "vorbis"},
     {"libopencore_amrnb", "amr_nb"}, {"flv", "flv1"}, {"swf", "flv1"},
+    {"libx265", "hevc"},     {"libsvtav1", "av1"},  {"libvpx-vp9", "vp9"}, {"libopus", "opus"},
 };
 
 std::string CodecOfEncoder(const std::string& stored) {
@@ -356,5 +358,53 @@ std::vector<TMatrixPair> MatrixPairs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, FormatConversion, ::testing::ValuesIn(MatrixPairs()), PairName);
+
+// Today's formats with a 1080p source and sources of odd kinds: a film rate, 5.1 sound, mono
+// sound alone. Their encoders are slow at large sizes, so the sources are short.
+std::vector<TMatrixPair> TodaysPairs() {
+    std::vector<TMatrixPair> pairs;
+    for (const TFormatEntry& f : AllFormats()) {
+        if (f.category != kTodaysFormatsCategory) continue;
+        for (const char* source : {"h1080.mp4", "film.mp4", "6ch.mkv", "mono8k.wav"}) pairs.push_back({f, source});
+    }
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Todays, FormatConversion, ::testing::ValuesIn(TodaysPairs()), PairName);
+
+std::string PixelFormatOf(const std::string& path) {
+    std::string out;
+    testmedia::Run("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 " +
+                       testmedia::Quote(path),
+                   &out);
+    return out.substr(0, out.find_first_of("\r\n"));
+}
+
+// HEVC, AV1 and VP9 keep the ten bits of a 10-bit source; H.264 at 1080p too, as libx264 can.
+TEST(TodaysFormats, TenBitSourcesKeepTenBits) {
+    const std::string cli = testmedia::Quote(testmedia::CliPath());
+    const std::string source = testmedia::Fixture("h264_10bit.mkv");
+    ASSERT_EQ(PixelFormatOf(source), "yuv420p10le");
+    const std::string cliFolder = fs::path(testmedia::CliPath()).parent_path().string();
+    for (const int code : {2500, 2502, 2504, 2505}) {
+        SCOPED_TRACE(code);
+        const std::string dir = testmedia::TempDir();
+        const std::string settings = dir + "/settings.ini";
+        fs::copy_file(ShippedSettingsFile(cliFolder), settings);
+        // The source's size: the point is the depth, and small pictures keep the test quick.
+        TIniStore(settings).WriteString(FormatSection(code), "paraVideoSize", kAsSource);
+        std::string log;
+        ASSERT_EQ(testmedia::Run(cli + " convert --format " + std::to_string(code) + " --settings " +
+                                     testmedia::Quote(settings) + " --output-dir " + testmedia::Quote(dir) + " " +
+                                     testmedia::Quote(source),
+                                 &log, true),
+                  0)
+            << log;
+        const auto outputs = testmedia::FolderEntries(dir);
+        const auto it = std::find_if(outputs.begin(), outputs.end(), [](auto& n) { return n.find("_(new)") != std::string::npos; });
+        ASSERT_NE(it, outputs.end());
+        EXPECT_EQ(PixelFormatOf(dir + "/" + *it), "yuv420p10le");
+    }
+}
 
 }  // namespace

@@ -56,7 +56,8 @@ const char* const kH264Keys[] = {"paraBitExact", "paraMaxBitrate", "paraBufferSi
 // choice to the output container.
 const std::set<std::string> kPassedVideoCodecs = {
     "mpeg4", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2", "huffyuv", "dvvideo", "rawvideo",
-    "h263p", "h263", "rv10", "rv20", "ljpeg", "mjpeg", "svq1", "zlib", "wmv1", "wmv2", "libx264"};
+    "h263p", "h263", "rv10", "rv20", "ljpeg", "mjpeg", "svq1", "zlib", "wmv1", "wmv2", "libx264",
+    "libx265", "libsvtav1", "libvpx-vp9"};
 // Container keywords the options builder hands on; otherwise the extension decides.
 const std::set<std::string> kPassedContainers = {"ipod", "3gp", "3g2", "avi", "psp", "mov", "vcd", "flv", "mpegts", "vob"};
 
@@ -117,17 +118,18 @@ const AVCodec* AudioEncoderFor(const std::string& stored) {
 
 TEST(FormatCatalogue, CategoriesFormatsAndCodes) {
     const auto categories = FormatCategories();
-    ASSERT_EQ(categories.size(), 25u);
-    const size_t perCategory[] = {9, 5, 6, 1, 5, 4, 3, 3, 7, 7, 10, 3, 3, 2, 6, 1, 1, 8, 1, 2, 1, 9, 1, 10, 7};
+    ASSERT_EQ(categories.size(), 26u);
+    const size_t perCategory[] = {9, 5, 6, 1, 5, 4, 3, 3, 7, 7, 10, 3, 3, 2, 6, 1, 1, 8, 1, 2, 1, 9, 1, 10, 7, 8};
     for (size_t i = 0; i < categories.size(); ++i) {
         EXPECT_EQ(categories[i].index, static_cast<int>(i));
         EXPECT_EQ(categories[i].formats.size(), perCategory[i]) << categories[i].caption;
     }
     EXPECT_EQ(categories[13].caption, "Nitendeo WII");
     EXPECT_EQ(categories[24].caption, "General Audio formates");
+    EXPECT_EQ(categories[25].caption, "Today's formats");
 
     const auto all = AllFormats();
-    ASSERT_EQ(all.size(), 115u);
+    ASSERT_EQ(all.size(), 123u);
     std::set<int> codes;
     std::set<std::string> lowerNames;
     for (const TFormatEntry& f : all) {
@@ -137,8 +139,8 @@ TEST(FormatCatalogue, CategoriesFormatsAndCodes) {
         codes.insert(f.code);
         lowerNames.insert(Lower(std::string(f.name)));
     }
-    EXPECT_EQ(codes.size(), 115u);
-    EXPECT_EQ(lowerNames.size(), 115u) << "a name look-up ignores letter case, so names must differ beyond it";
+    EXPECT_EQ(codes.size(), 123u);
+    EXPECT_EQ(lowerNames.size(), 123u) << "a name look-up ignores letter case, so names must differ beyond it";
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.code < b.code; }));
 
     struct Case { int code; const char* name; };
@@ -150,6 +152,14 @@ TEST(FormatCatalogue, CategoriesFormatsAndCodes) {
         {1009, "iRiver PMP-120/140/IMP-1000/1100 Video (*.avi)"},
         {2309, "DV - PAL -Digital Video Format (*.dv)"},
         {2406, "AC-3 Audio Codec (*.ac3)"},
+        {2500, "H.265/HEVC Video (*.mp4)"},
+        {2501, "H.265/HEVC Video (*.mkv)"},
+        {2502, "AV1 Video (*.mkv)"},
+        {2503, "AV1 Video (*.webm)"},
+        {2504, "VP9 Video (*.webm)"},
+        {2505, "H.264 Full HD (1920 x 1080) (*.mp4)"},
+        {2506, "Opus Audio (*.opus)"},
+        {2507, "FLAC Lossless Audio (*.flac)"},
     };
     for (const Case& c : cases) {
         const auto byCode = FindFormatByCode(c.code);
@@ -159,7 +169,7 @@ TEST(FormatCatalogue, CategoriesFormatsAndCodes) {
         ASSERT_TRUE(byName) << c.name;
         EXPECT_EQ(byName->code, c.code);
     }
-    for (int missing : {-1, 9, 110, 2407, 2500}) EXPECT_FALSE(FindFormatByCode(missing)) << missing;
+    for (int missing : {-1, 9, 110, 2407, 2508, 2600}) EXPECT_FALSE(FindFormatByCode(missing)) << missing;
     EXPECT_FALSE(FindFormatByName("iPod Video"));
     EXPECT_EQ(FormatSection(403), "formatInfo403");
 }
@@ -167,7 +177,7 @@ TEST(FormatCatalogue, CategoriesFormatsAndCodes) {
 // Every format has its keys, defaults inside their lists, items that the boxes can store, and
 // the H.264 extras exactly where H.264 is offered.
 TEST(FormatFile, EveryFormatHasItsKeysAndStorableItems) {
-    ASSERT_EQ(Formats().size(), 115u);
+    ASSERT_EQ(Formats().size(), 123u);
     for (const TFormatData& f : Formats()) {
         SCOPED_TRACE(std::to_string(f.code) + " " + f.name);
         ASSERT_TRUE(f.keys.count("Format") && f.keys.count("FileExt"));
@@ -213,7 +223,7 @@ TEST(FormatFile, EveryFormatHasItsKeysAndStorableItems) {
     }
     // Nothing beyond the catalogue.
     const TIniStore file(DataFile("quillmarformat.ini"));
-    EXPECT_EQ(file.ReadSections().size(), 115u);
+    EXPECT_EQ(file.ReadSections().size(), 123u);
 }
 
 // Whatever a list offers, this FFmpeg can encode it and the format's container can carry it;
@@ -274,7 +284,8 @@ TEST(FormatFile, OfferedCodecsExistAndFitTheContainer) {
         }
     }
     // The legacy audio names reach today's encoders.
-    for (const char* name : {"aac", "libmp3lame", "wmav2", "libx264", "libopencore_amrnb", "pcm_mulaw"})
+    for (const char* name : {"aac", "libmp3lame", "wmav2", "libx264", "libopencore_amrnb", "pcm_mulaw", "libx265",
+                             "libsvtav1", "libvpx-vp9", "libopus", "flac"})
         EXPECT_TRUE(encodersSeen.count(name)) << name;
 }
 
@@ -317,7 +328,8 @@ TEST(InitialSettings, EqualWhatDefaultStores) {
     // The output folders depend on the user's home and are left to the defaults.
     EXPECT_FALSE(shipped.ValueExists("settings", "OutPutDir"));
     EXPECT_FALSE(shipped.ValueExists("settings", "SnapOutPutDir"));
-    EXPECT_EQ(shipped.ReadSections().size(), 2u + 115u);
+    EXPECT_TRUE(shipped.ReadBool("lstformat", "25", false));
+    EXPECT_EQ(shipped.ReadSections().size(), 2u + 123u);
 }
 
 TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
@@ -326,7 +338,7 @@ TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 115u);
+    ASSERT_EQ(lines.size(), 123u);
     EXPECT_EQ(lines[0], "0\tApple iPod\tiPod Video MPEG-4 (*.mp4)\tmp4");
     const std::set<std::string> expected = {
         "403\tSony PSP\tPSP H.264/AVC Video (*.mp4)\tmp4",
@@ -336,6 +348,19 @@ TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
         "2406\tGeneral Audio formates\tAC-3 Audio Codec (*.ac3)\tac3",
     };
     for (const std::string& e : expected) EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e;
+    // Today's formats follow the 115 device profiles.
+    EXPECT_EQ(lines[114], "2406\tGeneral Audio formates\tAC-3 Audio Codec (*.ac3)\tac3");
+    const std::vector<std::string> todays = {
+        "2500\tToday's formats\tH.265/HEVC Video (*.mp4)\tmp4",
+        "2501\tToday's formats\tH.265/HEVC Video (*.mkv)\tmkv",
+        "2502\tToday's formats\tAV1 Video (*.mkv)\tmkv",
+        "2503\tToday's formats\tAV1 Video (*.webm)\twebm",
+        "2504\tToday's formats\tVP9 Video (*.webm)\twebm",
+        "2505\tToday's formats\tH.264 Full HD (1920 x 1080) (*.mp4)\tmp4",
+        "2506\tToday's formats\tOpus Audio (*.opus)\topus",
+        "2507\tToday's formats\tFLAC Lossless Audio (*.flac)\tflac",
+    };
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 115, lines.end()), todays);
 
     // A program without a format file lists every format with the default extension and says why.
     const std::string dir = testmedia::TempDir();

@@ -163,7 +163,7 @@ TEST(ParameterText, ItemMappings) {
         {"adpcm_ima_wav", "adpcm_ima_wav"}, {"wma1", "wmav1"}, {"WMA2", "wmav2"},
     };
     for (const auto& [item, stored] : audio) EXPECT_EQ(AudioEncoderValue(item), stored) << item;
-    for (const char* unknown : {"ac3", "vorbis", "opus", ""}) EXPECT_FALSE(AudioEncoderValue(unknown)) << unknown;
+    for (const char* unknown : {"ac3", "vorbis", "speex", ""}) EXPECT_FALSE(AudioEncoderValue(unknown)) << unknown;
 
     EXPECT_EQ(ChannelValue("as source"), "as source");
     EXPECT_EQ(ChannelValue("mono 1 channel"), "1");
@@ -211,7 +211,7 @@ TEST_F(ParameterRulesTest, ChangeRulesStoreOrWarn) {
     };
     const Case cases[] = {
         {"video encoder item", VideoEncoder, {"MPEG-4", "XVID"}, 1, "", with({{"iVideoEncoder", "1"}, {"paraVideoEncoder", "libxvid"}}), {}, "XVID"},
-        {"unknown video encoder keeps the old value", VideoEncoder, {"VP9"}, 0, "", with({{"iVideoEncoder", "0"}}), {}, "VP9"},
+        {"unknown video encoder keeps the old value", VideoEncoder, {"Theora"}, 0, "", with({{"iVideoEncoder", "0"}}), {}, "Theora"},
         {"frame rate without test", FrameRate, {"25", "abc"}, 1, "", with({{"iFrameRate", "1"}, {"paraFrameRate", "abc"}}), {}, "abc"},
         {"video bit rate item", VideoBitRate, rates, 2, "", with({{"iVideoBitRate", "2"}, {"paraVideoBitRate", "1500"}}), {}, "1500"},
         {"typed video bit rate", VideoBitRate, rates, std::nullopt, "1200", with({{"iVideoBitRate", "-1"}, {"paraVideoBitRate", "1200"}}), {}, "1200"},
@@ -226,7 +226,7 @@ TEST_F(ParameterRulesTest, ChangeRulesStoreOrWarn) {
         {"bad audio bit rate", AudioBitRate, {"96", "128"}, std::nullopt, "12a", old, {{"", "Audio BitRate is not a valid value!"}}, "128"},
         {"audio encoder item", AudioEncoder, {"AAC", "MP3"}, 1, "", with({{"iAudioEncoder", "1"}, {"paraAudioEncoder", "libmp3lame"}}), {}, "MP3"},
         {"mu-law with its blank", AudioEncoder, {"pcm_s16", "pcm_mulaw "}, 1, "", with({{"iAudioEncoder", "1"}, {"paraAudioEncoder", "pcm_mulaw"}}), {}, "pcm_mulaw "},
-        {"unknown audio encoder keeps the old value", AudioEncoder, {"opus"}, 0, "", with({{"iAudioEncoder", "0"}}), {}, "opus"},
+        {"unknown audio encoder keeps the old value", AudioEncoder, {"speex"}, 0, "", with({{"iAudioEncoder", "0"}}), {}, "speex"},
         {"stereo", Channel, {"mono 1 channel", "stereo 2 channels"}, 1, "", with({{"iChannel", "1"}, {"paraChannel", "2"}}), {}, "stereo 2 channels"},
         {"capitalised stereo stores the position only", Channel, {"Stereo 2 Channels"}, 0, "", with({{"iChannel", "0"}}), {}, "Stereo 2 Channels"},
         {"volume", Volume, {"50%", "150%"}, 1, "", with({{"iVolume", "1"}, {"paraVolume", "384"}}), {}, "150%"},

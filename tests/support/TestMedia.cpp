@@ -68,6 +68,9 @@ const std::map<std::string, std::string>& Recipes() {
                                kSound1, "-c:a libvorbis")},
         {"interlaced.ts", "-f lavfi -i testsrc2=size=352x480:rate=60000/1001:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
                           "-vf tinterlace=interleave_top -flags +ildct+ilme -top 1 -c:v mpeg2video -c:a mp2"},
+        // Interlaced MPEG-4 in AVI: the stream does not say its field order, its pictures do.
+        {"interlaced.avi", "-f lavfi -i testsrc2=size=352x480:rate=60000/1001:duration=1 "
+                           "-vf tinterlace=interleave_top -flags +ildct+ilme -top 1 -c:v mpeg4 -q:v 3"},
         {"silent.mp4", SmallVideo("size=320x240:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", "", "")},
         {"sound.m4a", std::string("-f lavfi -i ") + kSound1 + " -ac 2 -c:a aac"},
         {"mono8k.wav", "-f lavfi -i sine=sample_rate=8000:duration=1 -c:a pcm_u8"},
@@ -86,6 +89,14 @@ const std::map<std::string, std::string>& Recipes() {
                       "-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1 -disposition:v attached_pic -id3v2_version 3"},
         {"h720.mp4", SmallVideo("size=1280x720:rate=25", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", kSound1, "-c:a aac")},
         {"long.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+        {"h1080.mp4", "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=0.5 -f lavfi -i sine=sample_rate=48000:duration=0.5 "
+                      "-ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
+        // Black bars: a 4:3 picture inside a 16:9 frame (80 pixels each side), and a wide picture
+        // inside a 4:3 frame (60 above and below) that fades in from black over its first second.
+        {"pillarbox.mp4", "-f lavfi -i testsrc2=size=480x360:rate=25:duration=2 -vf pad=640:360:80:0:black "
+                          "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+        {"letterbox.mp4", "-f lavfi -i testsrc2=size=640x360:rate=25:duration=3 -vf fade=in:0:25,pad=640:480:0:60:black "
+                          "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
     };
     return r;
 }

@@ -23,6 +23,10 @@ namespace testmedia {
 //   silent.mp4 (no sound) sound.m4a mono8k.wav (8-bit) hires.flac (96 kHz) odd321.mp4 (321x241)
 //   h264_10bit.mkv h264_422.mkv pal8.mov qtrle.mov cinepak.avi (no sound) anamorphic.mp4
 //   rotated.mp4 h720.mp4 (1280x720); long.mp4: 8 s of 25 fps pictures, no sound
+// interlaced.avi: interlaced MPEG-4 pictures whose stream does not say its field order, 1 s.
+// h1080.mp4: 0.5 s of 1920x1080@30 with stereo sound. Black bars: pillarbox.mp4 (480x360 picture
+// in 640x360, 80 pixels left and right, 2 s), letterbox.mp4 (640x360 in 640x480, 60 pixels above
+// and below, fading in from black over its first of 3 s)
 // Stored turned: portrait.mp4 holds 240x320 pictures with sound, 1 s; rotated.mp4, rotated180.mp4
 // and rotated270.mp4 are its copies whose display matrix turns them by 90, 180 and 270 degrees
 // clockwise (shown 320x240, 240x320 and 320x240).

@@ -1,0 +1,61 @@
+// Today's formats in the main window's chooser, clicked through the window: the category comes
+// after the 25 device categories, expands, and choosing a format stores it and loads its boxes.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "UiTestSupport.h"
+#include "app/FormatCatalogue.h"
+#include "app/IniStore.h"
+#include "widgets/FormatChooserList.h"
+#include "widgets/ParameterCombo.h"
+
+using namespace uitest;
+
+namespace {
+
+void ClickThroughWindow(QWidget& window, QWidget* target, QPoint at) {
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, target->mapTo(&window, at));
+}
+
+TEST(TodaysFormats, ChosenInTheListAndTheirBoxesLoad) {
+    MainWindowFixture f;
+    QWidget& w = *f.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* lst1 = Find<FormatChooserList>(w, "lst1");
+    auto* button = Find<QToolButton>(w, "imgbtn1");
+    ClickThroughWindow(w, button, button->rect().center());
+    ASSERT_TRUE(lst1->isVisible());
+
+    const auto rowOf = [&](const QString& text) {
+        for (int r = 0; r < lst1->count(); ++r)
+            if (lst1->item(r)->text() == text) return r;
+        return -1;
+    };
+    const auto clickRow = [&](int row, int x) {
+        lst1->scrollToItem(lst1->item(row));
+        const QRect r = lst1->visualItemRect(lst1->item(row));
+        ClickThroughWindow(w, lst1->viewport(), QPoint(x, r.center().y()));
+    };
+    const int category = rowOf("Today's formats");
+    EXPECT_EQ(category, lst1->count() - 1);  // the last of the collapsed categories
+    clickRow(category, 8);
+    const int row = rowOf("AV1 Video (*.webm)");
+    ASSERT_EQ(row, category + 4);
+    EXPECT_EQ(lst1->count(), category + 1 + 8);
+    clickRow(row, 80);
+    EXPECT_FALSE(lst1->isVisible());
+
+    const TIniStore settings(f.files.path);
+    EXPECT_EQ(settings.ReadString("settings", "FormatCode", ""), "2503");
+    EXPECT_EQ(Find<QLineEdit>(w, "edt1")->text(), "AV1 Video (*.webm)");
+    EXPECT_EQ(Find<ParameterCombo>(w, "cmbVideoEncoder")->currentText(), "AV1");
+    EXPECT_EQ(Find<ParameterCombo>(w, "cmbAudioEncoder")->currentText(), "Opus");
+    EXPECT_EQ(Find<ParameterCombo>(w, "cmbVideoSize")->currentText(), "1920x1080");
+    EXPECT_TRUE(Find<ParameterCombo>(w, "cmbVideoBitRate")->isEnabled());
+}
+
+}  // namespace
