@@ -137,26 +137,31 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
     auto* edt1 = Find<QLineEdit>(*w, "edt1");
     EXPECT_FALSE(lst1->isVisible());
 
-    // The format field opens and closes the list from the keyboard and with a left press only; a
-    // left press elsewhere in the window closes it.
+    // The format field opens the list from the keyboard and with a left press only; the open
+    // list has the focus, and Escape or a left press elsewhere in the window closes it.
     for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
-        QTest::keyClick(edt1, key);
+        Key(edt1, key);
         EXPECT_TRUE(lst1->isVisible()) << key;
-        QTest::keyClick(edt1, key);
+        EXPECT_EQ(w->focusWidget(), lst1) << key;
+        WindowKey(*w, Qt::Key_Escape);
         EXPECT_FALSE(lst1->isVisible()) << key;
     }
-    QTest::keyClick(edt1, Qt::Key_A);
+    Key(edt1, Qt::Key_A);
     EXPECT_FALSE(lst1->isVisible());
-    QTest::mouseClick(edt1, Qt::RightButton);
+    Click(edt1, Qt::RightButton);
     EXPECT_FALSE(lst1->isVisible());
-    QTest::mouseClick(edt1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no editing menu either
+    Click(edt1);
     ASSERT_TRUE(lst1->isVisible());
     auto* jobs = w->findChild<JobListView*>();
     ASSERT_NE(jobs, nullptr);
-    QTest::mouseClick(jobs->viewport(), Qt::LeftButton);
+    // The list opens upwards over the job list: press where it does not reach.
+    const QPoint outside(4, 4);
+    ASSERT_FALSE(lst1->geometry().contains(jobs->viewport()->mapTo(lst1->parentWidget(), outside)));
+    Click(jobs->viewport(), outside);
     EXPECT_FALSE(lst1->isVisible());
 
-    QTest::mouseClick(Find<QToolButton>(*w, "imgbtn1"), Qt::LeftButton);
+    Click(Find<QToolButton>(*w, "imgbtn1"));
     ASSERT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);  // every category collapsed at first
 
@@ -165,10 +170,12 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
             if (lst1->item(r)->text() == text) return r;
         return -1;
     };
+    // Clicks reach the window, as a user's do: the application-wide filter must see them land
+    // on the list and leave it open.
     const auto clickRow = [&](int row, int x) {
         lst1->scrollToItem(lst1->item(row));
         const QRect r = lst1->visualItemRect(lst1->item(row));
-        QTest::mouseClick(lst1->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+        Click(lst1->viewport(), QPoint(x, r.center().y()));
     };
     const auto entry = FindFormatByCode(403);
     ASSERT_TRUE(entry);
@@ -176,8 +183,10 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
                                                  static_cast<int>(FormatCategories()[4].caption.size())));
     ASSERT_GE(category, 0);
     clickRow(category, 60);  // on the caption: nothing happens
+    EXPECT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);
     clickRow(category, 8);  // on the glyph: expands
+    ASSERT_TRUE(lst1->isVisible());
     const QString name = QString::fromUtf8(entry->name.data(), static_cast<int>(entry->name.size()));
     const int row = rowOf(name);
     ASSERT_GT(row, category);
