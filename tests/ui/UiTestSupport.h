@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -73,6 +77,22 @@ inline void Type(QWidget* widget, const QString& text) {
 // A key for the window as a whole (shortcuts, menus): whatever has the focus there.
 inline void WindowKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(WindowOf(&window), key, modifiers);
+}
+
+// Chooses an item of a combo box with the mouse: a click on its arrow opens the list, a click on
+// the item chooses it.
+inline void ChooseItem(QComboBox* combo, int index) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+    Click(combo, arrow.isValid() ? arrow.center() : combo->rect().center());
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000)) << "the list did not open";
+    const QModelIndex item = view->model()->index(index, combo->modelColumn());
+    view->scrollTo(item);
+    Click(view->viewport(), view->visualRect(item).center());
+    EXPECT_FALSE(view->isVisible());
 }
 
 class RecordingPrompt : public IUserPrompt {
