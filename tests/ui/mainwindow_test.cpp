@@ -24,6 +24,7 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/Snapshot.h"
+#include "app/SourceProber.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/JobListView.h"
 #include "widgets/ParameterCombo.h"
@@ -103,6 +104,10 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     EXPECT_TRUE(captions.count(dir + "/one.wav"));
     EXPECT_TRUE(captions.count(dir + "/inner/two.MP4"));
     EXPECT_FALSE(captions.count(dir + "/fake.avi"));
+    // The dropped file that is no media is named, with why, in one message.
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    EXPECT_EQ(f.prompt.messages[0].rfind("These files were not added:\n" + dir + "/fake.avi: it cannot be read", 0), 0u)
+        << f.prompt.messages[0];
 
     // Remove and Clear follow in the view.
     QTest::mouseClick(Find<QToolButton>(*w, "btnRemove"), Qt::LeftButton);
@@ -110,6 +115,44 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     QTest::mouseClick(Find<QToolButton>(*w, "btnClear"), Qt::LeftButton);
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(w->Jobs().Selected(), -1);
+}
+
+// Files given on the command line (or dropped) that cannot be added are listed in one message;
+// the Add dialog's choice skips them silently.
+TEST(MainWindow, FilesThatCannotBeAddedAreNamedWithTheReason) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    const std::string dir = testmedia::TempDir();
+    const std::string text = dir + "/notes.mp4", empty = dir + "/empty.mkv", missing = dir + "/gone.avi";
+    testmedia::WriteFile(text, "just some words, no pictures");
+    testmedia::WriteFile(empty, "");
+    w->AddPaths({QString::fromStdString(text), QString::fromStdString(testmedia::Fixture("short.wav")),
+                 QString::fromStdString(empty), QString::fromStdString(missing)});
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
+    ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); }));
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    const std::string& shown = f.prompt.messages[0];
+    EXPECT_EQ(shown.rfind("These files were not added:\n" + text + ": it cannot be read as video or audio (", 0), 0u)
+        << shown;
+    EXPECT_NE(shown.find("\n" + empty + ": the file is empty"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n" + missing + ": the file does not exist"), std::string::npos) << shown;
+
+    f.prompt.messages.clear();
+    f.chosenFiles = {QString::fromStdString(text)};
+    Click(Find<QToolButton>(*w, "btnAdd"));
+    ASSERT_TRUE(WaitFor([&] { return !w->Adding(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(f.prompt.messages.empty());
+    EXPECT_EQ(w->Jobs().Count(), 1);
+
+    // The Add dialog's lists know the formats Linux users have.
+    for (const char* name : {"a.webm", "a.OGV", "a.m2ts", "a.mts", "a.opus", "a.oga", "a.aiff", "a.flac", "a.avi"})
+        EXPECT_TRUE(IsMediaFileName(name)) << name;
+    const QString filter = TfrmMain::OpenDialogFilter();
+    EXPECT_TRUE(filter.startsWith("All Supported Video Formats (") && filter.contains("*.WEBM") &&
+                filter.contains("*.OPUS"))
+        << filter.left(300).toStdString();
 }
 
 TEST(MainWindow, CheckBoxesAndCheckCommandsReachTheJobList) {
