@@ -567,9 +567,11 @@ void TfrmMain::FormShow() {
     paused_ = false;
     edDirectory_->setText(QString::fromStdString(settings_.OutPutDir()));
     {
-        // Restoring is no user choice: the slider tells the player nothing yet.
+        // Restoring is no user choice: nothing is stored. The player plays at the restored
+        // volume, except that a stored 0 leaves it at its own until the slider moves.
         const QSignalBlocker block(trcVolume_);
         trcVolume_->setValue(settings_.Volume());
+        if (trcVolume_->value() != 0) player_.SetAudioVolume(trcVolume_->value());
     }
     if (const auto mute = settings_.Mute()) ckMute_->setChecked(*mute);
     player_.SetMute(ckMute_->isChecked());
@@ -589,10 +591,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     engine_.SetOnTerminate({});
     engine_.SetOnCustomHook({});
     engine_.Stop(true);
-    Guarded([&] {
-        settings_.SetVolume(trcVolume_->value());
-        settings_.SetMute(ckMute_->isChecked());
-    });
+    // Volume and mute were stored when the user chose them: closing is no choice.
     player_.Stop(true);
     event->accept();
 }

@@ -499,21 +499,37 @@ TEST(MainWindow, StartsWithMissingEmptyOrGarbageSettings) {
     }
 }
 
-TEST(MainWindow, ClosingStoresStateAndStopsThePlayer) {
-    WindowFixture f;
-    auto w = f.Make();
-    w->show();
-    w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
-    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
-    Find<QSlider>(*w, "trcVolume")->setValue(77);
-    Find<QCheckBox>(*w, "ckMute")->setChecked(true);
-    w->Play();
-    ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
-    EXPECT_TRUE(w->close());
-    EXPECT_FALSE(w->Player().Playing());
-    EXPECT_EQ(Stored(f, "settings", "volume"), "77");
-    EXPECT_EQ(Stored(f, "settings", "mute"), "1");
-    EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+// The stored volume reaches the player at start (a stored 0 leaves the player's own 128); volume
+// and mute are stored when the user chooses them, and closing stores neither.
+TEST(MainWindow, VolumeAndMuteReachThePlayerAndAreStoredOnlyWhenChosen) {
+    for (const int stored : {90, 0}) {
+        SCOPED_TRACE(stored);
+        WindowFixture f("[settings]\nvolume=" + std::to_string(stored) + "\nmute=0\n", true);
+        auto w = f.Make();
+        w->show();
+        auto* volume = Find<QSlider>(*w, "trcVolume");
+        EXPECT_EQ(volume->value(), stored);
+        EXPECT_EQ(w->Player().AudioVolume(), stored == 0 ? 128 : stored);
+        if (stored == 0) continue;
+        w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
+        ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
+        Click(volume);  // a click on the groove pages towards the pointer
+        ASSERT_TRUE(WaitFor([&] { return Stored(f, "settings", "volume") != "90"; }));
+        EXPECT_EQ(Stored(f, "settings", "volume"), std::to_string(volume->value()));
+        EXPECT_EQ(w->Player().AudioVolume(), volume->value());
+        const std::string chosen = Stored(f, "settings", "volume");
+        Click(Find<QCheckBox>(*w, "ckMute"));
+        EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+        EXPECT_TRUE(w->Player().Mute());
+        w->Play();
+        ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); }));
+        volume->setValue(7);  // not the user's choice: the player follows, nothing is stored
+        EXPECT_TRUE(w->close());
+        EXPECT_FALSE(w->Player().Playing());
+        EXPECT_EQ(Stored(f, "settings", "volume"), chosen);
+        EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+        EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+    }
 }
 
 TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {
