@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <map>
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -529,6 +533,49 @@ TEST(MainWindow, VolumeAndMuteReachThePlayerAndAreStoredOnlyWhenChosen) {
         EXPECT_EQ(Stored(f, "settings", "volume"), chosen);
         EXPECT_EQ(Stored(f, "settings", "mute"), "1");
         EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+    }
+}
+
+// Every accelerator of the window is its own: the menus keep their letters and no visible control
+// reuses one, so Alt and a letter always acts at once (a shared letter only moves the focus).
+TEST(MainWindow, AcceleratorsAreUniqueAndTheMenusOpenWithTheirs) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto letterOf = [](const QString& caption) -> QChar {
+        const QString plain = QString(caption).replace("&&", "");
+        const int at = plain.indexOf('&');
+        return at >= 0 && at + 1 < plain.size() ? plain[at + 1].toUpper() : QChar();
+    };
+    std::map<QChar, QString> owners;
+    const auto claim = [&](const QString& caption) {
+        const QChar letter = letterOf(caption);
+        if (letter.isNull()) return;
+        const auto [it, fresh] = owners.emplace(letter, caption);
+        EXPECT_TRUE(fresh) << "Alt+" << QString(letter).toStdString() << ": " << caption.toStdString() << " and "
+                           << it->second.toStdString();
+    };
+    std::map<QChar, QMenu*> menus;
+    for (QAction* a : w->menuBar()->actions()) {
+        claim(a->text());
+        menus[letterOf(a->text())] = a->menu();
+    }
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w.get()) && b->window() == w.get()) claim(b->text());
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w.get()) && l->buddy()) claim(l->text());
+    EXPECT_GE(owners.size(), 20u);
+
+    // Through the window, as a user presses them: each menu opens at the first press.
+    for (const auto& [letter, menu] : menus) {
+        SCOPED_TRACE(QString(letter).toStdString());
+        WindowKey(*w, Qt::Key(letter.unicode()), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+        QTest::keyClick(WindowOf(menu), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+        if (QWidget* bar = w->menuBar(); bar->hasFocus()) WindowKey(*w, Qt::Key_Escape);
     }
 }
 
