@@ -66,7 +66,7 @@ struct SettingsDialogFixture {
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     }
     ParameterCombo* Box(const char* name) { return Find<ParameterCombo>(*dialog, name); }
-    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(*dialog, button), Qt::LeftButton); }
+    void Click(const char* button) { uitest::Click(Find<QPushButton>(*dialog, button)); }
     std::string Stored(const std::string& section, const char* key) const {
         return TIniStore(files.path).ReadString(section, key, "<missing>");
     }
@@ -135,7 +135,7 @@ TEST(FormatSettingsDialog, LeavingABoxChecksItAndOnlyOkStoresTheChoices) {
     auto* size = f.Box("cmbVideoSize");
     size->setFocus();
     size->lineEdit()->clear();
-    QTest::keyClicks(size, "641x480");
+    uitest::Type(size, "641x480");
     f.Box("cmbFrameRate")->setFocus();
     WaitFor([&] { return size->currentText() == "640x480"; });
     EXPECT_EQ(size->currentText().toStdString(), "640x480");
@@ -262,7 +262,7 @@ TEST(FormatSettingsDialog, MainWindowOpensItFromHiddenCommandsAndRebuildsItsChoo
     // Cancel: nothing changes in the main window.
     WhenModal<TfrmSettings>([](TfrmSettings& d) {
         ChooseFormat(d, 1);
-        QTest::mouseClick(Find<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(d, "btnCancel"));
     });
     settingsItem->trigger();
     EXPECT_EQ(Find<QLineEdit>(window, "edt1")->text(), NameOf(0));
@@ -270,7 +270,7 @@ TEST(FormatSettingsDialog, MainWindowOpensItFromHiddenCommandsAndRebuildsItsChoo
     // Ok through the hidden button: the main window follows the dialog's format.
     WhenModal<TfrmSettings>([](TfrmSettings& d) {
         ChooseFormat(d, 403);
-        QTest::mouseClick(Find<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(d, "btnOk"));
     });
     Q_EMIT Find<QToolButton>(window, "btnSettings")->clicked();
     EXPECT_EQ(Find<QLineEdit>(window, "edt1")->text(), NameOf(403));

@@ -62,7 +62,7 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     w->show();
     f.chosenFiles = {QString::fromStdString(testmedia::Fixture("av.mp4")),
                      QString::fromStdString(testmedia::Fixture("audio.wav"))};
-    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnAdd"));
     ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 2); })) << "timed out waiting for: AllAdded(*w, 2)";
     EXPECT_EQ(w->Jobs().Selected(), 0);
     auto* list = Find<JobListView>(*w, "lvFiles");
@@ -82,7 +82,7 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
 
     // A cancelled dialog changes nothing.
     f.chosenFiles.clear();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnAdd"));
     EXPECT_EQ(w->Jobs().Count(), 2);
 
     // A dropped folder gives its media files, searched recursively; other files stay out.
@@ -114,9 +114,9 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
         << f.prompt.messages[0];
 
     // Remove and Clear follow in the view.
-    QTest::mouseClick(Find<QToolButton>(*w, "btnRemove"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnRemove"));
     EXPECT_EQ(list->model()->rowCount(), 3);
-    QTest::mouseClick(Find<QToolButton>(*w, "btnClear"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnClear"));
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(w->Jobs().Selected(), -1);
 }
@@ -357,7 +357,7 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     EXPECT_TRUE(play->isEnabled());
     EXPECT_FALSE(pause->isEnabled() || stop->isEnabled() || snap->isEnabled());
 
-    QTest::mouseClick(play, Qt::LeftButton);
+    uitest::Click(play);
     EXPECT_FALSE(play->isEnabled());
     EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && snap->isEnabled());
     EXPECT_EQ(Find<QLabel>(*w, "lblPTS")->text(), "0:00:30");
@@ -367,7 +367,7 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     auto* seek = Find<SeekBar>(*w, "trcPreview");
     ASSERT_TRUE(seek->isEnabled());
     const QPoint at(seek->width() * 8 / 10, seek->height() / 2);
-    QTest::mouseClick(seek, Qt::LeftButton, {}, at);
+    uitest::Click(seek, at);
     ASSERT_TRUE(WaitFor([&] { return time->text() >= "00:00:23"; })) << "timed out waiting for: time->text() >= \"00:00:23\"";
 
     // A larger window gives the picture more room.
@@ -377,12 +377,12 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     w->resize(w->width() + 600, w->height() + 300);
     ASSERT_TRUE(WaitFor([&] { return panel->PictureRect().width > before; })) << "timed out waiting for: panel->PictureRect().width > before";
 
-    QTest::mouseClick(pause, Qt::LeftButton);
+    uitest::Click(pause);
     EXPECT_TRUE(play->isEnabled() && stop->isEnabled() && snap->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
-    QTest::mouseClick(pause, Qt::LeftButton);  // disabled: nothing happens
+    uitest::Click(pause);  // disabled: nothing happens
 
-    QTest::mouseClick(stop, Qt::LeftButton);
+    uitest::Click(stop);
     EXPECT_EQ(time->text(), "00:00:00");
     EXPECT_FALSE(seek->isEnabled());
     EXPECT_TRUE(play->isEnabled());
@@ -400,13 +400,13 @@ TEST(MainWindow, PlayOnAnEmptyListAddsFirstAndKeepsTheRequestWhenCancelled) {
     };
     auto w = f.Make();
     w->show();
-    QTest::mouseClick(Find<QToolButton>(*w, "imgbtnPlay"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "imgbtnPlay"));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(w->Jobs().PreviewRequested);  // kept for the next Add
     EXPECT_FALSE(w->Player().Playing());
 
     answer = {QString::fromStdString(testmedia::Fixture("av.mp4"))};
-    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnAdd"));
     ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
     ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
     EXPECT_FALSE(w->Jobs().PreviewRequested);
@@ -419,12 +419,12 @@ TEST(MainWindow, MuteVolumeAndSnapshotsFollowThePreferences) {
     auto w = f.Make();
     w->show();
     auto* mute = Find<QCheckBox>(*w, "ckMute");
-    QTest::mouseClick(mute, Qt::LeftButton);
+    uitest::Click(mute);
     EXPECT_EQ(Stored(f, "settings", "mute"), "1");
     EXPECT_TRUE(w->Player().Mute());
     auto* volume = Find<QSlider>(*w, "trcVolume");
     volume->setFocus();
-    QTest::keyClick(volume, Qt::Key_End);
+    uitest::Key(volume, Qt::Key_End);
     WaitFor([&] { return Stored(f, "settings", "volume") == "128"; });
     EXPECT_EQ(Stored(f, "settings", "volume"), "128");
 

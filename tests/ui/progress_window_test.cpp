@@ -72,7 +72,7 @@ struct BatchFixture : WindowFixture {
         auto w = Make();
         w->show();
         for (const auto& file : files) chosenFiles << QString::fromStdString(file);
-        QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+        uitest::Click(Find<QToolButton>(*w, "btnAdd"));
         EXPECT_TRUE(Eventually([&] { return AllAdded(*w, static_cast<int>(files.size())); }));
         return w;
     }
@@ -206,7 +206,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     Part<QCheckBox>(form, "ckShutDown")->setChecked(true);
     {
         Recorder seen(form);
-        QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+        uitest::Click(Find<QToolButton>(*w, "btnStart"));
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(form.isModal());
         EXPECT_TRUE(Part<QCheckBox>(form, "ckOpen")->isChecked());
@@ -255,7 +255,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     // The last task fails: neither the folder nor the power-off, though both are still checked.
     w->Jobs().SetChecked(2, false);
     f.prompt.messages.clear();
-    QTest::mouseClick(Find<QPushButton>(*w, "SpeedButton1"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*w, "SpeedButton1"));
     EXPECT_TRUE(Part<QCheckBox>(form, "ckShutDown")->isChecked());  // kept from the last batch
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_EQ(f.openedFolders.size(), 1u);
@@ -264,7 +264,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     // The last task completes, but neither choice is checked: nothing.
     w->Jobs().SetChecked(1, false);
     Part<QCheckBox>(form, "ckShutDown")->setChecked(false);
-    QTest::mouseClick(Find<QPushButton>(*w, "SpeedButton1"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*w, "SpeedButton1"));
     Part<QCheckBox>(form, "ckOpen")->setChecked(false);
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_EQ(w->Jobs().Row(0).Progress, "100%");
@@ -291,8 +291,8 @@ TEST(ProgressWindow, StartEntryPointsWarningsAndRefusedSources) {
         if (a->text() == "Start") popupStart = a;
     ASSERT_NE(popupStart, nullptr);
     const std::function<void()> entries[] = {
-        [&] { QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton); },
-        [&] { QTest::mouseClick(Find<QPushButton>(*w, "SpeedButton1"), Qt::LeftButton); },
+        [&] { uitest::Click(Find<QToolButton>(*w, "btnStart")); },
+        [&] { uitest::Click(Find<QPushButton>(*w, "SpeedButton1")); },
         [&] { menuStart->trigger(); },
         [&] { popupStart->trigger(); },
     };
@@ -318,7 +318,7 @@ TEST(ProgressWindow, StartEntryPointsWarningsAndRefusedSources) {
     ASSERT_TRUE(Eventually([&] { return Find<QToolButton>(*w, "imgbtnStop")->isEnabled(); }));
     fs::remove(gone);  // the player keeps what it opened; the batch cannot open it any more
     f.prompt.messages.clear();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     EXPECT_FALSE(w->ProgressWindow().isVisible());
     EXPECT_FALSE(w->Batch().Running());
     EXPECT_TRUE(Find<QToolButton>(*w, "imgbtnPlay")->isEnabled());  // the preview was stopped
@@ -346,12 +346,12 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     auto w = f.MakeWith({longClip});
     TfrmProgress& form = w->ProgressWindow();
     auto* bar = Part<QProgressBar>(form, "progbarFile");
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
 
     // The engine's own window, at the frame's size, titled with its time.
     ASSERT_TRUE(Eventually([&] { return ShowsAFrame(form.Picture(), LetterboxRect(320, 240, 372, 210)); }));
-    QTest::mouseDClick(Find<QWidget>(form, "imgPreview"), Qt::LeftButton);
+    uitest::DoubleClick(Find<QWidget>(form, "imgPreview"));
     QWidget* previewer = nullptr;
     const auto findPreviewer = []() -> QWidget* {
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -384,7 +384,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     }
     ASSERT_TRUE(mainPause && mainResume);
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled() && mainPause->isEnabled() && !mainResume->isEnabled());
-    QTest::mouseClick(pause, Qt::LeftButton);
+    uitest::Click(pause);
     EXPECT_TRUE(!pause->isEnabled() && resume->isEnabled() && !mainPause->isEnabled() && mainResume->isEnabled());
     QTest::qWait(300);  // the worker finishes the packet in hand
     const QString pausedAt = Part<QLabel>(form, "lblTime")->text();
@@ -395,7 +395,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     EXPECT_LT(cpuUsed, 150) << "ms of processor time in a second of pause";
     EXPECT_EQ(Part<QLabel>(form, "lblTime")->text(), pausedAt);
     offsetUs += 1000LL * 1000000;  // a pause of 1000 s
-    QTest::mouseClick(resume, Qt::LeftButton);
+    uitest::Click(resume);
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled() && mainPause->isEnabled() && !mainResume->isEnabled());
     auto* timeLeft = Part<QLabel>(form, "lblTimeLeft");
     ASSERT_TRUE(Eventually([&] { return QRegularExpression("^\\d+:\\d\\d:\\d\\d$").match(timeLeft->text()).hasMatch(); }));
@@ -406,7 +406,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     // Snapshot: the frame as delivered and the picture as shown.
     const std::string snaps = f.folder + "/snaps";
     TIniStore(f.settingsFile).WriteString(kSettingsSection, "SnapOutPutDir", snaps);
-    QTest::mouseClick(Part<QToolButton>(form, "imgbtnSnap"), Qt::LeftButton);
+    uitest::Click(Part<QToolButton>(form, "imgbtnSnap"));
     EXPECT_EQ(testmedia::FolderEntries(snaps), (std::vector<std::string>{"Snapshot_full.bmp", "Snapshot_full.jpg",
                                                                          "Snapshot_small.bmp", "Snapshot_small.jpg"}));
     const QImage full(QString::fromStdString(snaps + "/Snapshot_full.bmp"));
@@ -418,7 +418,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     fs::remove_all(snaps);
     TIniStore(f.settingsFile).WriteString(kSettingsSection, "snapFullSize", "0");
     TIniStore(f.settingsFile).WriteString(kSettingsSection, "snapBmp", "0");
-    QTest::mouseClick(Part<QToolButton>(form, "imgbtnSnap"), Qt::LeftButton);
+    uitest::Click(Part<QToolButton>(form, "imgbtnSnap"));
     EXPECT_EQ(testmedia::FolderEntries(snaps), std::vector<std::string>{"Snapshot_small.jpg"});
 
     // One stray Escape does not end the batch: it asks, and answered No the batch runs on.
@@ -446,7 +446,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     EXPECT_FALSE(mainPause->isEnabled() || mainResume->isEnabled());
 
     // The window's close button does the same.
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(form.isVisible());
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled());  // as at every start
     ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
@@ -474,7 +474,7 @@ TEST(ProgressWindow, ClosingTheMainWindowStopsTheBatch) {
     BatchFixture f;
     auto w = f.MakeWith({Clip("batch_long.mkv", 90)});
     TfrmProgress& form = w->ProgressWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return Part<QProgressBar>(form, "progbarFile")->value() > 0; }));
     w->close();
     EXPECT_FALSE(form.isVisible());
@@ -492,7 +492,7 @@ TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
     BatchFixture f;
     auto w = f.MakeWith({Clip("batch_a.mkv", 8)});
     TfrmProgress& form = w->ProgressWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     Part<QCheckBox>(form, "ckOpen")->setChecked(false);
     ASSERT_TRUE(Eventually([&] { return form.isActiveWindow(); }));
     QApplication::setActiveWindow(nullptr);
@@ -505,7 +505,7 @@ TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
     // Watched to its end: no notification.
     f.notifications.clear();
     w->activateWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return form.isActiveWindow(); }));
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_TRUE(f.notifications.empty());
