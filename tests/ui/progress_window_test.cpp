@@ -100,7 +100,7 @@ bool BatchOver(TfrmMain& w) { return !w.ProgressWindow().isVisible() && !w.Batch
 
 // An output folder that cannot be made: the warning names the fallback, the file goes there, and
 // the Output Directory field shows the folder actually used.
-TEST(Batch, AFolderThatCannotBeMadeIsReplacedInTheFieldToo) {
+TEST(ProgressWindow, AFolderThatCannotBeMadeIsReplacedInTheFieldToo) {
     BatchFixture f;
     const std::string home = f.folder + "/home";
     fs::create_directories(home);
