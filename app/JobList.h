@@ -30,8 +30,9 @@ struct TJobRow {
     std::string Length;           // whole seconds
     std::string TrimmedLength;    // whole seconds; the trim dialog replaces it
     std::string DestinationName;  // file name of the provisional destination
-    std::string Progress;         // "" or "NN%"
+    std::string Progress;         // "", "NN%", or how the last conversion ended: "Failed", "Stopped"
     std::string Failure;          // why the row's last conversion did not complete; "" when it did
+    std::string Written;          // the file the row's last conversion wrote; "" when none
     std::unique_ptr<TlvFilesRecord> Record;  // never null
 };
 
@@ -40,10 +41,14 @@ struct TProbedSource {
     std::string Path;
     bool Opened = false;        // false: not a readable media file, or a folder
     int64_t DurationUs = -1;    // -1: unknown
+    std::string Error;          // why it was not Opened, for the user
 };
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
 // The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.
 TProbedSource ProbeSource(const std::string& path);
+// "These files were not added:" and one line "path: why" for each source that was not Opened;
+// "" when every source was (folders and sources already listed are no failures).
+std::string SkippedSourcesText(const std::vector<TProbedSource>& sources);
 
 // What the views of the list hear. Each "AboutTo" call comes before the rows change, its
 // partner after; rows are inclusive ranges.
@@ -96,6 +101,8 @@ public:
     void SetProgress(int index, const std::string& text);
     // Why the row's conversion did not complete ("" clears it; the batch writes it).
     void SetFailure(int index, const std::string& reason);
+    // The file the row's conversion wrote ("" clears it; the batch writes it).
+    void SetWritten(int index, const std::string& path);
     // The row's "Trimmed Length" cell (the trim dialog writes it).
     void SetTrimmedLength(int index, const std::string& text);
 

@@ -109,10 +109,12 @@ void TPreviewDialog::WatchFrameStepKeys() {
 }
 
 bool TPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && player_.Paused()) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((press || event->type() == QEvent::KeyRelease) && player_.Paused()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
-            player_.StepFrame(key->key() == Qt::Key_Left ? -1 : 1);
+            // The release is taken too: the focused seek bar would seek back to its own position.
+            if (press) player_.StepFrame(key->key() == Qt::Key_Left ? -1 : 1);
             return true;
         }
     }

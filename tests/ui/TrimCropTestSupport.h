@@ -14,6 +14,7 @@
 
 #include "app/IniStore.h"
 #include "tests/ui/UiApplication.h"
+#include "tests/ui/UiInput.h"
 #include "app/JobList.h"
 #include "engine/EngineComponent.h"
 #include "support/TestMedia.h"
@@ -25,7 +26,7 @@ namespace dialogtest {
 // A job list holding one source file, selected.
 struct OneJob {
     explicit OneJob(const std::string& source, int64_t durationUs) {
-        jobs.AddProbed({TProbedSource{source, true, durationUs}});
+        jobs.AddProbed({TProbedSource{source, true, durationUs, ""}});
         jobs.Select(0);
     }
     TlvFilesRecord& Job() { return *jobs.Row(0).Record; }

@@ -16,6 +16,7 @@
 
 #include "app/GlobalUnit.h"
 #include "tests/ui/UiApplication.h"
+#include "tests/ui/UiInput.h"
 #include "app/ParameterLists.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
@@ -41,11 +42,12 @@ public:
     }
     bool AskYesNo(const std::string&, const std::string& text) override {
         messages.push_back(text);
-        return false;
+        return answerYes;
     }
     void Beep() override { ++beeps; }
     std::vector<std::string> messages;
     int beeps = 0;
+    bool answerYes = false;  // the answer to every question
 };
 
 // The source tree's data folder (the format file and the shipped settings).

@@ -35,7 +35,7 @@ const std::string& RedTopSource() {
 QSpinBox* Spin(TfrmCrop& dlg, const char* name) { return Find<QSpinBox>(dlg, name); }
 
 void Step(QSpinBox* spin, int times) {
-    for (int i = 0; i < std::abs(times); ++i) QTest::keyClick(spin, times > 0 ? Qt::Key_Up : Qt::Key_Down);
+    for (int i = 0; i < std::abs(times); ++i) uitest::Key(spin, times > 0 ? Qt::Key_Up : Qt::Key_Down);
 }
 
 std::array<int, 4> Margins(TfrmCrop& dlg) {
@@ -85,7 +85,7 @@ TEST(CropDialog, FitsThePictureAndTheSpinsMoveTheBand) {
     Step(Spin(dlg, "spedLeft"), 4);
     EXPECT_EQ(dlg.Band()->geometry(), QRect(area.left() + 4, area.top() + 10, 310, 241));
     // Typing does nothing: the edits only step.
-    QTest::keyClicks(Spin(dlg, "spedUp"), "5");
+    uitest::Type(Spin(dlg, "spedUp"), "5");
     EXPECT_EQ(Spin(dlg, "spedUp")->value(), 10);
     // Below 0 the margin stays 0.
     Step(Spin(dlg, "spedDown"), -1);
@@ -103,11 +103,11 @@ TEST(CropDialog, FitsThePictureAndTheSpinsMoveTheBand) {
     EXPECT_EQ(dlg.Band()->height(), 11);
     EXPECT_EQ(dlg.Band()->y(), area.top() + 119);
 
-    QTest::mouseClick(Find<QPushButton>(dlg, "btnReset"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(dlg, "btnReset"));
     EXPECT_EQ(Margins(dlg), (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_EQ(dlg.Band()->geometry(), area);
     Spin(dlg, "spedRight")->setValue(7);
-    QTest::mouseClick(Find<QPushButton>(dlg, "btnDefault"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(dlg, "btnDefault"));
     EXPECT_EQ(dlg.Band()->geometry(), area);
 }
 
@@ -149,7 +149,7 @@ TEST(CropDialog, OkStoresEvenSourceMarginsAndTheConversionCutsThem) {
     TfrmCrop& dlg = c.dlg;
     Step(Spin(dlg, "spedUp"), 20);
     Step(Spin(dlg, "spedLeft"), 10);
-    QTest::mouseClick(Find<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(dlg, "btnOk"));
     const TlvFilesRecord& job = c.one.Job();
     EXPECT_EQ(job.CropViewTop, 20);
     EXPECT_EQ(job.CropViewLeft, 10);
@@ -208,7 +208,7 @@ TEST(CropDialog, PreviewShowsTheJobsCropInGreenAndCancelStoresNothing) {
         return shot.pixelColor(5, 100) == QColor(166, 203, 240) && shot.pixelColor(185, 126) != QColor(166, 203, 240);
     }));
     Step(Spin(dlg, "spedUp"), 5);
-    QTest::mouseClick(Find<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(dlg, "btnCancel"));
     EXPECT_EQ(job.CropViewTop, 44);
     EXPECT_EQ(job.CropTop, 100);
 }
@@ -221,7 +221,7 @@ TEST(CropDialog, WithoutAPictureNothingIsStored) {
     EXPECT_FALSE(dlg.Band()->isVisible());
     EXPECT_FALSE(Spin(dlg, "spedUp")->isEnabled());
     EXPECT_EQ(Margins(dlg), (std::array<int, 4>{0, 0, 0, 0}));
-    QTest::mouseClick(Find<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(dlg, "btnOk"));
     EXPECT_EQ(one.Job().CropTop, 8);
 
     // A file the player cannot open: play and pause are off, nothing is stored.
@@ -233,7 +233,7 @@ TEST(CropDialog, WithoutAPictureNothingIsStored) {
     EXPECT_FALSE(Find<QToolButton>(dlg2, "imgbtnpause")->isEnabled());
     EXPECT_TRUE(dlg2.PictureArea().isEmpty());
     Spin(dlg2, "spedLeft")->setValue(30);
-    QTest::mouseClick(Find<QPushButton>(dlg2, "btnOk"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(dlg2, "btnOk"));
     EXPECT_EQ(broken.Job().CropLeft, 6);
     EXPECT_EQ(broken.Job().CropViewLeft, 0);
 }

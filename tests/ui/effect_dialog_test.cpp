@@ -36,6 +36,7 @@
 #include "ui/EffectDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "tests/ui/UiInput.h"
 #include "support/SilentUi.h"
 #include "support/TestMedia.h"
 #include "widgets/SeekBar.h"
@@ -62,7 +63,7 @@ T* Find(QWidget& window, const char* name) {
 bool WaitFor(const std::function<bool()>& pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
 
 // A check box stretched across its row takes clicks on its box and text only: the keyboard is surer.
-void Toggle(QCheckBox* box) { QTest::keyClick(box, Qt::Key_Space); }
+void Toggle(QCheckBox* box) { uitest::Key(box, Qt::Key_Space); }
 
 // A smoothly changing 320x240 picture of two seconds at 25 frames a second, in bluish tones (no
 // yellow and no red anywhere, so the watermarks can be found by colour), with sound.
@@ -134,7 +135,7 @@ bool PreviewFollowed(TfrmWaterMark& d) {
 }
 
 void Pause(TfrmWaterMark& d) {
-    QTest::mouseClick(Find<QToolButton>(d, "spdBtnPause"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(d, "spdBtnPause"));
     ASSERT_TRUE(WaitFor([&] { return d.Player().Paused(); }));
 }
 
@@ -238,34 +239,34 @@ TEST(EffectDialog, OkStoresEveryControlAndCancelNothing) {
         auto* pages = Find<QTabWidget>(*d, "pgcWaterMark");
         pages->setCurrentIndex(0);
         auto* text = Find<QLineEdit>(*d, "edtFont");
-        QTest::keyClicks(text, "Mark");
+        uitest::Type(text, "Mark");
         auto* face = Find<QFontComboBox>(*d, "cmbFont");
         face->setCurrentIndex(face->findText("DejaVu Serif"));
         auto* size = Find<QComboBox>(*d, "cmbFontSize");
         size->setCurrentIndex(size->findText("20"));
-        QTest::keyClick(size, Qt::Key_Down);  // 21
+        uitest::Key(size, Qt::Key_Down);  // 21
         auto* color = Find<QComboBox>(*d, "cmbFontColor");
         color->setCurrentIndex(color->count() - 1);  // "Custom...": the injected chooser answers
         for (const char* style : {"ckBold", "ckItalic", "ckUnderline", "ckStrikeOut"})
             Toggle(Find<QCheckBox>(*d, style));
         Toggle(Find<QCheckBox>(*d, "ckUnderline"));  // and off again
         auto* textHoriz = Find<QSlider>(*d, "trcTextHoriz");
-        QTest::keyClick(textHoriz, Qt::Key_PageUp);  // 10
-        QTest::keyClick(textHoriz, Qt::Key_Right);   // 11
+        uitest::Key(textHoriz, Qt::Key_PageUp);  // 10
+        uitest::Key(textHoriz, Qt::Key_Right);   // 11
         Find<QSlider>(*d, "trcTextVert")->setValue(25);
 
         pages->setCurrentIndex(1);
-        QTest::mouseClick(Find<QPushButton>(*d, "btnBrows"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(*d, "btnBrows"));
         Find<QSlider>(*d, "trcImageHoriz")->setValue(50);
         Find<QSlider>(*d, "trcImageVert")->setValue(75);
-        QTest::keyClick(Find<QSlider>(*d, "trcImageAlpha"), Qt::Key_End);  // 255
-        QTest::keyClick(Find<QSlider>(*d, "trcImageAlpha"), Qt::Key_Left);  // 254
-        QTest::mouseClick(Find<QRadioButton>(*d, "rbTransparent2"), Qt::LeftButton);
+        uitest::Key(Find<QSlider>(*d, "trcImageAlpha"), Qt::Key_End);  // 255
+        uitest::Key(Find<QSlider>(*d, "trcImageAlpha"), Qt::Key_Left);  // 254
+        uitest::Click(Find<QRadioButton>(*d, "rbTransparent2"));
 
         pages->setCurrentIndex(2);
         Find<QSlider>(*d, "trcBrightness")->setValue(320);
-        QTest::keyClick(Find<QSpinBox>(*d, "spedtBrightness"), Qt::Key_Up);  // 321
-        QTest::keyClick(Find<QSpinBox>(*d, "spedtContrast"), Qt::Key_Down);  // -1
+        uitest::Key(Find<QSpinBox>(*d, "spedtBrightness"), Qt::Key_Up);  // 321
+        uitest::Key(Find<QSpinBox>(*d, "spedtContrast"), Qt::Key_Down);  // -1
         Find<QSlider>(*d, "trcSaturation")->setValue(400);
         Find<QSlider>(*d, "trcExposure")->setValue(-60);
         Toggle(Find<QCheckBox>(*d, "chkProcessText"));
@@ -273,7 +274,7 @@ TEST(EffectDialog, OkStoresEveryControlAndCancelNothing) {
 
         // The pixel positions are those of the last previewed picture: let one be shown.
         ASSERT_TRUE(PreviewFollowed(*d));
-        QTest::mouseClick(Find<QPushButton>(*d, ok ? "btnOk" : "btnCancel"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(*d, ok ? "btnOk" : "btnCancel"));
         EXPECT_FALSE(d->isVisible());
         EXPECT_FALSE(d->Player().Playing());
         if (!ok) {
@@ -317,7 +318,7 @@ TEST(EffectDialog, ControlRules) {
     pages->setCurrentIndex(0);
     auto* text = Find<QLineEdit>(d, "edtFont");
     auto* textHoriz = Find<QSlider>(d, "trcTextHoriz");
-    QTest::keyClicks(text, "ab");
+    uitest::Type(text, "ab");
     EXPECT_TRUE(textHoriz->isEnabled());
     textHoriz->setValue(42);
     EXPECT_EQ(Find<QLineEdit>(d, "edtTextHoriz")->text(), "42");
@@ -335,7 +336,7 @@ TEST(EffectDialog, ControlRules) {
     color->setCurrentIndex(color->count() - 1);
     EXPECT_EQ(color->currentText(), "Red");
 
-    QTest::mouseClick(Find<QPushButton>(d, "btnClearText"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(d, "btnClearText"));
     EXPECT_TRUE(text->text().isEmpty());
     EXPECT_EQ(textHoriz->value(), 0);
     EXPECT_EQ(Find<QLineEdit>(d, "edtTextHoriz")->text(), "0");
@@ -343,14 +344,14 @@ TEST(EffectDialog, ControlRules) {
 
     // A cancelled picture chooser changes nothing; a chosen picture enables the image sliders.
     pages->setCurrentIndex(1);
-    QTest::mouseClick(Find<QPushButton>(d, "btnBrows"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(d, "btnBrows"));
     EXPECT_TRUE(Find<QLineEdit>(d, "edtAddImage")->text().isEmpty());
     EXPECT_FALSE(Find<QSlider>(d, "trcImageAlpha")->isEnabled());
     rig.chosenImage = QString::fromStdString(TransparentPng());
-    QTest::mouseClick(Find<QPushButton>(d, "btnBrows"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(d, "btnBrows"));
     EXPECT_TRUE(Find<QSlider>(d, "trcImageAlpha")->isEnabled());
     Find<QSlider>(d, "trcImageHoriz")->setValue(60);
-    QTest::mouseClick(Find<QPushButton>(d, "btnClearImage"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(d, "btnClearImage"));
     EXPECT_TRUE(Find<QLineEdit>(d, "edtAddImage")->text().isEmpty());
     EXPECT_EQ(Find<QSlider>(d, "trcImageHoriz")->value(), 0);
     EXPECT_EQ(Find<QSlider>(d, "trcImageAlpha")->value(), 125);
@@ -360,9 +361,9 @@ TEST(EffectDialog, ControlRules) {
     // Spin boxes: arrows and sliders change them, typing does not.
     pages->setCurrentIndex(2);
     auto* brightness = Find<QSpinBox>(d, "spedtBrightness");
-    QTest::keyClicks(brightness, "9");
+    uitest::Type(brightness, "9");
     EXPECT_EQ(brightness->value(), 255);
-    QTest::keyClick(brightness, Qt::Key_Up);
+    uitest::Key(brightness, Qt::Key_Up);
     EXPECT_EQ(Find<QSlider>(d, "trcBrightness")->value(), 256);
     Find<QSlider>(d, "trcExposure")->setValue(512);
     EXPECT_EQ(Find<QSpinBox>(d, "spedtExposure")->value(), 512);
@@ -370,7 +371,7 @@ TEST(EffectDialog, ControlRules) {
     Find<QSlider>(d, "trcSaturation")->setValue(0);
     Toggle(Find<QCheckBox>(d, "chkProcessText"));
     ASSERT_TRUE(Find<QCheckBox>(d, "chkProcessText")->isChecked());
-    QTest::mouseClick(Find<QPushButton>(d, "btnReset"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(d, "btnReset"));
     EXPECT_EQ(brightness->value(), 255);
     EXPECT_EQ(Find<QSpinBox>(d, "spedtContrast")->value(), 0);
     EXPECT_EQ(Find<QSpinBox>(d, "spedtSaturation")->value(), 255);
@@ -429,7 +430,7 @@ TEST(EffectDialog, PausedSliderRedecoratesTheKeptPicture) {
 
     Find<QSlider>(*d, "trcTextHoriz")->setValue(50);
     ASSERT_TRUE(PreviewFollowed(*d));
-    QTest::mouseClick(Find<QPushButton>(*d, "btnOk"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*d, "btnOk"));
     EXPECT_EQ(rig.job.TextX, kWidth / 2);
 }
 
@@ -471,10 +472,10 @@ TEST(EffectDialog, PreviewFailuresLeaveTheDialogWorking) {
     EXPECT_FALSE(Find<QToolButton>(d, "spdBtnPause")->isEnabled());
     EXPECT_FALSE(Find<SeekBar>(d, "trcPreview")->isEnabled());
     Find<QTabWidget>(d, "pgcWaterMark")->setCurrentIndex(0);
-    QTest::keyClicks(Find<QLineEdit>(d, "edtFont"), "Still here");
+    uitest::Type(Find<QLineEdit>(d, "edtFont"), "Still here");
     Find<QSlider>(d, "trcTextHoriz")->setValue(40);
     Find<QSlider>(d, "trcContrast")->setValue(30);
-    QTest::mouseClick(Find<QPushButton>(d, "btnOk"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(d, "btnOk"));
     EXPECT_EQ(rig.job.WaterText, "Still here");
     EXPECT_EQ(rig.job.TextHorizPct, 40);
     EXPECT_EQ(rig.job.TextX, 0);
@@ -496,7 +497,7 @@ TEST(EffectDialog, EndOfFilePausesAtTheStart) {
     EXPECT_TRUE(Find<QLabel>(*d, "lblPTS")->text().startsWith("Time:    ")) <<
         Find<QLabel>(*d, "lblPTS")->text().toStdString();
     ASSERT_TRUE(WaitFor([&] { return d->Player().Paused(); }));
-    QTest::mouseClick(Find<QToolButton>(*d, "spdBtnPlay"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*d, "spdBtnPlay"));
     EXPECT_TRUE(seek->isEnabled());
     EXPECT_TRUE(Find<QToolButton>(*d, "spdBtnPause")->isEnabled());
     EXPECT_TRUE(NextPicture(*d));
@@ -528,7 +529,7 @@ TEST(EffectDialog, MainWindowOpensItOnTheSelectedRow) {
         auto* dialog = qobject_cast<TfrmWaterMark*>(QApplication::activeModalWidget());
         caption = dialog->windowTitle();
         Find<QSlider>(*dialog, "trcSaturation")->setValue(0);
-        QTest::mouseClick(Find<QPushButton>(*dialog, "btnOk"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(*dialog, "btnOk"));
     });
     command->trigger();
     EXPECT_EQ(caption, WaterMarkCaption(QString::fromStdString(GradientSource())));
@@ -609,7 +610,7 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
     auto d = std::make_unique<TfrmWaterMark>(job, rig.services);
     d->show();
     ASSERT_TRUE(WaitFor([&] { return d->HookedPictures() > 0; }));
-    QTest::keyClicks(Find<QLineEdit>(*d, "edtFont"), "Quillmar");
+    uitest::Type(Find<QLineEdit>(*d, "edtFont"), "Quillmar");
     auto* face = Find<QFontComboBox>(*d, "cmbFont");
     face->setCurrentIndex(face->findText("DejaVu Sans"));
     Find<QComboBox>(*d, "cmbFontSize")->setCurrentIndex(Find<QComboBox>(*d, "cmbFontSize")->findText("20"));
@@ -617,7 +618,7 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
     Toggle(Find<QCheckBox>(*d, "ckBold"));
     Find<QSlider>(*d, "trcTextHoriz")->setValue(10);
     Find<QSlider>(*d, "trcTextVert")->setValue(15);
-    QTest::mouseClick(Find<QPushButton>(*d, "btnBrows"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*d, "btnBrows"));
     Find<QSlider>(*d, "trcImageHoriz")->setValue(55);
     Find<QSlider>(*d, "trcImageVert")->setValue(50);
     Find<QSlider>(*d, "trcImageAlpha")->setValue(230);
@@ -631,8 +632,8 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
     const int64_t before = d->HookedPictures();
     auto* seek = Find<SeekBar>(*d, "trcPreview");
     const QPoint middle(seek->width() / 2, seek->height() / 2);
-    QTest::mousePress(seek, Qt::LeftButton, {}, middle);
-    QTest::mouseRelease(seek, Qt::LeftButton, {}, middle);
+    uitest::Press(seek, middle);
+    uitest::Release(seek, middle);
     ASSERT_TRUE(NextPicture(*d, before));
     int64_t ptsUs = -1;
     TBitmap24 shown;
@@ -648,7 +649,7 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
         EXPECT_GT(edge[1], 110) << x;
         EXPECT_LT(edge[0] + edge[2], 40) << x;
     }
-    QTest::mouseClick(Find<QPushButton>(*d, "btnOk"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*d, "btnOk"));
     d.reset();
     EXPECT_EQ(job.TextX, kWidth * 10 / 100);
     EXPECT_EQ(job.TextY, kHeight * 15 / 100);

@@ -149,7 +149,7 @@ TEST(FileInfoWindow, UnreadableFileShowsItsNameAndNothingElse) {
         EXPECT_EQ(w.Field(field), "") << field;
     w.ShowFile("");  // no job: everything empty
     EXPECT_EQ(w.Label("lblSourceName"), "");
-    QTest::mouseClick(Find<QPushButton>(w.window, "btn1"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(w.window, "btn1"));
     EXPECT_FALSE(w.window.isVisible());
 }
 
@@ -165,7 +165,7 @@ TEST(FileInfoWindow, OpensFromTheJobListsPopupMenu) {
     WhenModal<TfrmFileInfo>([&](TfrmFileInfo& d) {
         shownName = Find<QLabel>(d, "lblSourceName")->text().toStdString();
         shownRate = Find<QLineEdit>(d, "edtSampleRate")->text().toStdString();
-        QTest::mouseClick(Find<QPushButton>(d, "btn1"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(d, "btn1"));
     });
     info->trigger();
     EXPECT_EQ(shownName, FileInfoSourceLabel(QString::fromStdString(file)).toStdString());

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <map>
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +28,7 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/Snapshot.h"
+#include "app/SourceProber.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/JobListView.h"
 #include "widgets/ParameterCombo.h"
@@ -57,7 +62,7 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     w->show();
     f.chosenFiles = {QString::fromStdString(testmedia::Fixture("av.mp4")),
                      QString::fromStdString(testmedia::Fixture("audio.wav"))};
-    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnAdd"));
     ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 2); })) << "timed out waiting for: AllAdded(*w, 2)";
     EXPECT_EQ(w->Jobs().Selected(), 0);
     auto* list = Find<JobListView>(*w, "lvFiles");
@@ -77,7 +82,7 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
 
     // A cancelled dialog changes nothing.
     f.chosenFiles.clear();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnAdd"));
     EXPECT_EQ(w->Jobs().Count(), 2);
 
     // A dropped folder gives its media files, searched recursively; other files stay out.
@@ -103,13 +108,55 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     EXPECT_TRUE(captions.count(dir + "/one.wav"));
     EXPECT_TRUE(captions.count(dir + "/inner/two.MP4"));
     EXPECT_FALSE(captions.count(dir + "/fake.avi"));
+    // The dropped file that is no media is named, with why, in one message.
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    EXPECT_EQ(f.prompt.messages[0].rfind("These files were not added:\n" + dir + "/fake.avi: it cannot be read", 0), 0u)
+        << f.prompt.messages[0];
 
     // Remove and Clear follow in the view.
-    QTest::mouseClick(Find<QToolButton>(*w, "btnRemove"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnRemove"));
     EXPECT_EQ(list->model()->rowCount(), 3);
-    QTest::mouseClick(Find<QToolButton>(*w, "btnClear"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnClear"));
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(w->Jobs().Selected(), -1);
+}
+
+// Files given on the command line (or dropped) that cannot be added are listed in one message;
+// the Add dialog's choice skips them silently.
+TEST(MainWindow, FilesThatCannotBeAddedAreNamedWithTheReason) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    const std::string dir = testmedia::TempDir();
+    const std::string text = dir + "/notes.mp4", empty = dir + "/empty.mkv", missing = dir + "/gone.avi";
+    testmedia::WriteFile(text, "just some words, no pictures");
+    testmedia::WriteFile(empty, "");
+    w->AddPaths({QString::fromStdString(text), QString::fromStdString(testmedia::Fixture("short.wav")),
+                 QString::fromStdString(empty), QString::fromStdString(missing)});
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
+    ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); }));
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    const std::string& shown = f.prompt.messages[0];
+    EXPECT_EQ(shown.rfind("These files were not added:\n" + text + ": it cannot be read as video or audio (", 0), 0u)
+        << shown;
+    EXPECT_NE(shown.find("\n" + empty + ": the file is empty"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n" + missing + ": the file does not exist"), std::string::npos) << shown;
+
+    f.prompt.messages.clear();
+    f.chosenFiles = {QString::fromStdString(text)};
+    Click(Find<QToolButton>(*w, "btnAdd"));
+    ASSERT_TRUE(WaitFor([&] { return !w->Adding(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(f.prompt.messages.empty());
+    EXPECT_EQ(w->Jobs().Count(), 1);
+
+    // The Add dialog's lists know the formats Linux users have.
+    for (const char* name : {"a.webm", "a.OGV", "a.m2ts", "a.mts", "a.opus", "a.oga", "a.aiff", "a.flac", "a.avi"})
+        EXPECT_TRUE(IsMediaFileName(name)) << name;
+    const QString filter = TfrmMain::OpenDialogFilter();
+    EXPECT_TRUE(filter.startsWith("All Supported Video Formats (") && filter.contains("*.WEBM") &&
+                filter.contains("*.OPUS"))
+        << filter.left(300).toStdString();
 }
 
 TEST(MainWindow, CheckBoxesAndCheckCommandsReachTheJobList) {
@@ -137,26 +184,31 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
     auto* edt1 = Find<QLineEdit>(*w, "edt1");
     EXPECT_FALSE(lst1->isVisible());
 
-    // The format field opens and closes the list from the keyboard and with a left press only; a
-    // left press elsewhere in the window closes it.
+    // The format field opens the list from the keyboard and with a left press only; the open
+    // list has the focus, and Escape or a left press elsewhere in the window closes it.
     for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
-        QTest::keyClick(edt1, key);
+        Key(edt1, key);
         EXPECT_TRUE(lst1->isVisible()) << key;
-        QTest::keyClick(edt1, key);
+        EXPECT_EQ(w->focusWidget(), lst1) << key;
+        WindowKey(*w, Qt::Key_Escape);
         EXPECT_FALSE(lst1->isVisible()) << key;
     }
-    QTest::keyClick(edt1, Qt::Key_A);
+    Key(edt1, Qt::Key_A);
     EXPECT_FALSE(lst1->isVisible());
-    QTest::mouseClick(edt1, Qt::RightButton);
+    Click(edt1, Qt::RightButton);
     EXPECT_FALSE(lst1->isVisible());
-    QTest::mouseClick(edt1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no editing menu either
+    Click(edt1);
     ASSERT_TRUE(lst1->isVisible());
     auto* jobs = w->findChild<JobListView*>();
     ASSERT_NE(jobs, nullptr);
-    QTest::mouseClick(jobs->viewport(), Qt::LeftButton);
+    // The list opens upwards over the job list: press where it does not reach.
+    const QPoint outside(4, 4);
+    ASSERT_FALSE(lst1->geometry().contains(jobs->viewport()->mapTo(lst1->parentWidget(), outside)));
+    Click(jobs->viewport(), outside);
     EXPECT_FALSE(lst1->isVisible());
 
-    QTest::mouseClick(Find<QToolButton>(*w, "imgbtn1"), Qt::LeftButton);
+    Click(Find<QToolButton>(*w, "imgbtn1"));
     ASSERT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);  // every category collapsed at first
 
@@ -165,10 +217,12 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
             if (lst1->item(r)->text() == text) return r;
         return -1;
     };
+    // Clicks reach the window, as a user's do: the application-wide filter must see them land
+    // on the list and leave it open.
     const auto clickRow = [&](int row, int x) {
         lst1->scrollToItem(lst1->item(row));
         const QRect r = lst1->visualItemRect(lst1->item(row));
-        QTest::mouseClick(lst1->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+        Click(lst1->viewport(), QPoint(x, r.center().y()));
     };
     const auto entry = FindFormatByCode(403);
     ASSERT_TRUE(entry);
@@ -176,8 +230,10 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
                                                  static_cast<int>(FormatCategories()[4].caption.size())));
     ASSERT_GE(category, 0);
     clickRow(category, 60);  // on the caption: nothing happens
+    EXPECT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);
     clickRow(category, 8);  // on the glyph: expands
+    ASSERT_TRUE(lst1->isVisible());
     const QString name = QString::fromUtf8(entry->name.data(), static_cast<int>(entry->name.size()));
     const int row = rowOf(name);
     ASSERT_GT(row, category);
@@ -210,50 +266,81 @@ TEST(MainWindow, ParameterBoxesCheckAndStoreAtOnceAndDefaultRestores) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     const std::string section = FormatSection(TAppSettings(f.settingsFile).FormatCode());
     auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
-    bitRate->setFocus();
-    bitRate->lineEdit()->selectAll();
-    QTest::keyClicks(bitRate, "900");
+    Click(bitRate->lineEdit());
+    Key(bitRate, Qt::Key_A, Qt::ControlModifier);  // select all
+    Type(bitRate, "900");
+    EXPECT_EQ(bitRate->currentText(), "900");  // typed as it stands, nothing completed
     EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), "900");
     // A letter is refused with a message and a beep.
-    QTest::keyClick(bitRate, Qt::Key_A);
+    Type(bitRate, "a");
     EXPECT_EQ(bitRate->currentText(), "900");
     ASSERT_FALSE(f.prompt.messages.empty());
     EXPECT_EQ(f.prompt.messages.back(), kMsgEnterNumerical);
     EXPECT_GE(f.prompt.beeps, 1);
-    // Deleting every digit leaves no number: the message comes at once and nothing is stored.
+    // Deleting every digit leaves no number: the message comes at once, and the box shows the
+    // value it was put back to, which is what is stored.
     f.prompt.messages.clear();
-    for (int i = 0; i < 3; ++i) QTest::keyClick(bitRate, Qt::Key_Backspace);
+    for (int i = 0; i < 3; ++i) Key(bitRate, Qt::Key_Backspace);
     ASSERT_FALSE(f.prompt.messages.empty());
     EXPECT_EQ(f.prompt.messages.front(), kMsgVideoBitRateInvalid);
-    EXPECT_NE(Stored(f, section, "paraVideoBitRate"), "");
-
-    // An odd frame size is corrected when the box is left.
-    auto* size = Find<ParameterCombo>(*w, "cmbVideoSize");
-    size->setFocus();
-    size->lineEdit()->clear();
-    QTest::keyClicks(size, "641x481");
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), bitRate->currentText().toStdString());
+    // A bit rate beyond what converts is refused, and the box again shows what is stored.
     f.prompt.messages.clear();
-    Find<ParameterCombo>(*w, "cmbFrameRate")->setFocus();
-    WaitFor([&] { return size->currentText() == "640x480"; });
-    EXPECT_EQ(size->currentText().toStdString(), "640x480");
+    Key(bitRate, Qt::Key_A, Qt::ControlModifier);
+    Type(bitRate, "99999999999");
     ASSERT_FALSE(f.prompt.messages.empty());
-    EXPECT_EQ(f.prompt.messages.front(), std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480");
-    EXPECT_EQ(Stored(f, section, "paraVideoSize"), "640x480");
+    EXPECT_EQ(f.prompt.messages.front(), BitRateTooLargeMessage("Video BitRate", MaxVideoBitRateKbps()));
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), bitRate->currentText().toStdString());
+    EXPECT_LE(std::stod(Stored(f, section, "paraVideoBitRate")), MaxVideoBitRateKbps());
+
+    // Frame sizes, typed key by key and left with Tab, as a user does. The box then shows what is
+    // stored, whether the size was taken, corrected, or refused with a message.
+    auto* size = Find<ParameterCombo>(*w, "cmbVideoSize");
+    const auto typeSize = [&](const QString& text) {
+        f.prompt.messages.clear();
+        Click(size->lineEdit());
+        Key(size, Qt::Key_A, Qt::ControlModifier);
+        Key(size, Qt::Key_Backspace);
+        Type(size, text);
+        Key(size, Qt::Key_Tab);
+        WaitFor([&] { return !size->hasFocus() || !f.prompt.messages.empty(); });
+    };
+    const struct {
+        const char* typed;
+        const char* shown;  // nullptr: position 1 of the list
+        std::string message;
+    } sizes[] = {
+        {"640x480", "640x480", ""},
+        {"641x481", "640x480", std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480"},
+        {"20000x20000", nullptr, FrameSizeTooLargeMessage(20000, 20000, Stored(f, section, "paraVideoEncoder"))},
+        {"abc", nullptr, kMsgFrameSizeInvalid},
+        {"176x144", "176x144", ""},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.typed);
+        typeSize(c.typed);
+        const QString shown = c.shown ? QString(c.shown) : size->itemText(1);
+        EXPECT_EQ(size->currentText(), shown);
+        EXPECT_EQ(Stored(f, section, "paraVideoSize"), shown.toStdString());
+        if (c.message.empty()) EXPECT_TRUE(f.prompt.messages.empty());
+        else EXPECT_EQ(f.prompt.messages, std::vector<std::string>{c.message});
+    }
 
     // Choosing an item stores it.
     auto* channel = Find<ParameterCombo>(*w, "cmbChannel");
     const int stereo = channel->findText("stereo 2 channels");
-    if (stereo >= 0) {
-        channel->setCurrentIndex(stereo);
-        Q_EMIT channel->activated(stereo);
-        EXPECT_EQ(Stored(f, section, "paraChannel"), "2");
-    }
+    ASSERT_GE(stereo, 0);
+    ChooseItem(channel, stereo);
+    EXPECT_EQ(channel->currentIndex(), stereo);
+    EXPECT_EQ(Stored(f, section, "paraChannel"), "2");
 
-    QTest::mouseClick(Find<QWidget>(*w, "btnDefault"), Qt::LeftButton);
+    Click(Find<QWidget>(*w, "btnDefault"));
     TIniStore formats(f.services.formatFile);
     const int defaultRate = formats.ReadInteger(section, "iVideoBitRate", 0);
     EXPECT_EQ(Stored(f, section, "iVideoBitRate"), std::to_string(defaultRate));
     EXPECT_EQ(bitRate->currentIndex(), defaultRate);
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), bitRate->currentText().toStdString());
+    EXPECT_EQ(Stored(f, section, "paraVideoSize"), size->currentText().toStdString());
 }
 
 TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
@@ -270,7 +357,7 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     EXPECT_TRUE(play->isEnabled());
     EXPECT_FALSE(pause->isEnabled() || stop->isEnabled() || snap->isEnabled());
 
-    QTest::mouseClick(play, Qt::LeftButton);
+    uitest::Click(play);
     EXPECT_FALSE(play->isEnabled());
     EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && snap->isEnabled());
     EXPECT_EQ(Find<QLabel>(*w, "lblPTS")->text(), "0:00:30");
@@ -280,7 +367,7 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     auto* seek = Find<SeekBar>(*w, "trcPreview");
     ASSERT_TRUE(seek->isEnabled());
     const QPoint at(seek->width() * 8 / 10, seek->height() / 2);
-    QTest::mouseClick(seek, Qt::LeftButton, {}, at);
+    uitest::Click(seek, at);
     ASSERT_TRUE(WaitFor([&] { return time->text() >= "00:00:23"; })) << "timed out waiting for: time->text() >= \"00:00:23\"";
 
     // A larger window gives the picture more room.
@@ -290,12 +377,12 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     w->resize(w->width() + 600, w->height() + 300);
     ASSERT_TRUE(WaitFor([&] { return panel->PictureRect().width > before; })) << "timed out waiting for: panel->PictureRect().width > before";
 
-    QTest::mouseClick(pause, Qt::LeftButton);
+    uitest::Click(pause);
     EXPECT_TRUE(play->isEnabled() && stop->isEnabled() && snap->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
-    QTest::mouseClick(pause, Qt::LeftButton);  // disabled: nothing happens
+    uitest::Click(pause);  // disabled: nothing happens
 
-    QTest::mouseClick(stop, Qt::LeftButton);
+    uitest::Click(stop);
     EXPECT_EQ(time->text(), "00:00:00");
     EXPECT_FALSE(seek->isEnabled());
     EXPECT_TRUE(play->isEnabled());
@@ -313,13 +400,13 @@ TEST(MainWindow, PlayOnAnEmptyListAddsFirstAndKeepsTheRequestWhenCancelled) {
     };
     auto w = f.Make();
     w->show();
-    QTest::mouseClick(Find<QToolButton>(*w, "imgbtnPlay"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "imgbtnPlay"));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(w->Jobs().PreviewRequested);  // kept for the next Add
     EXPECT_FALSE(w->Player().Playing());
 
     answer = {QString::fromStdString(testmedia::Fixture("av.mp4"))};
-    QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnAdd"));
     ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
     ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
     EXPECT_FALSE(w->Jobs().PreviewRequested);
@@ -332,12 +419,12 @@ TEST(MainWindow, MuteVolumeAndSnapshotsFollowThePreferences) {
     auto w = f.Make();
     w->show();
     auto* mute = Find<QCheckBox>(*w, "ckMute");
-    QTest::mouseClick(mute, Qt::LeftButton);
+    uitest::Click(mute);
     EXPECT_EQ(Stored(f, "settings", "mute"), "1");
     EXPECT_TRUE(w->Player().Mute());
     auto* volume = Find<QSlider>(*w, "trcVolume");
     volume->setFocus();
-    QTest::keyClick(volume, Qt::Key_End);
+    uitest::Key(volume, Qt::Key_End);
     WaitFor([&] { return Stored(f, "settings", "volume") == "128"; });
     EXPECT_EQ(Stored(f, "settings", "volume"), "128");
 
@@ -416,21 +503,110 @@ TEST(MainWindow, StartsWithMissingEmptyOrGarbageSettings) {
     }
 }
 
-TEST(MainWindow, ClosingStoresStateAndStopsThePlayer) {
+// The stored volume reaches the player at start (a stored 0 leaves the player's own 128); volume
+// and mute are stored when the user chooses them, and closing stores neither.
+TEST(MainWindow, VolumeAndMuteReachThePlayerAndAreStoredOnlyWhenChosen) {
+    for (const int stored : {90, 0}) {
+        SCOPED_TRACE(stored);
+        WindowFixture f("[settings]\nvolume=" + std::to_string(stored) + "\nmute=0\n", true);
+        auto w = f.Make();
+        w->show();
+        auto* volume = Find<QSlider>(*w, "trcVolume");
+        EXPECT_EQ(volume->value(), stored);
+        EXPECT_EQ(w->Player().AudioVolume(), stored == 0 ? 128 : stored);
+        if (stored == 0) continue;
+        w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
+        ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
+        Click(volume);  // a click on the groove pages towards the pointer
+        ASSERT_TRUE(WaitFor([&] { return Stored(f, "settings", "volume") != "90"; }));
+        EXPECT_EQ(Stored(f, "settings", "volume"), std::to_string(volume->value()));
+        EXPECT_EQ(w->Player().AudioVolume(), volume->value());
+        const std::string chosen = Stored(f, "settings", "volume");
+        Click(Find<QCheckBox>(*w, "ckMute"));
+        EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+        EXPECT_TRUE(w->Player().Mute());
+        w->Play();
+        ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); }));
+        volume->setValue(7);  // not the user's choice: the player follows, nothing is stored
+        EXPECT_TRUE(w->close());
+        EXPECT_FALSE(w->Player().Playing());
+        EXPECT_EQ(Stored(f, "settings", "volume"), chosen);
+        EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+        EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+    }
+}
+
+// Every accelerator of the window is its own: the menus keep their letters and no visible control
+// reuses one, so Alt and a letter always acts at once (a shared letter only moves the focus).
+TEST(MainWindow, AcceleratorsAreUniqueAndTheMenusOpenWithTheirs) {
     WindowFixture f;
     auto w = f.Make();
     w->show();
-    w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
-    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
-    Find<QSlider>(*w, "trcVolume")->setValue(77);
-    Find<QCheckBox>(*w, "ckMute")->setChecked(true);
-    w->Play();
-    ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
-    EXPECT_TRUE(w->close());
-    EXPECT_FALSE(w->Player().Playing());
-    EXPECT_EQ(Stored(f, "settings", "volume"), "77");
-    EXPECT_EQ(Stored(f, "settings", "mute"), "1");
-    EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto letterOf = [](const QString& caption) -> QChar {
+        const QString plain = QString(caption).replace("&&", "");
+        const int at = plain.indexOf('&');
+        return at >= 0 && at + 1 < plain.size() ? plain[at + 1].toUpper() : QChar();
+    };
+    std::map<QChar, QString> owners;
+    const auto claim = [&](const QString& caption) {
+        const QChar letter = letterOf(caption);
+        if (letter.isNull()) return;
+        const auto [it, fresh] = owners.emplace(letter, caption);
+        EXPECT_TRUE(fresh) << "Alt+" << QString(letter).toStdString() << ": " << caption.toStdString() << " and "
+                           << it->second.toStdString();
+    };
+    std::map<QChar, QMenu*> menus;
+    for (QAction* a : w->menuBar()->actions()) {
+        claim(a->text());
+        menus[letterOf(a->text())] = a->menu();
+    }
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w.get()) && b->window() == w.get()) claim(b->text());
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w.get()) && l->buddy()) claim(l->text());
+    EXPECT_GE(owners.size(), 20u);
+
+    // Through the window, as a user presses them: each menu opens at the first press.
+    for (const auto& [letter, menu] : menus) {
+        SCOPED_TRACE(QString(letter).toStdString());
+        WindowKey(*w, Qt::Key(letter.unicode()), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+        QTest::keyClick(WindowOf(menu), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+        if (QWidget* bar = w->menuBar(); bar->hasFocus()) WindowKey(*w, Qt::Key_Escape);
+    }
+}
+
+// The standard keys, pressed in the window: Ctrl+O adds, Delete removes the selected job from the
+// list, F1 opens the help page, Ctrl+Q quits.
+TEST(MainWindow, StandardKeysReachTheirCommands) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    f.chosenFiles = {QString::fromStdString(testmedia::Fixture("av.mp4")),
+                     QString::fromStdString(testmedia::Fixture("audio.wav"))};
+    WindowKey(*w, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 2); }));
+    auto* list = Find<JobListView>(*w, "lvFiles");
+    Click(list->viewport(), list->visualRect(list->model()->index(1, 1)).center());
+    EXPECT_EQ(w->Jobs().Selected(), 1);
+    WindowKey(*w, Qt::Key_Delete);
+    ASSERT_EQ(w->Jobs().Count(), 1);
+    EXPECT_EQ(w->Jobs().Row(0).Caption, testmedia::Fixture("av.mp4"));
+    // In a box, Delete edits the text and leaves the jobs alone.
+    auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
+    Click(bitRate->lineEdit(), QPoint(2, bitRate->lineEdit()->height() / 2));
+    WindowKey(*w, Qt::Key_Delete);
+    EXPECT_EQ(w->Jobs().Count(), 1);
+
+    WindowKey(*w, Qt::Key_F1);
+    EXPECT_EQ(f.openedFolders, std::vector<std::string>{w->Global().HelpUrl()});
+    WindowKey(*w, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {

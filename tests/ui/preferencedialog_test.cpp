@@ -38,7 +38,7 @@ struct PreferenceFixture {
     T* W(const char* name) {
         return Find<T>(*dialog, name);
     }
-    void Click(const char* button) { QTest::mouseClick(W<QPushButton>(button), Qt::LeftButton); }
+    void Click(const char* button) { uitest::Click(W<QPushButton>(button)); }
     std::string Stored(const char* key) const { return TIniStore(files.path).ReadString("settings", key, "<missing>"); }
 
     SettingsFolder files;
@@ -51,7 +51,7 @@ struct PreferenceFixture {
 };
 
 // A click on a check box's or radio button's indicator (the widgets are wider than their text).
-void Tick(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
+void Tick(QAbstractButton* button) { uitest::Click(button, QPoint(6, button->height() / 2)); }
 
 }  // namespace
 
@@ -262,8 +262,8 @@ TEST(PreferenceDialog, OpensFromTheMainWindowsToolsMenu) {
     bool seen = false;
     WhenModal<TfrmPreference>([&](TfrmPreference& d) {
         seen = d.windowTitle() == "Preference";
-        QTest::mouseClick(Find<QPushButton>(d, "btnDefault"), Qt::LeftButton);
-        QTest::mouseClick(Find<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        uitest::Click(Find<QPushButton>(d, "btnDefault"));
+        uitest::Click(Find<QPushButton>(d, "btnOk"));
     });
     preference->trigger();
     EXPECT_TRUE(seen);

@@ -72,7 +72,7 @@ struct BatchFixture : WindowFixture {
         auto w = Make();
         w->show();
         for (const auto& file : files) chosenFiles << QString::fromStdString(file);
-        QTest::mouseClick(Find<QToolButton>(*w, "btnAdd"), Qt::LeftButton);
+        uitest::Click(Find<QToolButton>(*w, "btnAdd"));
         EXPECT_TRUE(Eventually([&] { return AllAdded(*w, static_cast<int>(files.size())); }));
         return w;
     }
@@ -97,6 +97,36 @@ bool ShowsAFrame(const QImage& picture, const QRect& area) {
 }
 
 bool BatchOver(TfrmMain& w) { return !w.ProgressWindow().isVisible() && !w.Batch().Running(); }
+
+// An output folder that cannot be made: the warning names the fallback, the file goes there, and
+// the Output Directory field shows the folder actually used.
+TEST(ProgressWindow, AFolderThatCannotBeMadeIsReplacedInTheFieldToo) {
+    BatchFixture f;
+    const std::string home = f.folder + "/home";
+    fs::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    testmedia::WriteFile(f.folder + "/plain-file", "a file, not a folder");
+    const std::string blocked = f.folder + "/plain-file/out";
+    TIniStore(f.settingsFile).WriteString(kSettingsSection, "OutPutDir", blocked);
+    {
+        auto w = f.MakeWith({testmedia::Fixture("short.wav")});
+        auto* field = Find<QLineEdit>(*w, "edDirectory");
+        EXPECT_EQ(field->text().toStdString(), blocked);
+        Click(Find<QToolButton>(*w, "btnStart"));
+        ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
+        ASSERT_FALSE(f.prompt.messages.empty());
+        EXPECT_EQ(f.prompt.messages[0], "Warning: Cannot create output directory:" + blocked +
+                                            ".It will create default directory " + home + "/quillmar!");
+        EXPECT_EQ(field->text().toStdString(), home + "/quillmar");
+        EXPECT_EQ(TIniStore(f.settingsFile).ReadString(kSettingsSection, "OutPutDir", ""), home + "/quillmar");
+        EXPECT_EQ(testmedia::FolderEntries(home + "/quillmar").size(), 1u);
+        w->close();
+    }
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
+}
 
 // What the progress window showed while a batch ran, sampled every few milliseconds.
 struct Recorder {
@@ -176,7 +206,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     Part<QCheckBox>(form, "ckShutDown")->setChecked(true);
     {
         Recorder seen(form);
-        QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+        uitest::Click(Find<QToolButton>(*w, "btnStart"));
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(form.isModal());
         EXPECT_TRUE(Part<QCheckBox>(form, "ckOpen")->isChecked());
@@ -196,7 +226,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     }
     EXPECT_EQ(w->Jobs().Row(0).Progress, "100%");
     EXPECT_EQ(w->Jobs().Row(2).Progress, "100%");
-    EXPECT_NE(w->Jobs().Row(1).Progress, "100%");
+    EXPECT_EQ(w->Jobs().Row(1).Progress, "Failed");
     EXPECT_TRUE(w->Jobs().Row(0).Failure.empty());
     // A source with neither sound nor pictures: the default format needs sound.
     const std::string reason = "Output file #0 does not contain any stream: the source has no sound";
@@ -204,6 +234,9 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     auto* list = Find<JobListView>(*w, "lvFiles");
     EXPECT_TRUE(list->model()->index(1, 3).data(Qt::ToolTipRole).toString().contains(QString::fromStdString(reason)));
     EXPECT_FALSE(list->model()->index(0, 3).data(Qt::ToolTipRole).toString().contains("Not converted"));
+    // The Destination File column keeps the provisional name; the tool tip names the file written.
+    EXPECT_TRUE(list->model()->index(0, 4).data(Qt::ToolTipRole).toString().contains(
+        QString::fromStdString("Written to " + w->Batch().Destinations()[0])));
     // The summary at the end names the broken file and why.
     ASSERT_TRUE(Eventually([&] { return !f.prompt.messages.empty(); }));
     EXPECT_NE(f.prompt.messages.back().find("2 converted, 1 failed"), std::string::npos) << f.prompt.messages.back();
@@ -222,7 +255,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     // The last task fails: neither the folder nor the power-off, though both are still checked.
     w->Jobs().SetChecked(2, false);
     f.prompt.messages.clear();
-    QTest::mouseClick(Find<QPushButton>(*w, "SpeedButton1"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*w, "SpeedButton1"));
     EXPECT_TRUE(Part<QCheckBox>(form, "ckShutDown")->isChecked());  // kept from the last batch
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_EQ(f.openedFolders.size(), 1u);
@@ -231,7 +264,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     // The last task completes, but neither choice is checked: nothing.
     w->Jobs().SetChecked(1, false);
     Part<QCheckBox>(form, "ckShutDown")->setChecked(false);
-    QTest::mouseClick(Find<QPushButton>(*w, "SpeedButton1"), Qt::LeftButton);
+    uitest::Click(Find<QPushButton>(*w, "SpeedButton1"));
     Part<QCheckBox>(form, "ckOpen")->setChecked(false);
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_EQ(w->Jobs().Row(0).Progress, "100%");
@@ -258,8 +291,8 @@ TEST(ProgressWindow, StartEntryPointsWarningsAndRefusedSources) {
         if (a->text() == "Start") popupStart = a;
     ASSERT_NE(popupStart, nullptr);
     const std::function<void()> entries[] = {
-        [&] { QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton); },
-        [&] { QTest::mouseClick(Find<QPushButton>(*w, "SpeedButton1"), Qt::LeftButton); },
+        [&] { uitest::Click(Find<QToolButton>(*w, "btnStart")); },
+        [&] { uitest::Click(Find<QPushButton>(*w, "SpeedButton1")); },
         [&] { menuStart->trigger(); },
         [&] { popupStart->trigger(); },
     };
@@ -285,7 +318,7 @@ TEST(ProgressWindow, StartEntryPointsWarningsAndRefusedSources) {
     ASSERT_TRUE(Eventually([&] { return Find<QToolButton>(*w, "imgbtnStop")->isEnabled(); }));
     fs::remove(gone);  // the player keeps what it opened; the batch cannot open it any more
     f.prompt.messages.clear();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     EXPECT_FALSE(w->ProgressWindow().isVisible());
     EXPECT_FALSE(w->Batch().Running());
     EXPECT_TRUE(Find<QToolButton>(*w, "imgbtnPlay")->isEnabled());  // the preview was stopped
@@ -313,12 +346,12 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     auto w = f.MakeWith({longClip});
     TfrmProgress& form = w->ProgressWindow();
     auto* bar = Part<QProgressBar>(form, "progbarFile");
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
 
     // The engine's own window, at the frame's size, titled with its time.
     ASSERT_TRUE(Eventually([&] { return ShowsAFrame(form.Picture(), LetterboxRect(320, 240, 372, 210)); }));
-    QTest::mouseDClick(Find<QWidget>(form, "imgPreview"), Qt::LeftButton);
+    uitest::DoubleClick(Find<QWidget>(form, "imgPreview"));
     QWidget* previewer = nullptr;
     const auto findPreviewer = []() -> QWidget* {
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -351,7 +384,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     }
     ASSERT_TRUE(mainPause && mainResume);
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled() && mainPause->isEnabled() && !mainResume->isEnabled());
-    QTest::mouseClick(pause, Qt::LeftButton);
+    uitest::Click(pause);
     EXPECT_TRUE(!pause->isEnabled() && resume->isEnabled() && !mainPause->isEnabled() && mainResume->isEnabled());
     QTest::qWait(300);  // the worker finishes the packet in hand
     const QString pausedAt = Part<QLabel>(form, "lblTime")->text();
@@ -362,7 +395,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     EXPECT_LT(cpuUsed, 150) << "ms of processor time in a second of pause";
     EXPECT_EQ(Part<QLabel>(form, "lblTime")->text(), pausedAt);
     offsetUs += 1000LL * 1000000;  // a pause of 1000 s
-    QTest::mouseClick(resume, Qt::LeftButton);
+    uitest::Click(resume);
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled() && mainPause->isEnabled() && !mainResume->isEnabled());
     auto* timeLeft = Part<QLabel>(form, "lblTimeLeft");
     ASSERT_TRUE(Eventually([&] { return QRegularExpression("^\\d+:\\d\\d:\\d\\d$").match(timeLeft->text()).hasMatch(); }));
@@ -373,7 +406,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     // Snapshot: the frame as delivered and the picture as shown.
     const std::string snaps = f.folder + "/snaps";
     TIniStore(f.settingsFile).WriteString(kSettingsSection, "SnapOutPutDir", snaps);
-    QTest::mouseClick(Part<QToolButton>(form, "imgbtnSnap"), Qt::LeftButton);
+    uitest::Click(Part<QToolButton>(form, "imgbtnSnap"));
     EXPECT_EQ(testmedia::FolderEntries(snaps), (std::vector<std::string>{"Snapshot_full.bmp", "Snapshot_full.jpg",
                                                                          "Snapshot_small.bmp", "Snapshot_small.jpg"}));
     const QImage full(QString::fromStdString(snaps + "/Snapshot_full.bmp"));
@@ -385,26 +418,35 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     fs::remove_all(snaps);
     TIniStore(f.settingsFile).WriteString(kSettingsSection, "snapFullSize", "0");
     TIniStore(f.settingsFile).WriteString(kSettingsSection, "snapBmp", "0");
-    QTest::mouseClick(Part<QToolButton>(form, "imgbtnSnap"), Qt::LeftButton);
+    uitest::Click(Part<QToolButton>(form, "imgbtnSnap"));
     EXPECT_EQ(testmedia::FolderEntries(snaps), std::vector<std::string>{"Snapshot_small.jpg"});
 
+    // One stray Escape does not end the batch: it asks, and answered No the batch runs on.
+    f.prompt.messages.clear();
+    WindowKey(form, Qt::Key_Escape);
+    EXPECT_EQ(f.prompt.messages, std::vector<std::string>{"Stop the conversion?"});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(w->Batch().Running());
+
     // Cancel stops the batch; the shorter file plays.
-    QTest::mouseClick(Part<QPushButton>(form, "btnCancel"), Qt::LeftButton);
+    Click(Part<QPushButton>(form, "btnCancel"));
     EXPECT_FALSE(form.isVisible());
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     const std::string cancelled = f.outDir + "/batch_long_(new).mp4";
     EXPECT_NE(Probe(cancelled, "stream=codec_type").find("video"), std::string::npos);
     EXPECT_GT(Duration(cancelled), 0.5);
     EXPECT_LT(Duration(cancelled), 89.0);
-    EXPECT_NE(w->Jobs().Row(0).Progress, "100%");
-    EXPECT_EQ(w->Jobs().Row(0).Failure, "stopped before the end");
+    EXPECT_EQ(w->Jobs().Row(0).Progress, "Stopped");
+    const std::string stopped = w->Jobs().Row(0).Failure;
+    EXPECT_EQ(stopped.rfind("stopped before the end; the output holds ", 0), 0u) << stopped;
+    EXPECT_NE(stopped.find(" s of 90 s"), std::string::npos) << stopped;
     EXPECT_TRUE(f.openedFolders.empty());
     EXPECT_EQ(f.powerOffs, 0);
     EXPECT_TRUE(Find<QToolButton>(*w, "btnStart")->isEnabled());
     EXPECT_FALSE(mainPause->isEnabled() || mainResume->isEnabled());
 
     // The window's close button does the same.
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(form.isVisible());
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled());  // as at every start
     ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
@@ -414,6 +456,15 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     const std::string closed = f.outDir + "/batch_long_(new_1).mp4";
     EXPECT_GT(Duration(closed), 0.5);
     EXPECT_LT(Duration(closed), 89.0);
+    // Escape answered Yes stops it too.
+    Click(Find<QToolButton>(*w, "btnStart"));
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
+    f.prompt.answerYes = true;
+    WindowKey(form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
+    EXPECT_EQ(w->Jobs().Row(0).Progress, "Stopped");
     // Stopped jobs are no failures: no summary box.
     for (const std::string& m : f.prompt.messages) EXPECT_EQ(m.find("Conversion finished"), std::string::npos) << m;
 }
@@ -423,7 +474,7 @@ TEST(ProgressWindow, ClosingTheMainWindowStopsTheBatch) {
     BatchFixture f;
     auto w = f.MakeWith({Clip("batch_long.mkv", 90)});
     TfrmProgress& form = w->ProgressWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return Part<QProgressBar>(form, "progbarFile")->value() > 0; }));
     w->close();
     EXPECT_FALSE(form.isVisible());
@@ -441,7 +492,7 @@ TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
     BatchFixture f;
     auto w = f.MakeWith({Clip("batch_a.mkv", 8)});
     TfrmProgress& form = w->ProgressWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     Part<QCheckBox>(form, "ckOpen")->setChecked(false);
     ASSERT_TRUE(Eventually([&] { return form.isActiveWindow(); }));
     QApplication::setActiveWindow(nullptr);
@@ -454,7 +505,7 @@ TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
     // Watched to its end: no notification.
     f.notifications.clear();
     w->activateWindow();
-    QTest::mouseClick(Find<QToolButton>(*w, "btnStart"), Qt::LeftButton);
+    uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return form.isActiveWindow(); }));
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_TRUE(f.notifications.empty());

@@ -29,11 +29,15 @@ TEST(DirectoryChooser, RefusesPseudoFileSystemsAndOpticalDiscs) {
 }
 
 TEST(DirectoryChooser, OkDisabledOnRefusedNodesAndCdRomKeepsItOpen) {
+    {
+        // Not shown: a model watching /proc would read /proc/kmsg for its icons, which blocks.
+        TfmDirectory refusing;
+        refusing.SetFolder("/proc");
+        EXPECT_FALSE(refusing.findChild<QPushButton*>("btnOk")->isEnabled());
+    }
     TfmDirectory chooser;
     auto* ok = chooser.findChild<QPushButton*>("btnOk");
     ASSERT_NE(ok, nullptr);
-    chooser.SetFolder("/proc");
-    EXPECT_FALSE(ok->isEnabled());
     const std::string dir = testmedia::TempDir();
     chooser.SetFolder(QString::fromStdString(dir));
     EXPECT_TRUE(ok->isEnabled());
@@ -44,19 +48,19 @@ TEST(DirectoryChooser, OkDisabledOnRefusedNodesAndCdRomKeepsItOpen) {
     QStringList messages;
     chooser.ShowMessage = [&](const QString& text) { messages << text; };
     chooser.show();
-    QTest::mouseClick(ok, Qt::LeftButton);
+    uitest::Click(ok);
     EXPECT_EQ(messages, QStringList{"Output folder cannot be located in CD-ROM.Please select another folder."});
     EXPECT_TRUE(chooser.Folder().isEmpty());
     EXPECT_TRUE(chooser.isVisible());
 
     chooser.SetMountTable("");
-    QTest::mouseClick(ok, Qt::LeftButton);
+    uitest::Click(ok);
     EXPECT_EQ(chooser.Folder().toStdString(), dir);
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
 
     // Cancel after a choice empties the result.
     chooser.show();
-    QTest::mouseClick(chooser.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    uitest::Click(chooser.findChild<QPushButton*>("btnCancel"));
     EXPECT_TRUE(chooser.Folder().isEmpty());
 }
 

@@ -20,13 +20,13 @@ constexpr int64_t kFrameUs = kSecond / 24;  // keyint.mp4: 24 pictures a second,
 
 QString Text(TfrmTrim& dlg, const char* edit) { return Find<QLineEdit>(dlg, edit)->text(); }
 
-void Click(TfrmTrim& dlg, const char* name) { QTest::mouseClick(Find<QAbstractButton>(dlg, name), Qt::LeftButton); }
+void Click(TfrmTrim& dlg, const char* name) { uitest::Click(Find<QAbstractButton>(dlg, name)); }
 
 // Clicks the seek bar at the place of `fraction` of its length; returns the bar's value there.
 int ClickSeekBar(TfrmTrim& dlg, double fraction) {
     auto* bar = Find<SelectionSeekBar>(dlg, "trcPreview");
     const int x = static_cast<int>(bar->width() * fraction);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
+    uitest::Click(bar, QPoint(x, bar->height() / 2));
     return bar->value();
 }
 
@@ -91,14 +91,14 @@ TEST(TrimDialog, StartAndEndComeFromThePictureOnScreenAndTheConversionStartsTher
     EXPECT_TRUE(Find<QToolButton>(dlg, "imgbtnPlay")->isEnabled());
 
     // A click on the seek bar shows the picture at that time (between key frames), not the key
-    // frame before it; Right steps on by one picture.
+    // frame before it; Right steps on by one picture, with the focus on the seek bar too.
     auto* bar = Find<SelectionSeekBar>(dlg, "trcPreview");
     const int startValue = ClickSeekBar(dlg, 0.26);
     const int64_t sought = static_cast<int64_t>(static_cast<double>(startValue) / bar->maximum() * dlg.Duration());
     ASSERT_TRUE(ShowsNear(dlg, sought, kFrameUs / 2)) << "shows " << dlg.Player().ShownPictureUs() << " for " << sought;
     const int64_t landed = dlg.Player().ShownPictureUs();
-    QTest::keyClick(&dlg, Qt::Key_Right);
-    QTest::keyClick(&dlg, Qt::Key_Right);
+    uitest::WindowKey(dlg, Qt::Key_Right);
+    uitest::WindowKey(dlg, Qt::Key_Right);
     ASSERT_TRUE(ShowsNear(dlg, landed + 2 * kFrameUs, 1000)) << landed << " -> " << dlg.Player().ShownPictureUs();
     const int64_t start = dlg.Player().ShownPictureUs();
     ASSERT_TRUE(WaitFor([&] { return Find<QLabel>(dlg, "lblPTS")->text() == "Time:    " + QString::fromStdString(FormatTimeMicro(start)); }))
@@ -112,7 +112,7 @@ TEST(TrimDialog, StartAndEndComeFromThePictureOnScreenAndTheConversionStartsTher
     int64_t pts = -1;
     const TBitmap24 atStart = dlg.Player().CurrentFrame(&pts);
     ASSERT_EQ(pts, start);
-    QTest::keyClick(&dlg, Qt::Key_Right);
+    uitest::WindowKey(dlg, Qt::Key_Right);
     ASSERT_TRUE(ShowsNear(dlg, start + kFrameUs, 1000));
     const TBitmap24 next = dlg.Player().CurrentFrame();
 
