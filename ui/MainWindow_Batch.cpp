@@ -164,6 +164,17 @@ void TfrmMain::StopBatchForClosing() {
     if (batch_) batch_->form->CloseAtBatchEnd();
 }
 
+void TfrmMain::CloseForSystem() {
+    if (batch_ && batch_->control.Running()) batch_->control.KeepJournal();
+    // Modal dialogs first (each runs its own loop); the progress window goes with this one.
+    for (int left = 16; left > 0; --left) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this || (batch_ && modal == batch_->form)) break;
+        modal->close();
+    }
+    close();
+}
+
 void TfrmMain::PauseBatch(bool paused) {
     if (!batch_ || !batch_->control.Running()) return;
     TBatchRun& run = *batch_;

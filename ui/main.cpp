@@ -6,6 +6,7 @@
 #include "ui/GuiUserPrompt.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "ui/QuitSignals.h"
 #include "ui/SplashWindow.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     TfrmMain window;
     app.setApplicationDisplayName(QString::fromStdString(window.Global().ProductTitle()));
     splash.CloseWhenShown(&window);
+    InstallQuitSignals(&window, [&window] { window.CloseForSystem(); });
     window.show();
 
     QStringList files = app.arguments().mid(1);
