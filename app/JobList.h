@@ -32,6 +32,7 @@ struct TJobRow {
     std::string DestinationName;  // file name of the provisional destination
     std::string Progress;         // "" or "NN%"
     std::string Failure;          // why the row's last conversion did not complete; "" when it did
+    bool HasPictures = true;      // false: a source with sound only (nothing to crop or decorate)
     std::unique_ptr<TlvFilesRecord> Record;  // never null
 };
 
@@ -40,6 +41,7 @@ struct TProbedSource {
     std::string Path;
     bool Opened = false;        // false: not a readable media file, or a folder
     int64_t DurationUs = -1;    // -1: unknown
+    bool HasPictures = true;    // false when the probe found no video stream
 };
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
 // The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.

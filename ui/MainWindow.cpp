@@ -313,10 +313,18 @@ void TfrmMain::UpdateEditEnabling(QMenu* menu, bool popup) {
                                         "&Uncheck All", "&Reverse Check", "C&heck", "U&ncheck"};
     static const QStringList popupEditing = {"&Crop", "&Trim", "&Video Effect && Water Mark", "Video Infomation",
                                              "Remove", "Clear", "Start"};
+    // Crop and the effects work on pictures: a file with sound only has none.
+    const bool pictures = rowChosen && jobs_->Row(jobs_->Selected()).HasPictures;
+    menu->setToolTipsVisible(true);
     for (QAction* a : menu->actions()) {
         if (a->isSeparator()) continue;
         if ((popup ? popupEditing : editing).contains(a->text())) a->setEnabled(rowChosen);
         if (a->text() == "&Video Effect && Water Mark") a->setVisible(true);
+        if (a->text() == "&Crop" || a->text() == "&Video Effect && Water Mark") {
+            a->setEnabled(pictures);
+            a->setToolTip(rowChosen && !pictures ? "The selected file has sound only: there are no pictures to crop or decorate."
+                                                 : QString());
+        }
     }
 }
 
@@ -341,7 +349,7 @@ void TfrmMain::BuildToolBar() {
         {"btnRemove", "&Remove", "Remove the selected file", "list-remove", QStyle::SP_DialogDiscardButton,
          &TfrmMain::Remove},
         {"btnClear", "&Clear", "Remove every file", "edit-clear", QStyle::SP_DialogResetButton, &TfrmMain::Clear},
-        {"BtnEdit", "&Edit", "Edit the selected file", "document-edit", QStyle::SP_FileDialogDetailedView, nullptr},
+        {"BtnEdit", "&Edit", "Edit the selected file", "document-properties", QStyle::SP_FileDialogDetailedView, nullptr},
         {"btnStart", "&Start", "Convert the checked files", "media-record", QStyle::SP_MediaPlay,
          &TfrmMain::StartBatch},
         {"btnExit", "&Exit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, nullptr},

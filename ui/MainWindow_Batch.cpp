@@ -52,6 +52,7 @@ struct TBatchRun final : IProgressView {
     std::unique_ptr<TDesktopNotifier> notifier;
     std::vector<std::string> failures;  // "source: reason" for the summary at the end
     bool userAway = false;
+    QTimer clock;  // the time left counts down between the engine's reports
 };
 
 void TBatchRunDeleter::operator()(TBatchRun* run) const { delete run; }
@@ -88,6 +89,11 @@ TBatchRun& TfrmMain::BatchRun() {
     connect(run.form, &TfrmProgress::resumeClicked, this, [this] { PauseBatch(false); });
     connect(run.form, &TfrmProgress::cancelRequested, this, [this] { StopBatch(); });
     connect(run.form, &TfrmProgress::pictureDoubleClicked, this, [this] { ShowEnginePreview(true); });
+    run.clock.setInterval(1000);
+    connect(&run.clock, &QTimer::timeout, this, [this] {
+        const TBatchEstimate& e = batch_->estimate;
+        batch_->form->ShowBatch(e.Done(), e.Failed(), e.Left(), e.RemainingUs());
+    });
     const std::pair<const char*, std::function<void()>> hidden[] = {
         {"btnStop", [this] { StopBatch(); }},
         {"btnPause", [this] { PauseBatch(true); }},
@@ -149,6 +155,7 @@ void TfrmMain::StartBatch() {
     EnableButtons({{"btnStop", true}, {"btnPause", true}, {"btnResume", false}});
     run.form->show();
     run.form->ShowBatch(run.estimate.Done(), run.estimate.Failed(), run.estimate.Left(), -1);
+    run.clock.start();
 }
 
 void TfrmMain::StopBatch() {
@@ -206,6 +213,7 @@ void TfrmMain::BatchEnded() {
     EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
                    {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
     TBatchRun& run = *batch_;
+    run.clock.stop();
     if (closing_) return;  // the window stopped the batch as it closes: nobody to tell
     const QString summary = QString::fromStdString(BatchSummaryText(run.estimate));
     if (run.userAway) {

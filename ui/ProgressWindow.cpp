@@ -221,13 +221,16 @@ void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(perce
 
 void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs) {
     lblBatch_->setText(QString("%1 done, %2 failed, %3 left").arg(done).arg(failed).arg(left));
-    lblTimeLeft_->setText(remainingUs < 0 ? QString("estimating")
-                                          : QString::fromStdString(RemainingTimeText(remainingUs)));
+    lblTimeLeft_->setText(paused_            ? QString("Paused")
+                          : remainingUs < 0 ? QString("estimating")
+                                            : QString::fromStdString(RemainingTimeText(remainingUs)));
 }
 
 void TfrmProgress::SetPaused(bool paused) {
+    paused_ = paused;
     btnPause_->setEnabled(!paused);
     btnResume_->setEnabled(paused);
+    if (paused) lblTimeLeft_->setText("Paused");
 }
 
 bool TfrmProgress::OpenFolderChecked() const { return ckOpen_->isChecked(); }

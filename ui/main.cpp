@@ -30,7 +30,6 @@ public:
 int main(int argc, char** argv) {
     TQuillmarApplication app(argc, argv);
     app.setApplicationName("quillmar");
-    app.setApplicationDisplayName("Quillmar (starting)");
     app.setDesktopFileName("quillmar");
     InstallQtMainThreadDispatcher();
 
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
     app.processEvents();
 
     TfrmMain window;
-    app.setApplicationDisplayName(QString::fromStdString(window.Global().ProductTitle()));
     splash.CloseWhenShown(&window);
     InstallQuitSignals(&window, [&window] { window.CloseForSystem(); });
     window.show();
