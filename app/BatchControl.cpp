@@ -16,6 +16,7 @@
 #include "app/ParameterLists.h"
 #include "app/SystemActions.h"
 #include "engine/EngineComponent.h"
+#include "base/FFUtils.h"
 #include "base/MainThread.h"
 #include "probe/AVProbe.h"
 
@@ -152,6 +153,8 @@ bool TBatchControl::Start() {
             BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
 
             jobs_.SetFailure(row, "");
+            jobs_.SetWritten(row, "");
+            jobs_.SetProgress(row, "");
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
             if (task < 0 || task != static_cast<int>(taskRows_.size())) {
@@ -251,12 +254,20 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             ended.Failed = !ended.ErrorMessage.empty();
         }
         const bool completed = ended.Completed && !ended.Failed;
+        std::string reason = TaskEndReason(ended);
         if (completed) {
             jobs_.SetProgress(row, "100%");
             view_.SetBar(100);
             if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
+        } else {
+            // A percentage left in the cell would read as done once the summary is gone.
+            jobs_.SetProgress(row, ended.Failed ? "Failed" : "Stopped");
+            const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(destinations_[task]);
+            if (heldUs >= 0 && expectedUs_[task] > 0)
+                reason += Format("; the output holds %.0f s of %.0f s", heldUs / 1e6, expectedUs_[task] / 1e6);
         }
-        jobs_.SetFailure(row, TaskEndReason(ended));
+        jobs_.SetFailure(row, reason);
+        jobs_.SetWritten(row, completed ? destinations_[task] : "");
         JournalTaskEnded(task, completed, ended.Failed);
         view_.TaskEnded(info.TaskIndex, completed);
         if (OnTaskEnded) OnTaskEnded(ended, row);

@@ -91,22 +91,36 @@ void SelectDialogDefaults(TParameterPanel& panel, const TIniStore& formatFile, i
 
 bool CheckDialogBoxes(TParameterPanel& panel, IUserPrompt& prompt) {
     if (panel.cmbVideoSize.enabled) {
-        const TFrameSizeCheck::TKind kind = CheckFrameSizeText(panel.cmbVideoSize.text).kind;
-        if (kind == TFrameSizeCheck::fkInvalid || kind == TFrameSizeCheck::fkCorrected) {
-            ValidateFrameSizeBox(panel.cmbVideoSize, prompt);
-            return false;
-        }
+        TParameterBox& size = panel.cmbVideoSize;
+        const std::string typed = size.text;
+        // A corrected size is shown first; "as source" goes on in its one spelling.
+        const bool ok = ValidateFrameSizeBox(size, prompt, DialogVideoEncoder(panel))
+                            ? size.text == typed
+                            : CheckFrameSizeText(typed).kind == TFrameSizeCheck::fkAsSource;
+        if (!ok) return false;
     }
     const struct {
         TParameterBox& box;
         TNumberRule rule;
         const char* message;
-    } numbers[] = {{panel.cmbVideoBitRate, nrInteger, kMsgVideoBitRateInvalid},
-                   {panel.cmbSamplerate, nrInteger, kMsgSampleRateInvalid},
-                   {panel.cmbAudioBitRate, nrDecimal, kMsgAudioBitRateInvalid}};
+        const char* what;
+        double maxKbps;
+    } numbers[] = {
+        {panel.cmbVideoBitRate, nrInteger, kMsgVideoBitRateInvalid, "Video BitRate", MaxVideoBitRateKbps()},
+        {panel.cmbSamplerate, nrInteger, kMsgSampleRateInvalid, nullptr, std::numeric_limits<double>::infinity()},
+        {panel.cmbAudioBitRate, nrDecimal, kMsgAudioBitRateInvalid, "Audio BitRate",
+         MaxAudioBitRateKbps(DialogAudioEncoder(panel))}};
     for (const auto& n : numbers)
-        if (n.box.enabled && !ValidateNumberBox(n.box, n.rule, n.message, prompt)) return false;
+        if (n.box.enabled && !ValidateNumberBox(n.box, n.rule, n.message, prompt, n.what, n.maxKbps)) return false;
     return true;
+}
+
+std::string DialogVideoEncoder(const TParameterPanel& panel) {
+    return VideoEncoderValue(panel.cmbVideoEncoder.text).value_or("");
+}
+
+std::string DialogAudioEncoder(const TParameterPanel& panel) {
+    return AudioEncoderValue(panel.cmbAudioEncoder.text).value_or("");
 }
 
 void StoreDialogChoices(const TParameterPanel& panel, const std::string& name, int code, const TIniStore& formatFile,

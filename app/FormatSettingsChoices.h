@@ -29,6 +29,10 @@ void SelectDialogDefaults(TParameterPanel& panel, const TIniStore& formatFile, i
 // the keyboard never reaches the settings file unchecked. False when a check had to show its
 // message (the box is then corrected or reset and asks for the focus, as on leaving it).
 bool CheckDialogBoxes(TParameterPanel& panel, IUserPrompt& prompt);
+// The stored names of the encoders the dialog's boxes show ("" for an unknown item), whose
+// limits its checks apply.
+std::string DialogVideoEncoder(const TParameterPanel& panel);
+std::string DialogAudioEncoder(const TParameterPanel& panel);
 
 // Ok: writes into the format's section of the settings file, in this order, "Description" =
 // name, the nine positions (-1 for a typed text that is no item), the frame size, video bit rate

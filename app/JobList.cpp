@@ -122,6 +122,13 @@ void TJobList::SetFailure(int index, const std::string& reason) {
     NotifyRow(index);
 }
 
+void TJobList::SetWritten(int index, const std::string& path) {
+    TJobRow& row = Row(index);
+    if (row.Written == path) return;
+    row.Written = path;
+    NotifyRow(index);
+}
+
 void TJobList::SetTrimmedLength(int index, const std::string& text) {
     TJobRow& row = Row(index);
     if (row.TrimmedLength == text) return;

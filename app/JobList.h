@@ -30,8 +30,9 @@ struct TJobRow {
     std::string Length;           // whole seconds
     std::string TrimmedLength;    // whole seconds; the trim dialog replaces it
     std::string DestinationName;  // file name of the provisional destination
-    std::string Progress;         // "" or "NN%"
+    std::string Progress;         // "", "NN%", or how the last conversion ended: "Failed", "Stopped"
     std::string Failure;          // why the row's last conversion did not complete; "" when it did
+    std::string Written;          // the file the row's last conversion wrote; "" when none
     bool HasPictures = true;      // false: a source with sound only (nothing to crop or decorate)
     std::unique_ptr<TlvFilesRecord> Record;  // never null
 };
@@ -98,6 +99,8 @@ public:
     void SetProgress(int index, const std::string& text);
     // Why the row's conversion did not complete ("" clears it; the batch writes it).
     void SetFailure(int index, const std::string& reason);
+    // The file the row's conversion wrote ("" clears it; the batch writes it).
+    void SetWritten(int index, const std::string& path);
     // The row's "Trimmed Length" cell (the trim dialog writes it).
     void SetTrimmedLength(int index, const std::string& text);
 

@@ -45,6 +45,18 @@ int64_t ExpectedOutputUs(int64_t sourceUs, int64_t trimStartUs, int64_t trimLeng
     return expected;
 }
 
+int64_t OutputDurationUs(const std::string& path) {
+    TAVProbe probe;
+    try {
+        if (!probe.LoadFile(path)) return -1;
+        const int64_t us = probe.FileStreamInfo().Duration;
+        probe.Close();
+        return us > 0 ? us : MeasuredDurationUs(path);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, const std::string& sourceError) {
     TAVProbe probe;
     std::string probeError;

@@ -13,4 +13,7 @@ int64_t ExpectedOutputUs(int64_t sourceUs, int64_t trimStartUs, int64_t trimLeng
 // "" when the output reads and lasts at least the expected length less max(1 s, 2 %); else the
 // reason, "the output is incomplete (N s of M s)", followed by the source's error when the run
 // met one (it likely ended the source early) or by why the output cannot be read.
+// How long the file at path lasts, in microseconds; -1 when it cannot be read.
+int64_t OutputDurationUs(const std::string& path);
+
 std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, const std::string& sourceError);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "app/FormatCatalogue.h"
@@ -139,6 +140,24 @@ void SetGroupEnabled(std::initializer_list<TParameterBox*> boxes, bool enabled) 
     }
 }
 
+// Frame sizes: the libraries take no picture whose (width + 128) x (height + 128) reaches
+// INT_MAX / 8, so no square side beyond this; some encoders stop earlier.
+constexpr int kLibraryMaxSide = 16254;
+struct TFrameLimitRow {
+    const char* encoder;
+    int width, height;
+};
+constexpr TFrameLimitRow kFrameLimits[] = {
+    {"mpeg4", 8190, 8190},      {"mpeg1video", 4094, 4094}, {"mpeg2video", 16382, 16382},
+    {"svq1", 4094, 4094},       {"h263p", 2048, 1152},
+};
+
+TFrameLimitRow FrameLimitOf(std::string_view encoder) {
+    for (const TFrameLimitRow& row : kFrameLimits)
+        if (encoder == row.encoder) return row;
+    return {"", kLibraryMaxSide, kLibraryMaxSide};
+}
+
 // The "not a valid value" recovery: position 1 when there is a choice, and the focus back.
 void RecoverInvalidBox(TParameterBox& box) {
     if (box.Count() > 1) box.Select(1);
@@ -249,6 +268,34 @@ int ZoomPosition(std::string_view value) {
     return -1;
 }
 
+bool FrameSizeFits(std::string_view videoEncoder, int width, int height) {
+    const TFrameLimitRow limit = FrameLimitOf(videoEncoder);
+    if (width > limit.width || height > limit.height) return false;
+    // MPEG-2 headers hold the low 12 bits of each side, and a zero there means no size.
+    return videoEncoder != "mpeg2video" || (width % 4096 != 0 && height % 4096 != 0);
+}
+
+double MaxVideoBitRateKbps() { return INT_MAX / 1000; }
+
+double MaxAudioBitRateKbps(std::string_view audioEncoder) {
+    // MPEG audio layer II has no bit rate code above 384 Kbps.
+    if (audioEncoder == "mp2") return 384;
+    return INT_MAX / 1000;
+}
+
+std::string BitRateTooLargeMessage(const char* what, double limitKbps) {
+    return std::string(what) + " must be at most " + std::to_string(static_cast<long long>(limitKbps)) + " Kbps.";
+}
+
+std::string FrameSizeTooLargeMessage(int width, int height, std::string_view videoEncoder) {
+    const TFrameLimitRow limit = FrameLimitOf(videoEncoder);
+    std::string text = "Frame Size " + std::to_string(width) + "x" + std::to_string(height) +
+                       " cannot be encoded: this format's video encoder takes at most " +
+                       std::to_string(limit.width) + "x" + std::to_string(limit.height);
+    if (videoEncoder == "mpeg2video") text += ", and no side that is a multiple of 4096";
+    return text + ".";
+}
+
 TFrameSizeCheck CheckFrameSizeText(std::string_view text) {
     TFrameSizeCheck result;
     const std::string lower = Lower(text);
@@ -302,10 +349,19 @@ bool ApplyKeyVerdict(TKeyVerdict verdict, IUserPrompt& prompt) {
 
 // ---- Box validation --------------------------------------------------------------------------
 
-bool ValidateFrameSizeBox(TParameterBox& box, IUserPrompt& prompt) {
+bool ValidateFrameSizeBox(TParameterBox& box, IUserPrompt& prompt, std::string_view videoEncoder) {
     const TFrameSizeCheck check = CheckFrameSizeText(box.text);
+    if ((check.kind == TFrameSizeCheck::fkValid || check.kind == TFrameSizeCheck::fkCorrected) &&
+        !FrameSizeFits(videoEncoder, check.width, check.height)) {
+        prompt.ShowMessage(FrameSizeTooLargeMessage(check.width, check.height, videoEncoder));
+        RecoverInvalidBox(box);
+        return false;
+    }
     switch (check.kind) {
-        case TFrameSizeCheck::fkAsSource: return false;
+        case TFrameSizeCheck::fkAsSource:
+            // The conversion knows the value in this spelling only.
+            box.SetText(kAsSource);
+            return false;
         case TFrameSizeCheck::fkInvalid:
             prompt.ShowMessage(kMsgFrameSizeInvalid);
             RecoverInvalidBox(box);
@@ -322,10 +378,17 @@ bool ValidateFrameSizeBox(TParameterBox& box, IUserPrompt& prompt) {
     return false;
 }
 
-bool ValidateNumberBox(TParameterBox& box, TNumberRule rule, const char* message, IUserPrompt& prompt) {
+bool ValidateNumberBox(TParameterBox& box, TNumberRule rule, const char* message, IUserPrompt& prompt,
+                       const char* what, double maxKbps) {
+    if (box.text == kAsSource) return true;
     const bool number = rule == nrInteger ? IsIntegerText(box.text) : IsFloatText(box.text);
-    if (number || box.text == kAsSource) return true;
-    prompt.ShowMessage(message);
+    if (!number) {
+        prompt.ShowMessage(message);
+    } else if (std::strtod(box.text.c_str(), nullptr) > maxKbps) {
+        prompt.ShowMessage(BitRateTooLargeMessage(what, maxKbps));
+    } else {
+        return true;
+    }
     RecoverInvalidBox(box);
     return false;
 }
@@ -417,22 +480,31 @@ void TParameterRules::FrameRateChange(const TParameterBox& box) {
     settings_.WriteString(section_, "paraFrameRate", box.text);
 }
 
+void TParameterRules::StoreNumber(TParameterBox& box, bool valid, const char* positionKey, const char* valueKey) {
+    if (!valid && box.itemIndex < 0) {
+        // No item to put back: the box shows the stored value again.
+        box.SetText(settings_.ReadString(section_, valueKey, box.text));
+        return;
+    }
+    settings_.WriteInteger(section_, positionKey, box.itemIndex);
+    settings_.WriteString(section_, valueKey, box.text);
+}
+
 void TParameterRules::VideoBitRateChange(TParameterBox& box) {
-    if (!ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, prompt_)) return;
-    settings_.WriteInteger(section_, "iVideoBitRate", box.itemIndex);
-    settings_.WriteString(section_, "paraVideoBitRate", box.text);
+    const bool valid =
+        ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, prompt_, "Video BitRate", MaxVideoBitRateKbps());
+    StoreNumber(box, valid, "iVideoBitRate", "paraVideoBitRate");
 }
 
 void TParameterRules::SampleRateChange(TParameterBox& box) {
-    if (!ValidateNumberBox(box, nrInteger, kMsgSampleRateInvalid, prompt_)) return;
-    settings_.WriteInteger(section_, "iSampleRate", box.itemIndex);
-    settings_.WriteString(section_, "paraSampleRate", box.text);
+    const bool valid = ValidateNumberBox(box, nrInteger, kMsgSampleRateInvalid, prompt_);
+    StoreNumber(box, valid, "iSampleRate", "paraSampleRate");
 }
 
 void TParameterRules::AudioBitRateChange(TParameterBox& box) {
-    if (!ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, prompt_)) return;
-    settings_.WriteInteger(section_, "iAudioBitRate", box.itemIndex);
-    settings_.WriteString(section_, "paraAudioBitRate", box.text);
+    const double limit = MaxAudioBitRateKbps(settings_.ReadString(section_, "paraAudioEncoder", ""));
+    const bool valid = ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, prompt_, "Audio BitRate", limit);
+    StoreNumber(box, valid, "iAudioBitRate", "paraAudioBitRate");
 }
 
 void TParameterRules::AudioEncoderChange(const TParameterBox& box) {
@@ -464,7 +536,13 @@ void TParameterRules::VideoSizeSelect(const TParameterBox& box) {
 }
 
 void TParameterRules::CheckVideoSize(TParameterBox& box) {
-    if (!ValidateFrameSizeBox(box, prompt_)) return;
+    const bool size = ValidateFrameSizeBox(box, prompt_, settings_.ReadString(section_, "paraVideoEncoder", ""));
+    // "as source" is stored as it stands; after a message, what the box was put back to.
+    const bool asSource = box.text == kAsSource;
+    if (!size && !asSource && box.itemIndex < 0) {
+        box.SetText(settings_.ReadString(section_, "paraVideoSize", box.text));
+        return;
+    }
     settings_.WriteInteger(section_, "iVideoSize", std::max(box.IndexOf(box.text), 0));
     settings_.WriteString(section_, "paraVideoSize", box.text);
 }

@@ -7,6 +7,7 @@
 //
 // Threads: the GUI thread only (the settings file is touched from there alone). Nothing here
 // keeps state between calls besides the boxes the caller owns.
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -111,6 +112,17 @@ std::optional<std::string> ZoomValue(int position);
 // Position for a stored zoom value: full 0, lbox 1, pan 2, center 3; -1 for anything else.
 int ZoomPosition(std::string_view value);
 
+// What the encoders take. Frame sizes: the sides the video encoder (its stored name, as
+// "paraVideoEncoder" holds it; empty or unknown: the container's own) accepts, never more than the
+// libraries take for any picture. Bit rates in Kbps: the engine carries bit/s in 32 bits, and some
+// audio encoders stop lower (audio encoder by its stored name).
+bool FrameSizeFits(std::string_view videoEncoder, int width, int height);
+double MaxVideoBitRateKbps();
+double MaxAudioBitRateKbps(std::string_view audioEncoder);
+// "<what> must be at most <limit> Kbps." and the frame-size counterpart.
+std::string BitRateTooLargeMessage(const char* what, double limitKbps);
+std::string FrameSizeTooLargeMessage(int width, int height, std::string_view videoEncoder);
+
 // Frame-size text check without side effects.
 struct TFrameSizeCheck {
     enum TKind { fkAsSource, fkInvalid, fkValid, fkCorrected };
@@ -131,16 +143,19 @@ bool ApplyKeyVerdict(TKeyVerdict verdict, IUserPrompt& prompt);
 
 // ---- Box validation shared by the main window and the format settings dialog ---------------
 
-// Frame-size check up to the point of storing: "as source" passes untouched (false); a text that
-// is no size shows kMsgFrameSizeInvalid, selects position 1 when the box has more than one item,
-// and asks for focus (false); an odd or zero size is corrected to even in the box after the
+// Frame-size check up to the point of storing: "as source" in any letter case passes, written
+// "as source" (false); a text that is no size shows kMsgFrameSizeInvalid, a size the video encoder
+// (stored name) cannot take shows why; both select position 1 when the box has more than one
+// item and ask for focus (false); an odd or zero size is corrected to even in the box after the
 // "Input Error!" box (true); a valid size is left (true). True means: the box holds a size to store.
-bool ValidateFrameSizeBox(TParameterBox& box, IUserPrompt& prompt);
+bool ValidateFrameSizeBox(TParameterBox& box, IUserPrompt& prompt, std::string_view videoEncoder);
 
 enum TNumberRule { nrInteger, nrDecimal };
-// The text is a number by rule, or exactly "as source"; otherwise message, select position 1
-// when the box has more than one item, ask for focus and return false.
-bool ValidateNumberBox(TParameterBox& box, TNumberRule rule, const char* message, IUserPrompt& prompt);
+// The text is a number by rule up to maxKbps (named `what` in the message), or exactly
+// "as source"; otherwise message, select position 1 when the box has more than one item, ask for
+// focus and return false.
+bool ValidateNumberBox(TParameterBox& box, TNumberRule rule, const char* message, IUserPrompt& prompt,
+                       const char* what = nullptr, double maxKbps = std::numeric_limits<double>::infinity());
 
 // ---- Loading (reads only) -------------------------------------------------------------------
 
@@ -155,7 +170,9 @@ void LoadList(TParameterBox& box, const TIniStore& formatFile, int code, const c
 // ---- Storing rules ----------------------------------------------------------------------------
 
 // The change rules of the boxes of one format. Each stores into the section of `code` of the
-// settings file, or shows its message and leaves the file as it was.
+// settings file, or shows its message; either way the box then shows what is stored: the value
+// put back after a message is stored too, and with nothing to put back the box shows the stored
+// value again.
 class TParameterRules {
 public:
     TParameterRules(const TIniStore& formatFile, TIniStore& settings, IUserPrompt& prompt, int code);
@@ -172,7 +189,7 @@ public:
     void ZoomChange(const TParameterBox& box);
     // A frame size chosen from the list.
     void VideoSizeSelect(const TParameterBox& box);
-    // Leaving the frame-size box (also run by Start and Default).
+    // Leaving the frame-size box (also run by Start and Default). The encoder is the stored one.
     void CheckVideoSize(TParameterBox& box);
 
     // The Default button: rebuilds the frame-size and the three rate lists, selects every default
@@ -185,6 +202,9 @@ public:
     const std::string& Section() const { return section_; }
 
 private:
+    // Stores the box after a number check; after a failed one, what the check put back.
+    void StoreNumber(TParameterBox& box, bool valid, const char* positionKey, const char* valueKey);
+
     const TIniStore& formatFile_;
     TIniStore& settings_;
     IUserPrompt& prompt_;

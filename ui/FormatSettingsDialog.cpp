@@ -165,11 +165,14 @@ void TfrmSettings::CheckLeftBox(size_t index) {
     checking_ = true;
     TParameterBox& box = panel_.*kPanelBoxes[index];
     combos_[index]->ReadBox(box);
-    if (index == kVideoSize) ValidateFrameSizeBox(box, *prompt_);
-    else if (index == kAudioBitRate) ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, *prompt_);
+    if (index == kVideoSize) ValidateFrameSizeBox(box, *prompt_, DialogVideoEncoder(panel_));
+    else if (index == kAudioBitRate)
+        ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, *prompt_, "Audio BitRate",
+                          MaxAudioBitRateKbps(DialogAudioEncoder(panel_)));
+    else if (index == kVideoBitRate)
+        ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, *prompt_, "Video BitRate", MaxVideoBitRateKbps());
     else
-        ValidateNumberBox(box, nrInteger, index == kVideoBitRate ? kMsgVideoBitRateInvalid : kMsgSampleRateInvalid,
-                          *prompt_);
+        ValidateNumberBox(box, nrInteger, kMsgSampleRateInvalid, *prompt_);
     ShowBoxes();
     checking_ = false;
 }

@@ -250,9 +250,11 @@ bool FormatChooserList::FilterFieldEvent(QObject* watched, QEvent* event, const 
     const QEvent::Type type = event->type();
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     const bool left = press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    if (type == QEvent::MouseButtonPress && left && isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        const bool inside = w && (w == this || isAncestorOf(w) || w == button || w == field);
+    // A press reaches the top-level window first and only then the widget under the pointer: only
+    // the widget says where it landed, so presses seen on a window are left alone.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (type == QEvent::MouseButtonPress && left && isVisible() && w) {
+        const bool inside = w == this || isAncestorOf(w) || w == button || w == field;
         if (!inside) hide();
     }
     if (watched != field) return false;
@@ -276,6 +278,8 @@ QLineEdit* MakeFormatField(QObject* eventFilter) {
     field->setObjectName("edt1");
     field->setReadOnly(true);
     field->setCursor(Qt::ArrowCursor);
+    // Only a left press acts on the field: no editing menu for a text nobody edits.
+    field->setContextMenuPolicy(Qt::NoContextMenu);
     field->installEventFilter(eventFilter);
     QPalette p = field->palette();
     p.setColor(QPalette::Base, QColor(246, 247, 248));

@@ -30,6 +30,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             // Why the last conversion failed, wherever the pointer rests on the row.
             if (role == Qt::ToolTipRole && !row.Failure.empty())
                 text += (text.isEmpty() ? "" : "\n") + QString::fromStdString("Not converted: " + row.Failure);
+            // The Destination File column keeps the provisional name: say which file was written.
+            if (role == Qt::ToolTipRole && !row.Written.empty())
+                text += (text.isEmpty() ? "" : "\n") + QString::fromStdString("Written to " + row.Written);
             return text;
         }
         case Qt::CheckStateRole:

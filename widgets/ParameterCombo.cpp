@@ -50,6 +50,9 @@ ParameterCombo::ParameterCombo(const QString& objectName, bool editable, TKeyFil
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setMinimumContentsLength(6);
     if (editable) {
+        // No inline completion: a completed text would show one value while the key rules and
+        // the stored value saw what was typed.
+        setCompleter(nullptr);
         lineEdit()->installEventFilter(this);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
             if (!showing_) Q_EMIT textEdited();
@@ -99,8 +102,12 @@ bool ParameterCombo::KeyRefused(QKeyEvent* key) {
                             (text.isEmpty() || !text[0].isPrint() || (key->modifiers() & Qt::ControlModifier));
     if (navigation) return false;
     const char32_t ch = key->key() == Qt::Key_Backspace ? U'\b' : text.toUcs4().value(0);
+    // A key replaces the selected text: the rule looks at what stays.
+    QString staying = currentText();
+    if (isEditable() && lineEdit()->hasSelectedText())
+        staying.remove(lineEdit()->selectionStart(), lineEdit()->selectedText().size());
     const TKeyVerdict verdict =
-        filter_ == kfNumeric ? NumericKeyVerdict(ch) : FrameSizeKeyVerdict(currentText().toStdString(), ch);
+        filter_ == kfNumeric ? NumericKeyVerdict(ch) : FrameSizeKeyVerdict(staying.toStdString(), ch);
     return !ApplyKeyVerdict(verdict, *prompt_);
 }
 

@@ -91,10 +91,14 @@ TEST(OutputCheck, BatchFailsShortOutputsWithTheReasonAndKeepsThem) {
         EXPECT_TRUE(cut.Failed);
         EXPECT_EQ(cut.ErrorMessage.rfind("the output is incomplete (", 0), 0u) << cut.ErrorMessage;
         EXPECT_NE(cut.ErrorMessage.find(" s of 10.0 s)"), std::string::npos) << cut.ErrorMessage;
-        EXPECT_NE(jobs.Row(0).Progress, "100%");
+        // The cell says so until the next Start, and the reason stays with the row.
+        EXPECT_EQ(jobs.Row(0).Progress, "Failed");
+        EXPECT_EQ(jobs.Row(0).Failure, cut.ErrorMessage);
+        EXPECT_EQ(jobs.Row(0).Written, "");
 
         EXPECT_FALSE(outcomes[1].Failed) << outcomes[1].ErrorMessage;
         EXPECT_EQ(jobs.Row(1).Progress, "100%");
+        EXPECT_EQ(jobs.Row(1).Written, batch.Destinations()[1]);
 
         const TTerminateInfo& noisy = outcomes[2];
         EXPECT_TRUE(noisy.Failed);

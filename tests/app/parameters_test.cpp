@@ -143,6 +143,29 @@ TEST(ParameterText, KeyFilters) {
     EXPECT_EQ(prompt.beeps, 2);
 }
 
+// The sides each encoder takes, as the libraries open it (beyond: the batch would fail).
+TEST(ParameterText, FrameSizesAndBitRatesTheEncodersTake) {
+    const struct {
+        const char* encoder;
+        int width, height;
+        bool fits;
+    } sizes[] = {
+        {"mpeg4", 8190, 8190, true},      {"mpeg4", 8192, 480, false},     {"mpeg1video", 4094, 4094, true},
+        {"mpeg1video", 4096, 480, false}, {"mpeg2video", 5000, 480, true}, {"mpeg2video", 4096, 480, false},
+        {"mpeg2video", 640, 8192, false}, {"h263p", 2048, 1152, true},     {"h263p", 2048, 1154, false},
+        {"svq1", 4096, 240, false},       {"libx264", 16254, 16254, true}, {"libx264", 16384, 240, false},
+        {"", 20000, 20000, false},        {"libxvid", 1920, 1080, true},
+    };
+    for (const auto& c : sizes)
+        EXPECT_EQ(FrameSizeFits(c.encoder, c.width, c.height), c.fits) << c.encoder << " " << c.width << "x" << c.height;
+    EXPECT_EQ(MaxVideoBitRateKbps(), 2147483);
+    EXPECT_EQ(MaxAudioBitRateKbps("mp2"), 384);
+    EXPECT_EQ(MaxAudioBitRateKbps("libmp3lame"), 2147483);
+    EXPECT_EQ(BitRateTooLargeMessage("Audio BitRate", 384), "Audio BitRate must be at most 384 Kbps.");
+    EXPECT_EQ(FrameSizeTooLargeMessage(8192, 480, "mpeg4"),
+              "Frame Size 8192x480 cannot be encoded: this format's video encoder takes at most 8190x8190.");
+}
+
 TEST(ParameterText, ItemMappings) {
     // Video encoders: every row of the table, compared in lower case.
     const std::map<std::string, std::string> video = {
@@ -216,14 +239,18 @@ TEST_F(ParameterRulesTest, ChangeRulesStoreOrWarn) {
         {"video bit rate item", VideoBitRate, rates, 2, "", with({{"iVideoBitRate", "2"}, {"paraVideoBitRate", "1500"}}), {}, "1500"},
         {"typed video bit rate", VideoBitRate, rates, std::nullopt, "1200", with({{"iVideoBitRate", "-1"}, {"paraVideoBitRate", "1200"}}), {}, "1200"},
         {"video bit rate as source", VideoBitRate, {"as source", "768"}, 0, "", with({{"iVideoBitRate", "0"}, {"paraVideoBitRate", "as source"}}), {}, "as source"},
-        {"emptied video bit rate", VideoBitRate, rates, std::nullopt, "", old, {{"", "Video BitRate is not a valid value!"}}, "768"},
-        {"decimal video bit rate", VideoBitRate, rates, std::nullopt, "128.5", old, {{"", "Video BitRate is not a valid value!"}}, "768"},
-        {"As Source is not as source", VideoBitRate, rates, std::nullopt, "As Source", old, {{"", "Video BitRate is not a valid value!"}}, "768"},
-        {"one item: no reselection", VideoBitRate, {"768"}, std::nullopt, "x", old, {{"", "Video BitRate is not a valid value!"}}, "x"},
+        // After a message the box shows what is stored: the item it was put back to, or with no
+        // second item the stored value.
+        {"emptied video bit rate", VideoBitRate, rates, std::nullopt, "", with({{"iVideoBitRate", "1"}, {"paraVideoBitRate", "768"}}), {{"", "Video BitRate is not a valid value!"}}, "768"},
+        {"decimal video bit rate", VideoBitRate, rates, std::nullopt, "128.5", with({{"iVideoBitRate", "1"}, {"paraVideoBitRate", "768"}}), {{"", "Video BitRate is not a valid value!"}}, "768"},
+        {"As Source is not as source", VideoBitRate, rates, std::nullopt, "As Source", with({{"iVideoBitRate", "1"}, {"paraVideoBitRate", "768"}}), {{"", "Video BitRate is not a valid value!"}}, "768"},
+        {"video bit rate beyond the engine", VideoBitRate, rates, std::nullopt, "2147484", with({{"iVideoBitRate", "1"}, {"paraVideoBitRate", "768"}}), {{"", "Video BitRate must be at most 2147483 Kbps."}}, "768"},
+        {"highest video bit rate", VideoBitRate, rates, std::nullopt, "2147483", with({{"iVideoBitRate", "-1"}, {"paraVideoBitRate", "2147483"}}), {}, "2147483"},
+        {"one item: the stored value again", VideoBitRate, {"768"}, std::nullopt, "x", old, {{"", "Video BitRate is not a valid value!"}}, "old"},
         {"sample rate", SampleRate, {"44100", "48000"}, std::nullopt, "32000", with({{"iSampleRate", "-1"}, {"paraSampleRate", "32000"}}), {}, "32000"},
-        {"bad sample rate", SampleRate, {"44100", "48000"}, std::nullopt, "44.1", old, {{"", "Audio SampleRate is not a valid value!"}}, "48000"},
+        {"bad sample rate", SampleRate, {"44100", "48000"}, std::nullopt, "44.1", with({{"iSampleRate", "1"}, {"paraSampleRate", "48000"}}), {{"", "Audio SampleRate is not a valid value!"}}, "48000"},
         {"decimal audio bit rate", AudioBitRate, {"96", "128"}, std::nullopt, "128.5", with({{"iAudioBitRate", "-1"}, {"paraAudioBitRate", "128.5"}}), {}, "128.5"},
-        {"bad audio bit rate", AudioBitRate, {"96", "128"}, std::nullopt, "12a", old, {{"", "Audio BitRate is not a valid value!"}}, "128"},
+        {"bad audio bit rate", AudioBitRate, {"96", "128"}, std::nullopt, "12a", with({{"iAudioBitRate", "1"}, {"paraAudioBitRate", "128"}}), {{"", "Audio BitRate is not a valid value!"}}, "128"},
         {"audio encoder item", AudioEncoder, {"AAC", "MP3"}, 1, "", with({{"iAudioEncoder", "1"}, {"paraAudioEncoder", "libmp3lame"}}), {}, "MP3"},
         {"mu-law with its blank", AudioEncoder, {"pcm_s16", "pcm_mulaw "}, 1, "", with({{"iAudioEncoder", "1"}, {"paraAudioEncoder", "pcm_mulaw"}}), {}, "pcm_mulaw "},
         {"unknown audio encoder keeps the old value", AudioEncoder, {"opus"}, 0, "", with({{"iAudioEncoder", "0"}}), {}, "opus"},
@@ -293,14 +320,18 @@ TEST_F(ParameterRulesTest, FrameSizeCheck) {
         {"-5x480", {{"Input Error!", std::string(even) + "-4x480"}}, "-4x480", "0", "-4x480"},
         {"320x240", {}, "320x240", "1", "320x240"},
         {"400x300", {}, "400x300", "0", "400x300"},  // typed, not an item
-        {"as source", {}, "as source", nullptr, nullptr},
-        {"As Source", {}, "As Source", nullptr, nullptr},
-        {"640X480", {{"", "Frame Size is not a valid value!"}}, "320x240", nullptr, nullptr},
-        {"640", {{"", "Frame Size is not a valid value!"}}, "320x240", nullptr, nullptr},
-        {"", {{"", "Frame Size is not a valid value!"}}, "320x240", nullptr, nullptr},
-        {"abcx480", {{"", "Frame Size is not a valid value!"}}, "320x240", nullptr, nullptr},
-        {"640x", {{"", "Frame Size is not a valid value!"}}, "320x240", nullptr, nullptr},
-        {"1x2x4", {{"", "Frame Size is not a valid value!"}}, "320x240", nullptr, nullptr},  // split at the last x
+        // "as source" is stored in the one spelling the conversion knows.
+        {"as source", {}, "as source", "0", "as source"},
+        {"As Source", {}, "as source", "0", "as source"},
+        // After a message the box is put back to the second item, which is stored.
+        {"640X480", {{"", "Frame Size is not a valid value!"}}, "320x240", "1", "320x240"},
+        {"640", {{"", "Frame Size is not a valid value!"}}, "320x240", "1", "320x240"},
+        {"", {{"", "Frame Size is not a valid value!"}}, "320x240", "1", "320x240"},
+        {"abcx480", {{"", "Frame Size is not a valid value!"}}, "320x240", "1", "320x240"},
+        {"640x", {{"", "Frame Size is not a valid value!"}}, "320x240", "1", "320x240"},
+        {"1x2x4", {{"", "Frame Size is not a valid value!"}}, "320x240", "1", "320x240"},  // split at the last x
+        {"20000x20000", {{"", FrameSizeTooLargeMessage(20000, 20000, "")}}, "320x240", "1", "320x240"},
+        {"16256x480", {{"", FrameSizeTooLargeMessage(16256, 480, "")}}, "320x240", "1", "320x240"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

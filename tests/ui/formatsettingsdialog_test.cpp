@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -32,7 +33,7 @@ QString NameOf(int code) {
 // presses the format's row.
 void ChooseFormat(QWidget& window, int code) {
     auto* lst1 = Find<FormatChooserList>(window, "lst1");
-    if (!lst1->isVisible()) QTest::mouseClick(Find<QToolButton>(window, "imgbtn1"), Qt::LeftButton);
+    if (!lst1->isVisible()) Click(Find<QToolButton>(window, "imgbtn1"));
     ASSERT_TRUE(lst1->isVisible());
     const auto rowOf = [&](const QString& text) {
         for (int r = 0; r < lst1->count(); ++r)
@@ -42,13 +43,14 @@ void ChooseFormat(QWidget& window, int code) {
     const auto press = [&](int row, int x) {
         lst1->scrollToItem(lst1->item(row));
         const QRect r = lst1->visualItemRect(lst1->item(row));
-        QTest::mouseClick(lst1->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+        Click(lst1->viewport(), QPoint(x, r.center().y()));
     };
     if (rowOf(NameOf(code)) < 0) {
         const auto& caption = FormatCategories()[static_cast<size_t>(code / 100)].caption;
         const int category = rowOf(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
         ASSERT_GE(category, 0);
         press(category, 8);  // the glyph
+        ASSERT_TRUE(lst1->isVisible());
     }
     const int row = rowOf(NameOf(code));
     ASSERT_GE(row, 0);
@@ -94,7 +96,7 @@ TEST(FormatSettingsDialog, OpensWithTheStoredChoicesAndReloadsByPositionInItsOwn
     EXPECT_EQ(f.Box("cmbZoom")->count(), 3);
 
     // The chooser opens downwards from the format field and stays inside the window.
-    QTest::mouseClick(Find<QToolButton>(*f.dialog, "imgbtn1"), Qt::LeftButton);
+    Click(Find<QToolButton>(*f.dialog, "imgbtn1"));
     auto* lst1 = Find<FormatChooserList>(*f.dialog, "lst1");
     ASSERT_TRUE(lst1->isVisible());
     auto* edt1 = Find<QLineEdit>(*f.dialog, "edt1");
@@ -104,7 +106,11 @@ TEST(FormatSettingsDialog, OpensWithTheStoredChoicesAndReloadsByPositionInItsOwn
     ASSERT_NE(lst1->currentItem(), nullptr);
     EXPECT_EQ(lst1->currentItem()->text(), NameOf(0));
     // A press elsewhere closes it.
-    QTest::mouseClick(f.Box("cmbVolume"), Qt::LeftButton);
+    QLabel* label = nullptr;
+    for (QLabel* l : f.dialog->findChildren<QLabel*>())
+        if (l->buddy() == f.Box("cmbVolume")) label = l;
+    ASSERT_NE(label, nullptr);
+    Click(label);
     EXPECT_FALSE(lst1->isVisible());
 
     // The same format chosen again: every choice by its stored position, so -1 leaves the box empty.

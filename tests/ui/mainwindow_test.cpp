@@ -137,26 +137,31 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
     auto* edt1 = Find<QLineEdit>(*w, "edt1");
     EXPECT_FALSE(lst1->isVisible());
 
-    // The format field opens and closes the list from the keyboard and with a left press only; a
-    // left press elsewhere in the window closes it.
+    // The format field opens the list from the keyboard and with a left press only; the open
+    // list has the focus, and Escape or a left press elsewhere in the window closes it.
     for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
-        QTest::keyClick(edt1, key);
+        Key(edt1, key);
         EXPECT_TRUE(lst1->isVisible()) << key;
-        QTest::keyClick(edt1, key);
+        EXPECT_EQ(w->focusWidget(), lst1) << key;
+        WindowKey(*w, Qt::Key_Escape);
         EXPECT_FALSE(lst1->isVisible()) << key;
     }
-    QTest::keyClick(edt1, Qt::Key_A);
+    Key(edt1, Qt::Key_A);
     EXPECT_FALSE(lst1->isVisible());
-    QTest::mouseClick(edt1, Qt::RightButton);
+    Click(edt1, Qt::RightButton);
     EXPECT_FALSE(lst1->isVisible());
-    QTest::mouseClick(edt1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no editing menu either
+    Click(edt1);
     ASSERT_TRUE(lst1->isVisible());
     auto* jobs = w->findChild<JobListView*>();
     ASSERT_NE(jobs, nullptr);
-    QTest::mouseClick(jobs->viewport(), Qt::LeftButton);
+    // The list opens upwards over the job list: press where it does not reach.
+    const QPoint outside(4, 4);
+    ASSERT_FALSE(lst1->geometry().contains(jobs->viewport()->mapTo(lst1->parentWidget(), outside)));
+    Click(jobs->viewport(), outside);
     EXPECT_FALSE(lst1->isVisible());
 
-    QTest::mouseClick(Find<QToolButton>(*w, "imgbtn1"), Qt::LeftButton);
+    Click(Find<QToolButton>(*w, "imgbtn1"));
     ASSERT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);  // every category collapsed at first
 
@@ -165,10 +170,12 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
             if (lst1->item(r)->text() == text) return r;
         return -1;
     };
+    // Clicks reach the window, as a user's do: the application-wide filter must see them land
+    // on the list and leave it open.
     const auto clickRow = [&](int row, int x) {
         lst1->scrollToItem(lst1->item(row));
         const QRect r = lst1->visualItemRect(lst1->item(row));
-        QTest::mouseClick(lst1->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+        Click(lst1->viewport(), QPoint(x, r.center().y()));
     };
     const auto entry = FindFormatByCode(403);
     ASSERT_TRUE(entry);
@@ -176,8 +183,10 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
                                                  static_cast<int>(FormatCategories()[4].caption.size())));
     ASSERT_GE(category, 0);
     clickRow(category, 60);  // on the caption: nothing happens
+    EXPECT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);
     clickRow(category, 8);  // on the glyph: expands
+    ASSERT_TRUE(lst1->isVisible());
     const QString name = QString::fromUtf8(entry->name.data(), static_cast<int>(entry->name.size()));
     const int row = rowOf(name);
     ASSERT_GT(row, category);
@@ -210,50 +219,81 @@ TEST(MainWindow, ParameterBoxesCheckAndStoreAtOnceAndDefaultRestores) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     const std::string section = FormatSection(TAppSettings(f.settingsFile).FormatCode());
     auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
-    bitRate->setFocus();
-    bitRate->lineEdit()->selectAll();
-    QTest::keyClicks(bitRate, "900");
+    Click(bitRate->lineEdit());
+    Key(bitRate, Qt::Key_A, Qt::ControlModifier);  // select all
+    Type(bitRate, "900");
+    EXPECT_EQ(bitRate->currentText(), "900");  // typed as it stands, nothing completed
     EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), "900");
     // A letter is refused with a message and a beep.
-    QTest::keyClick(bitRate, Qt::Key_A);
+    Type(bitRate, "a");
     EXPECT_EQ(bitRate->currentText(), "900");
     ASSERT_FALSE(f.prompt.messages.empty());
     EXPECT_EQ(f.prompt.messages.back(), kMsgEnterNumerical);
     EXPECT_GE(f.prompt.beeps, 1);
-    // Deleting every digit leaves no number: the message comes at once and nothing is stored.
+    // Deleting every digit leaves no number: the message comes at once, and the box shows the
+    // value it was put back to, which is what is stored.
     f.prompt.messages.clear();
-    for (int i = 0; i < 3; ++i) QTest::keyClick(bitRate, Qt::Key_Backspace);
+    for (int i = 0; i < 3; ++i) Key(bitRate, Qt::Key_Backspace);
     ASSERT_FALSE(f.prompt.messages.empty());
     EXPECT_EQ(f.prompt.messages.front(), kMsgVideoBitRateInvalid);
-    EXPECT_NE(Stored(f, section, "paraVideoBitRate"), "");
-
-    // An odd frame size is corrected when the box is left.
-    auto* size = Find<ParameterCombo>(*w, "cmbVideoSize");
-    size->setFocus();
-    size->lineEdit()->clear();
-    QTest::keyClicks(size, "641x481");
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), bitRate->currentText().toStdString());
+    // A bit rate beyond what converts is refused, and the box again shows what is stored.
     f.prompt.messages.clear();
-    Find<ParameterCombo>(*w, "cmbFrameRate")->setFocus();
-    WaitFor([&] { return size->currentText() == "640x480"; });
-    EXPECT_EQ(size->currentText().toStdString(), "640x480");
+    Key(bitRate, Qt::Key_A, Qt::ControlModifier);
+    Type(bitRate, "99999999999");
     ASSERT_FALSE(f.prompt.messages.empty());
-    EXPECT_EQ(f.prompt.messages.front(), std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480");
-    EXPECT_EQ(Stored(f, section, "paraVideoSize"), "640x480");
+    EXPECT_EQ(f.prompt.messages.front(), BitRateTooLargeMessage("Video BitRate", MaxVideoBitRateKbps()));
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), bitRate->currentText().toStdString());
+    EXPECT_LE(std::stod(Stored(f, section, "paraVideoBitRate")), MaxVideoBitRateKbps());
+
+    // Frame sizes, typed key by key and left with Tab, as a user does. The box then shows what is
+    // stored, whether the size was taken, corrected, or refused with a message.
+    auto* size = Find<ParameterCombo>(*w, "cmbVideoSize");
+    const auto typeSize = [&](const QString& text) {
+        f.prompt.messages.clear();
+        Click(size->lineEdit());
+        Key(size, Qt::Key_A, Qt::ControlModifier);
+        Key(size, Qt::Key_Backspace);
+        Type(size, text);
+        Key(size, Qt::Key_Tab);
+        WaitFor([&] { return !size->hasFocus() || !f.prompt.messages.empty(); });
+    };
+    const struct {
+        const char* typed;
+        const char* shown;  // nullptr: position 1 of the list
+        std::string message;
+    } sizes[] = {
+        {"640x480", "640x480", ""},
+        {"641x481", "640x480", std::string(kCaptionInputError) + ": " + kMsgFrameSizeEven + "640x480"},
+        {"20000x20000", nullptr, FrameSizeTooLargeMessage(20000, 20000, Stored(f, section, "paraVideoEncoder"))},
+        {"abc", nullptr, kMsgFrameSizeInvalid},
+        {"176x144", "176x144", ""},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.typed);
+        typeSize(c.typed);
+        const QString shown = c.shown ? QString(c.shown) : size->itemText(1);
+        EXPECT_EQ(size->currentText(), shown);
+        EXPECT_EQ(Stored(f, section, "paraVideoSize"), shown.toStdString());
+        if (c.message.empty()) EXPECT_TRUE(f.prompt.messages.empty());
+        else EXPECT_EQ(f.prompt.messages, std::vector<std::string>{c.message});
+    }
 
     // Choosing an item stores it.
     auto* channel = Find<ParameterCombo>(*w, "cmbChannel");
     const int stereo = channel->findText("stereo 2 channels");
-    if (stereo >= 0) {
-        channel->setCurrentIndex(stereo);
-        Q_EMIT channel->activated(stereo);
-        EXPECT_EQ(Stored(f, section, "paraChannel"), "2");
-    }
+    ASSERT_GE(stereo, 0);
+    ChooseItem(channel, stereo);
+    EXPECT_EQ(channel->currentIndex(), stereo);
+    EXPECT_EQ(Stored(f, section, "paraChannel"), "2");
 
-    QTest::mouseClick(Find<QWidget>(*w, "btnDefault"), Qt::LeftButton);
+    Click(Find<QWidget>(*w, "btnDefault"));
     TIniStore formats(f.services.formatFile);
     const int defaultRate = formats.ReadInteger(section, "iVideoBitRate", 0);
     EXPECT_EQ(Stored(f, section, "iVideoBitRate"), std::to_string(defaultRate));
     EXPECT_EQ(bitRate->currentIndex(), defaultRate);
+    EXPECT_EQ(Stored(f, section, "paraVideoBitRate"), bitRate->currentText().toStdString());
+    EXPECT_EQ(Stored(f, section, "paraVideoSize"), size->currentText().toStdString());
 }
 
 TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {

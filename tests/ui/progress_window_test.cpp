@@ -196,7 +196,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     }
     EXPECT_EQ(w->Jobs().Row(0).Progress, "100%");
     EXPECT_EQ(w->Jobs().Row(2).Progress, "100%");
-    EXPECT_NE(w->Jobs().Row(1).Progress, "100%");
+    EXPECT_EQ(w->Jobs().Row(1).Progress, "Failed");
     EXPECT_TRUE(w->Jobs().Row(0).Failure.empty());
     // A source with neither sound nor pictures: the default format needs sound.
     const std::string reason = "the source has no sound";
@@ -204,6 +204,9 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     auto* list = Find<JobListView>(*w, "lvFiles");
     EXPECT_TRUE(list->model()->index(1, 3).data(Qt::ToolTipRole).toString().contains(QString::fromStdString(reason)));
     EXPECT_FALSE(list->model()->index(0, 3).data(Qt::ToolTipRole).toString().contains("Not converted"));
+    // The Destination File column keeps the provisional name; the tool tip names the file written.
+    EXPECT_TRUE(list->model()->index(0, 4).data(Qt::ToolTipRole).toString().contains(
+        QString::fromStdString("Written to " + w->Batch().Destinations()[0])));
     // The summary at the end names the broken file and why.
     ASSERT_TRUE(Eventually([&] { return !f.prompt.messages.empty(); }));
     EXPECT_NE(f.prompt.messages.back().find("2 converted, 1 failed"), std::string::npos) << f.prompt.messages.back();
@@ -396,8 +399,10 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     EXPECT_NE(Probe(cancelled, "stream=codec_type").find("video"), std::string::npos);
     EXPECT_GT(Duration(cancelled), 0.5);
     EXPECT_LT(Duration(cancelled), 89.0);
-    EXPECT_NE(w->Jobs().Row(0).Progress, "100%");
-    EXPECT_EQ(w->Jobs().Row(0).Failure, "stopped before the end");
+    EXPECT_EQ(w->Jobs().Row(0).Progress, "Stopped");
+    const std::string stopped = w->Jobs().Row(0).Failure;
+    EXPECT_EQ(stopped.rfind("stopped before the end; the output holds ", 0), 0u) << stopped;
+    EXPECT_NE(stopped.find(" s of 90 s"), std::string::npos) << stopped;
     EXPECT_TRUE(f.openedFolders.empty());
     EXPECT_EQ(f.powerOffs, 0);
     EXPECT_TRUE(Find<QToolButton>(*w, "btnStart")->isEnabled());
