@@ -36,17 +36,37 @@ TProbedSource ProbeSource(const std::string& path) {
     TProbedSource source;
     source.Path = path;
     if (IsFolder(path)) return source;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        source.Error = "the file does not exist";
+        return source;
+    }
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec) {
+        source.Error = "the file is empty";
+        return source;
+    }
     // Runs on workers: nothing may escape (unloaded libraries, for one, throw).
     try {
         TAVProbe probe;
-        if (!probe.LoadFile(path)) return source;
+        if (!probe.LoadFile(path)) {
+            source.Error = "it cannot be read as video or audio (" + probe.LastErrorMessage() + ")";
+            return source;
+        }
         source.DurationUs = probe.FileStreamInfo().Duration;
         source.HasPictures = probe.FirstVideoStream() >= 0;
         source.Opened = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         source.Opened = false;
+        source.Error = e.what();
     }
     return source;
+}
+
+std::string SkippedSourcesText(const std::vector<TProbedSource>& sources) {
+    std::string text;
+    for (const TProbedSource& s : sources)
+        if (!s.Opened && !s.Error.empty()) text += "\n" + s.Path + ": " + s.Error;
+    return text.empty() ? text : "These files were not added:" + text;
 }
 
 int TJobList::Add(const std::vector<std::string>& paths, const std::string& libraryFolder) {
@@ -54,7 +74,7 @@ int TJobList::Add(const std::vector<std::string>& paths, const std::string& libr
     std::vector<TProbedSource> sources;
     sources.reserve(paths.size());
     for (const std::string& path : paths)
-        sources.push_back(Contains(path) ? TProbedSource{path, false, -1} : ProbeSource(path));
+        sources.push_back(Contains(path) ? TProbedSource{path, false, -1, ""} : ProbeSource(path));
     return AddProbed(sources);
 }
 

@@ -42,11 +42,15 @@ struct TProbedSource {
     std::string Path;
     bool Opened = false;        // false: not a readable media file, or a folder
     int64_t DurationUs = -1;    // -1: unknown
+    std::string Error;          // why it was not Opened, for the user
     bool HasPictures = true;    // false when the probe found no video stream
 };
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
 // The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.
 TProbedSource ProbeSource(const std::string& path);
+// "These files were not added:" and one line "path: why" for each source that was not Opened;
+// "" when every source was (folders and sources already listed are no failures).
+std::string SkippedSourcesText(const std::vector<TProbedSource>& sources);
 
 // What the views of the list hear. Each "AboutTo" call comes before the rows change, its
 // partner after; rows are inclusive ranges.

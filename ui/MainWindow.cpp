@@ -349,10 +349,11 @@ void TfrmMain::BuildToolBar() {
         {"btnRemove", "&Remove", "Remove the selected file", "list-remove", QStyle::SP_DialogDiscardButton,
          &TfrmMain::Remove},
         {"btnClear", "&Clear", "Remove every file", "edit-clear", QStyle::SP_DialogResetButton, &TfrmMain::Clear},
-        {"BtnEdit", "&Edit", "Edit the selected file", "document-properties", QStyle::SP_FileDialogDetailedView, nullptr},
+        // The menus keep their letters (F, E, T, H): no control of the window reuses one.
+        {"BtnEdit", "Ed&it", "Edit the selected file", "document-properties", QStyle::SP_FileDialogDetailedView, nullptr},
         {"btnStart", "&Start", "Convert the checked files", "media-record", QStyle::SP_MediaPlay,
          &TfrmMain::StartBatch},
-        {"btnExit", "&Exit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, nullptr},
+        {"btnExit", "E&xit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, nullptr},
     };
     for (const Button& b : buttons) {
         auto* button = new QToolButton;
@@ -474,11 +475,11 @@ QWidget* TfrmMain::BuildVideoGroup() {
     combos_[3] = new ParameterCombo("cmbFrameRate", false, ParameterCombo::kfNone);
     combos_[4] = new ParameterCombo("cmbZoom", false, ParameterCombo::kfNone);
     return BoxGroup("grpbxVideo", "Video Options",
-                    {{combos_[0], "Frame &Size:", 0, 0},
-                     {combos_[1], "&Encoder:", 0, 1},
+                    {{combos_[0], "Frame Si&ze:", 0, 0},
+                     {combos_[1], "E&ncoder:", 0, 1},
                      {combos_[2], "&BitRate (Kbps):", 1, 0},
-                     {combos_[3], "&FrameRate (Fps):", 1, 1},
-                     {combos_[4], "&Zoom:", 2, 0}});
+                     {combos_[3], "FrameRate (F&ps):", 1, 1},
+                     {combos_[4], "Z&oom:", 2, 0}});
 }
 
 QWidget* TfrmMain::BuildAudioGroup() {
@@ -489,10 +490,10 @@ QWidget* TfrmMain::BuildAudioGroup() {
     combos_[9] = new ParameterCombo("cmbVolume", false, ParameterCombo::kfNone);
     for (ParameterCombo* c : combos_) c->SetPrompt(prompt_);
     return BoxGroup("grpbxAudio", "Audio Options",
-                    {{combos_[5], "Sam&pleRate (Hz):", 0, 0},
-                     {combos_[6], "E&ncoder:", 0, 1},
-                     {combos_[8], "Bit&Rate (Kbps):", 1, 0},
-                     {combos_[7], "C&hannel:", 1, 1},
+                    {{combos_[5], "Sa&mpleRate (Hz):", 0, 0},
+                     {combos_[6], "Enco&der:", 0, 1},
+                     {combos_[8], "BitRate (&Kbps):", 1, 0},
+                     {combos_[7], "Channe&l:", 1, 1},
                      {combos_[9], "&Volume:", 2, 0}});
 }
 
@@ -516,7 +517,8 @@ QWidget* TfrmMain::BuildOutputGroup() {
     btnBrows->setObjectName("btnBrows");
     auto* btnOpen = new QPushButton("Open");
     btnOpen->setObjectName("btnOpen");
-    auto* start = new QPushButton(ThemeIcon("media-record", QStyle::SP_MediaPlay), "&Start");
+    // Alt+S is the toolbar's Start: a second button with the letter would only take turns with it.
+    auto* start = new QPushButton(ThemeIcon("media-record", QStyle::SP_MediaPlay), "Start");
     start->setObjectName("SpeedButton1");
     start->setMinimumSize(94, 49);
     start->setIconSize(QSize(24, 24));
@@ -526,10 +528,10 @@ QWidget* TfrmMain::BuildOutputGroup() {
     formatRow->setSpacing(0);
     formatRow->addWidget(edt1_, 1);
     formatRow->addWidget(imgbtn1_);
-    g->addWidget(BuddyLabel("Output &Format:", edt1_), 0, 0);
+    g->addWidget(BuddyLabel("O&utput Format:", edt1_), 0, 0);
     g->addLayout(formatRow, 0, 1);
     g->addWidget(btnDefault, 0, 2);
-    g->addWidget(BuddyLabel("Output &Directory:", edDirectory_), 1, 0);
+    g->addWidget(BuddyLabel("Output Director&y:", edDirectory_), 1, 0);
     g->addWidget(edDirectory_, 1, 1);
     auto* folderButtons = new QHBoxLayout;
     folderButtons->addWidget(btnBrows);
@@ -575,9 +577,11 @@ void TfrmMain::FormShow() {
     paused_ = false;
     edDirectory_->setText(QString::fromStdString(settings_.OutPutDir()));
     {
-        // Restoring is no user choice: the slider tells the player nothing yet.
+        // Restoring is no user choice: nothing is stored. The player plays at the restored
+        // volume, except that a stored 0 leaves it at its own until the slider moves.
         const QSignalBlocker block(trcVolume_);
         trcVolume_->setValue(settings_.Volume());
+        if (trcVolume_->value() != 0) player_.SetAudioVolume(trcVolume_->value());
     }
     if (const auto mute = settings_.Mute()) ckMute_->setChecked(*mute);
     player_.SetMute(ckMute_->isChecked());
@@ -597,10 +601,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     engine_.SetOnTerminate({});
     engine_.SetOnCustomHook({});
     engine_.Stop(true);
-    Guarded([&] {
-        settings_.SetVolume(trcVolume_->value());
-        settings_.SetMute(ckMute_->isChecked());
-    });
+    // Volume and mute were stored when the user chose them: closing is no choice.
     player_.Stop(true);
     event->accept();
 }

@@ -74,7 +74,8 @@ public:
     explicit TfrmMain(TMainWindowServices services = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Adds paths (files, and folders searched for media) without blocking the window.
+    // Adds paths (files, and folders searched for media) without blocking the window; then one
+    // message lists the files that could not be added and why.
     void AddPaths(const QStringList& paths);
     // Whether an Add is still probing.
     bool Adding() const;
@@ -122,6 +123,7 @@ private:
     void PlaceFormatList();
 
     // Commands (MainWindow_Commands.cpp).
+    void QueuePaths(const QStringList& paths, bool report);
     void StartProbing();
     void ProbingFinished(std::vector<TProbedSource> sources);
     void LoadCurrentFormat();
@@ -182,7 +184,14 @@ private:
     ZAReravIRE engine_;
     std::unique_ptr<TJobList> jobs_;
     TSourceProber prober_;
-    std::deque<std::vector<std::string>> pendingAdds_;
+    // Paths waiting to be probed, and whether to report those that cannot be added (the Add
+    // dialog's choice skips them silently).
+    struct TPendingAdd {
+        std::vector<std::string> paths;
+        bool report = true;
+    };
+    std::deque<TPendingAdd> pendingAdds_;
+    bool reportSkipped_ = false;  // for the run being probed
     bool probing_ = false;  // from StartProbing until its results are in the list
     TParameterPanel panel_;
     int currentFormatCode_ = kDefaultFormatCode;

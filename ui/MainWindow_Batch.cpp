@@ -4,6 +4,7 @@
 // notification when the user looks elsewhere).
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -134,6 +135,8 @@ void TfrmMain::StartBatch() {
     run.previewBitmap.Resize(0, 0);
     ShowEnginePreview(false);
     const bool started = run.control.Start();
+    // A folder that could not be made was replaced: the field shows the one the files go to.
+    edDirectory_->setText(QString::fromStdString(settings_.OutPutDir()));
     for (const TRefusedSource& refused : run.control.Refused())
         run.failures.push_back(jobs_->Row(refused.Row).Caption + ": " + refused.Message);
     if (!started) {

@@ -58,17 +58,19 @@ void TfrmMain::Add() {
     }
     // Cancelled: nothing changes, and a waiting preview request stays.
     if (files.isEmpty()) return;
-    AddPaths(files);
+    QueuePaths(files, false);
 }
 
-void TfrmMain::AddPaths(const QStringList& paths) {
+void TfrmMain::AddPaths(const QStringList& paths) { QueuePaths(paths, true); }
+
+void TfrmMain::QueuePaths(const QStringList& paths, bool report) {
     std::vector<std::string> list;
     for (const QString& p : paths) list.push_back(QFileInfo(p).absoluteFilePath().toStdString());
     if (!engine_.LoadLibraries(programFolder_ + "LibAV")) {
         mmoLog_->appendPlainText(QString::fromStdString(engine_.LastErrorMessage()));
         return;
     }
-    pendingAdds_.push_back(ExpandMediaPaths(list));
+    pendingAdds_.push_back({ExpandMediaPaths(list), report});
     if (!probing_) StartProbing();
 }
 
@@ -77,7 +79,8 @@ bool TfrmMain::Adding() const { return probing_ || !pendingAdds_.empty(); }
 void TfrmMain::StartProbing() {
     if (pendingAdds_.empty() || closing_) return;
     probing_ = true;
-    std::vector<std::string> paths = std::move(pendingAdds_.front());
+    std::vector<std::string> paths = std::move(pendingAdds_.front().paths);
+    reportSkipped_ = pendingAdds_.front().report;
     pendingAdds_.pop_front();
     // Paths already listed are not probed again.
     std::vector<std::string> fresh;
@@ -112,7 +115,9 @@ void TfrmMain::ProbingFinished(std::vector<TProbedSource> sources) {
     if (pendingAdds_.empty()) addProgress_->hide();
     Guarded([&] { jobs_->AddProbed(sources); });
     if (jobs_->Selected() >= 0) lvFiles_->scrollTo(model_->index(jobs_->Selected(), 0));
+    const std::string skipped = reportSkipped_ ? SkippedSourcesText(sources) : "";
     StartProbing();
+    if (!skipped.empty()) prompt_->ShowMessage(skipped);
 }
 
 void TfrmMain::Remove() { jobs_->Remove(); }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <map>
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +28,7 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/Snapshot.h"
+#include "app/SourceProber.h"
 #include "widgets/FormatChooserList.h"
 #include "widgets/JobListView.h"
 #include "widgets/ParameterCombo.h"
@@ -103,6 +108,10 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     EXPECT_TRUE(captions.count(dir + "/one.wav"));
     EXPECT_TRUE(captions.count(dir + "/inner/two.MP4"));
     EXPECT_FALSE(captions.count(dir + "/fake.avi"));
+    // The dropped file that is no media is named, with why, in one message.
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    EXPECT_EQ(f.prompt.messages[0].rfind("These files were not added:\n" + dir + "/fake.avi: it cannot be read", 0), 0u)
+        << f.prompt.messages[0];
 
     // Remove and Clear follow in the view.
     QTest::mouseClick(Find<QToolButton>(*w, "btnRemove"), Qt::LeftButton);
@@ -110,6 +119,44 @@ TEST(MainWindow, AddsChosenDroppedAndGivenFilesWithoutDuplicates) {
     QTest::mouseClick(Find<QToolButton>(*w, "btnClear"), Qt::LeftButton);
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(w->Jobs().Selected(), -1);
+}
+
+// Files given on the command line (or dropped) that cannot be added are listed in one message;
+// the Add dialog's choice skips them silently.
+TEST(MainWindow, FilesThatCannotBeAddedAreNamedWithTheReason) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    const std::string dir = testmedia::TempDir();
+    const std::string text = dir + "/notes.mp4", empty = dir + "/empty.mkv", missing = dir + "/gone.avi";
+    testmedia::WriteFile(text, "just some words, no pictures");
+    testmedia::WriteFile(empty, "");
+    w->AddPaths({QString::fromStdString(text), QString::fromStdString(testmedia::Fixture("short.wav")),
+                 QString::fromStdString(empty), QString::fromStdString(missing)});
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
+    ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); }));
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    const std::string& shown = f.prompt.messages[0];
+    EXPECT_EQ(shown.rfind("These files were not added:\n" + text + ": it cannot be read as video or audio (", 0), 0u)
+        << shown;
+    EXPECT_NE(shown.find("\n" + empty + ": the file is empty"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n" + missing + ": the file does not exist"), std::string::npos) << shown;
+
+    f.prompt.messages.clear();
+    f.chosenFiles = {QString::fromStdString(text)};
+    Click(Find<QToolButton>(*w, "btnAdd"));
+    ASSERT_TRUE(WaitFor([&] { return !w->Adding(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(f.prompt.messages.empty());
+    EXPECT_EQ(w->Jobs().Count(), 1);
+
+    // The Add dialog's lists know the formats Linux users have.
+    for (const char* name : {"a.webm", "a.OGV", "a.m2ts", "a.mts", "a.opus", "a.oga", "a.aiff", "a.flac", "a.avi"})
+        EXPECT_TRUE(IsMediaFileName(name)) << name;
+    const QString filter = TfrmMain::OpenDialogFilter();
+    EXPECT_TRUE(filter.startsWith("All Supported Video Formats (") && filter.contains("*.WEBM") &&
+                filter.contains("*.OPUS"))
+        << filter.left(300).toStdString();
 }
 
 TEST(MainWindow, CheckBoxesAndCheckCommandsReachTheJobList) {
@@ -456,21 +503,80 @@ TEST(MainWindow, StartsWithMissingEmptyOrGarbageSettings) {
     }
 }
 
-TEST(MainWindow, ClosingStoresStateAndStopsThePlayer) {
+// The stored volume reaches the player at start (a stored 0 leaves the player's own 128); volume
+// and mute are stored when the user chooses them, and closing stores neither.
+TEST(MainWindow, VolumeAndMuteReachThePlayerAndAreStoredOnlyWhenChosen) {
+    for (const int stored : {90, 0}) {
+        SCOPED_TRACE(stored);
+        WindowFixture f("[settings]\nvolume=" + std::to_string(stored) + "\nmute=0\n", true);
+        auto w = f.Make();
+        w->show();
+        auto* volume = Find<QSlider>(*w, "trcVolume");
+        EXPECT_EQ(volume->value(), stored);
+        EXPECT_EQ(w->Player().AudioVolume(), stored == 0 ? 128 : stored);
+        if (stored == 0) continue;
+        w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
+        ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
+        Click(volume);  // a click on the groove pages towards the pointer
+        ASSERT_TRUE(WaitFor([&] { return Stored(f, "settings", "volume") != "90"; }));
+        EXPECT_EQ(Stored(f, "settings", "volume"), std::to_string(volume->value()));
+        EXPECT_EQ(w->Player().AudioVolume(), volume->value());
+        const std::string chosen = Stored(f, "settings", "volume");
+        Click(Find<QCheckBox>(*w, "ckMute"));
+        EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+        EXPECT_TRUE(w->Player().Mute());
+        w->Play();
+        ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); }));
+        volume->setValue(7);  // not the user's choice: the player follows, nothing is stored
+        EXPECT_TRUE(w->close());
+        EXPECT_FALSE(w->Player().Playing());
+        EXPECT_EQ(Stored(f, "settings", "volume"), chosen);
+        EXPECT_EQ(Stored(f, "settings", "mute"), "1");
+        EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+    }
+}
+
+// Every accelerator of the window is its own: the menus keep their letters and no visible control
+// reuses one, so Alt and a letter always acts at once (a shared letter only moves the focus).
+TEST(MainWindow, AcceleratorsAreUniqueAndTheMenusOpenWithTheirs) {
     WindowFixture f;
     auto w = f.Make();
     w->show();
-    w->AddPaths({QString::fromStdString(testmedia::Fixture("av.mp4"))});
-    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); })) << "timed out waiting for: AllAdded(*w, 1)";
-    Find<QSlider>(*w, "trcVolume")->setValue(77);
-    Find<QCheckBox>(*w, "ckMute")->setChecked(true);
-    w->Play();
-    ASSERT_TRUE(WaitFor([&] { return w->Player().Playing(); })) << "timed out waiting for: w->Player().Playing()";
-    EXPECT_TRUE(w->close());
-    EXPECT_FALSE(w->Player().Playing());
-    EXPECT_EQ(Stored(f, "settings", "volume"), "77");
-    EXPECT_EQ(Stored(f, "settings", "mute"), "1");
-    EXPECT_EQ(Stored(f, "lstformat", "0"), "1");
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto letterOf = [](const QString& caption) -> QChar {
+        const QString plain = QString(caption).replace("&&", "");
+        const int at = plain.indexOf('&');
+        return at >= 0 && at + 1 < plain.size() ? plain[at + 1].toUpper() : QChar();
+    };
+    std::map<QChar, QString> owners;
+    const auto claim = [&](const QString& caption) {
+        const QChar letter = letterOf(caption);
+        if (letter.isNull()) return;
+        const auto [it, fresh] = owners.emplace(letter, caption);
+        EXPECT_TRUE(fresh) << "Alt+" << QString(letter).toStdString() << ": " << caption.toStdString() << " and "
+                           << it->second.toStdString();
+    };
+    std::map<QChar, QMenu*> menus;
+    for (QAction* a : w->menuBar()->actions()) {
+        claim(a->text());
+        menus[letterOf(a->text())] = a->menu();
+    }
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w.get()) && b->window() == w.get()) claim(b->text());
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w.get()) && l->buddy()) claim(l->text());
+    EXPECT_GE(owners.size(), 20u);
+
+    // Through the window, as a user presses them: each menu opens at the first press.
+    for (const auto& [letter, menu] : menus) {
+        SCOPED_TRACE(QString(letter).toStdString());
+        WindowKey(*w, Qt::Key(letter.unicode()), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+        QTest::keyClick(WindowOf(menu), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+        if (QWidget* bar = w->menuBar(); bar->hasFocus()) WindowKey(*w, Qt::Key_Escape);
+    }
 }
 
 TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {

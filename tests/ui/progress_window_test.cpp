@@ -98,6 +98,36 @@ bool ShowsAFrame(const QImage& picture, const QRect& area) {
 
 bool BatchOver(TfrmMain& w) { return !w.ProgressWindow().isVisible() && !w.Batch().Running(); }
 
+// An output folder that cannot be made: the warning names the fallback, the file goes there, and
+// the Output Directory field shows the folder actually used.
+TEST(Batch, AFolderThatCannotBeMadeIsReplacedInTheFieldToo) {
+    BatchFixture f;
+    const std::string home = f.folder + "/home";
+    fs::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    testmedia::WriteFile(f.folder + "/plain-file", "a file, not a folder");
+    const std::string blocked = f.folder + "/plain-file/out";
+    TIniStore(f.settingsFile).WriteString(kSettingsSection, "OutPutDir", blocked);
+    {
+        auto w = f.MakeWith({testmedia::Fixture("short.wav")});
+        auto* field = Find<QLineEdit>(*w, "edDirectory");
+        EXPECT_EQ(field->text().toStdString(), blocked);
+        Click(Find<QToolButton>(*w, "btnStart"));
+        ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
+        ASSERT_FALSE(f.prompt.messages.empty());
+        EXPECT_EQ(f.prompt.messages[0], "Warning: Cannot create output directory:" + blocked +
+                                            ".It will create default directory " + home + "/quillmar!");
+        EXPECT_EQ(field->text().toStdString(), home + "/quillmar");
+        EXPECT_EQ(TIniStore(f.settingsFile).ReadString(kSettingsSection, "OutPutDir", ""), home + "/quillmar");
+        EXPECT_EQ(testmedia::FolderEntries(home + "/quillmar").size(), 1u);
+        w->close();
+    }
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
+}
+
 // What the progress window showed while a batch ran, sampled every few milliseconds.
 struct Recorder {
     explicit Recorder(TfrmProgress& form) : form_(form) {
