@@ -401,10 +401,11 @@ QWidget* TfrmMain::BuildPreviewGroup() {
     auto* times = new QHBoxLayout;
     lblTime_ = new QLabel("00:00:00");
     lblTime_->setObjectName("lblTime");
-    lblTime_->setAccessibleName("Position");
+    // The shown time is the label's name for a screen reader; what it is, its description.
+    lblTime_->setAccessibleDescription("Position");
     lblPTS_ = new QLabel("00:00:00");
     lblPTS_->setObjectName("lblPTS");
-    lblPTS_->setAccessibleName("Duration");
+    lblPTS_->setAccessibleDescription("Duration");
     times->addWidget(lblTime_);
     times->addStretch();
     times->addWidget(lblPTS_);

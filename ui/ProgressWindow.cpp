@@ -55,10 +55,12 @@ private:
 
 namespace {
 
-QLabel* ValueLabel(const char* name, const QString& accessibleName) {
+// A screen reader says a label's name, which is its text unless one is set: the value keeps its
+// text as the name, and what it is goes to the description (its caption is also its buddy).
+QLabel* ValueLabel(const char* name, const QString& description) {
     auto* l = new QLabel;
     l->setObjectName(name);
-    l->setAccessibleName(accessibleName);
+    l->setAccessibleDescription(description);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }

@@ -82,6 +82,9 @@ class Program:
         self.root = os.path.join(work, "install")
         self.bin = os.path.join(self.root, "bin")
         self.home = os.path.join(work, "home")
+        # Every run starts as a first start: no settings, no output, no journal.
+        for folder in (self.root, self.home):
+            shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(self.bin, exist_ok=True)
         os.makedirs(self.home, exist_ok=True)
         shutil.copy2(built_program, os.path.join(self.bin, "quillmar"))
@@ -130,6 +133,12 @@ class Program:
             self.process.wait()
             raise StepFailed(f"the program did not end after {what}")
 
+    def visible_windows(self):
+        """The program's mapped X windows (menus and pop-ups included)."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                             capture_output=True, text=True).stdout
+        return set(out.split())
+
     def signal(self, number=signal.SIGTERM):
         self.process.send_signal(number)
 
@@ -153,10 +162,6 @@ def showing(node):
 
 def enabled(node):
     return node.getState().contains(pyatspi.STATE_ENABLED)
-
-
-def checked(node):
-    return node.getState().contains(pyatspi.STATE_CHECKED)
 
 
 def children(node):
@@ -222,6 +227,19 @@ def window(app, title, role=None, timeout=WAIT_S):
     return wait_for(match, f"the window '{title}'", timeout)
 
 
+def described(root, description, role="label", timeout=WAIT_S):
+    """A shown control by its accessible description (value labels: their name is their text)."""
+    def match():
+        for node in find_all(root, role):
+            try:
+                if node.description == description:
+                    return node
+            except Exception:
+                continue
+        return None
+    return wait_for(match, f"the {role} described '{description}'", timeout)
+
+
 def text_of(node):
     try:
         return node.queryText().getText(0, -1)
@@ -262,12 +280,3 @@ def click(node, fx=0.5, fy=0.5, button=1, double=False):
 
 def key(*keys):
     xdotool("key", "--clearmodifiers", *keys)
-
-
-def type_text(text):
-    xdotool("type", "--delay", 20, text)
-
-
-def press(node):
-    """Presses a control through the accessibility bus (its first action), as a screen reader does."""
-    node.queryAction().doAction(0)

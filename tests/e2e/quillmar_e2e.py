@@ -17,8 +17,8 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import (Program, StepFailed, XSession, checked, children, click, enabled, find, find_all, key,  # noqa: E402
-                     nodes, showing, table_cell, table_rows, text_of, type_text, wait_for, window)
+from desktop import (Program, StepFailed, XSession, children, click, described, enabled, find, find_all,  # noqa: E402
+                     key, nodes, showing, table_cell, table_rows, text_of, wait_for, window)
 
 # Roles of the controls a user acts on: each of them needs a name a screen reader can say.
 CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "combo box", "slider", "spin button",
@@ -243,6 +243,30 @@ class Suite:
         click(self.button(effect, "Ok"))
         wait_for(lambda: not showing(effect), "the effect dialog to close")
 
+    def other_windows(self):
+        """The smaller windows open from their commands, name every control and close with their button."""
+        def visit(open_it, title, close_button):
+            open_it()
+            w = self.dialog(title)
+            self.check_names(w, f"the window '{title}'")
+            click(self.button(w, close_button))
+            wait_for(lambda: not showing(w), f"the window '{title}' to close")
+
+        visit(lambda: self.menu("Tools", "Preference"), "Preference", "Cancel")
+        visit(lambda: self.menu("Help", "About"), "About", "Ok")
+        visit(lambda: click(find(self.main, "push button", "Brows")), "Brows", "Cancel")
+
+        def file_information():
+            self.select_row(0)
+            before = self.program.visible_windows()
+            click(self.job_list().queryTable().getAccessibleAt(0, 0), fx=0.6, button=3)
+            # The pop-up menu is not on the accessibility bus: it is seen as a new window and
+            # driven with the keys, its last command first from the bottom.
+            wait_for(lambda: self.program.visible_windows() - before, "the job list's pop-up menu")
+            key("Up")
+            key("Return")
+        visit(file_information, "File infomation", "Ok")
+
     def crop_and_effect_refused_for_sound(self):
         self.select_row(2)
         self.menu("Edit")
@@ -288,31 +312,53 @@ class Suite:
         wait_for(lambda: self.cell(0, 4).endswith("%"), "a percentage in the Progress cell")
         click(pause)
         wait_for(lambda: enabled(resume) and not enabled(pause), "Resume enabled, Pause disabled")
-        time_left = find(progress, "label", "Time left")
-        wait_for(lambda: text_of(time_left) == "Paused", "'Paused' shown in the progress window")
+        time_left = described(progress, "Time left")
+        wait_for(lambda: time_left.name == "Paused", "'Paused' shown in the progress window")
         at_pause = self.cell(0, 4)
         click(resume)
         wait_for(lambda: enabled(pause) and not enabled(resume), "Pause enabled, Resume disabled")
         wait_for(lambda: self.cell(0, 4) != at_pause, "the conversion to go on after Resume", timeout=300)
         click(self.button(progress, "Cancel"))
-        # Cancelling a running batch may ask first.
-        for w in children(self.app):
-            if showing(w) and find_all(w, "push button", "Yes"):
-                click(find_all(w, "push button", "Yes")[0])
-        wait_for(lambda: not showing(progress), "the batch to stop")
-        cell = self.cell(0, 4)
-        if not cell.startswith("Stopped"):
-            raise StepFailed(f"Progress cell after Stop: '{cell}'")
-        journal = os.path.join(self.program.home, ".local", "state", "quillmar")
-        left = [f for f in os.listdir(journal) if f.endswith(".ini")] if os.path.isdir(journal) else []
-        if left:
-            raise StepFailed(f"a stopped batch left a journal to resume: {left}")
+
+        def stopped():
+            # Cancelling a running batch may ask first: the user means it.
+            for w in children(self.app):
+                yes = find_all(w, "push button", "Yes") if showing(w) else []
+                if yes:
+                    click(yes[0])
+            return not showing(progress)
+        wait_for(stopped, "the batch to stop")
+        wait_for(lambda: self.cell(0, 4).startswith("Stopped"), "'Stopped' in the Progress cell")
+        if os.path.exists(self.journal()):
+            raise StepFailed("a batch the user stopped left a journal to resume")
+
+    def journal(self):
+        return os.path.join(self.program.home, ".local", "state", "quillmar", "batch.journal")
+
+    def sigterm_during_a_batch(self):
+        click(find(find(self.main, "tool bar"), "push button", "Start"))
+        progress = self.dialog("Converting")
+        wait_for(lambda: self.cell(0, 4).endswith("%"), "a percentage in the Progress cell")
+        wait_for(lambda: os.path.exists(self.journal()), "the batch's journal")
+        self.program.signal(signal.SIGTERM)
+        status = self.program.wait_exit("SIGTERM during a batch")
+        if status != 0:
+            raise StepFailed(f"SIGTERM ended the program with status {status}")
+        del progress
+        if not os.path.exists(self.journal()):
+            raise StepFailed("the batch ended by SIGTERM left nothing to resume")
+        # The next start offers to resume it; declined here, the long file stays to preview.
+        self.app = self.program.start([self.media["long"]])
+        self.main = self.main_window()
+        wait_for(lambda: find_all(self.app, "push button", "No"), "the offer to resume the batch")
+        click(find_all(self.app, "push button", "No")[0])
+        wait_for(lambda: table_rows(self.job_list()) == 1, "the long file in the job list")
 
     def sigterm_while_previewing(self):
         self.select_row(0)
         click(find(self.main, "push button", "play"))
-        position = find(self.main, "label", "Position")
-        wait_for(lambda: re.match(r"00:00:0[1-9]", text_of(position)), "the preview to play past 1 s")
+        position = described(self.main, "Position")
+        wait_for(lambda: re.match(r"00:00:0[1-9]", position.name), "the preview to play past 1 s")
         self.program.signal(signal.SIGTERM)
         status = self.program.wait_exit("SIGTERM while previewing")
         if status != 0:
@@ -326,10 +372,12 @@ class Suite:
             ("trim, Ok", self.trim_ok),
             ("crop, Ok", self.crop_ok),
             ("effect, Ok", self.effect_ok),
+            ("the other windows: named controls, closed by their buttons", self.other_windows),
             ("crop and effect not offered without pictures", self.crop_and_effect_refused_for_sound),
             ("a batch with a failing job", self.batch_with_a_failing_job),
             ("File > Exit", self.file_exit),
             ("pause, resume and stop a batch", self.pause_resume_stop),
+            ("SIGTERM during a batch leaves it resumable", self.sigterm_during_a_batch),
             ("SIGTERM while previewing", self.sigterm_while_previewing),
         ]
         for name, step in steps:
