@@ -37,8 +37,8 @@ def make_media(folder):
         return path
 
     media = {
-        "a": make("alpha.mp4", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=44100", "-t", "6", "-c:v", "libx264", "-preset", "veryfast",
+        "a": make("alpha20.mp4", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=44100", "-t", "20", "-c:v", "libx264", "-preset", "veryfast",
                   "-pix_fmt", "yuv420p", "-c:a", "aac"),
         "b": make("bravo.mkv", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "mpeg4"),
         "c": make("charlie.wav", "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100", "-t", "4"),
@@ -155,7 +155,7 @@ class Suite:
             if os.path.basename(self.media[name]) not in shown:
                 raise StepFailed(f"the job list shows {sources}")
         lengths = [self.cell(r, 1) for r in range(3)]
-        if lengths != ["6", "4", "4"]:
+        if lengths != ["20", "4", "4"]:
             raise StepFailed(f"lengths shown: {lengths}")
         # The title as the window manager shows it: no application name added.
         shown = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.program.process.pid), "--name",
@@ -203,19 +203,22 @@ class Suite:
         trim = self.dialog("Trim")
         length = find(trim, "label", lambda n: n.startswith("Duration:"), what="the trim dialog's duration")
         self.check_names(trim, "the trim dialog")
-        seek = find(trim, "slider", "Seek")
-        start = find(trim, "text", "Set Start Time")
-        end = find(trim, "text", "Set End Time")
-        click(seek, fx=0.25)
-        wait_for(lambda: self._pause_and_set(trim, "Set the start", start, "00:00:01"), "a start after 1 s")
-        click(seek, fx=0.75)
-        wait_for(lambda: self._pause_and_set(trim, "Set the end", end, "00:00:04"), "an end after 4 s")
         del length
+        # Paused, a click on the seek bar shows the picture there; the Ok beside a time takes it.
+        click(self.button(trim, "pause"))
+        wait_for(lambda: enabled(self.button(trim, "play")), "the trim preview paused")
+        seek = find(trim, "slider", "Seek")
+        for fraction, button, field, at_least in ((0.25, "Set the start", "Set Start Time", "00:00:04"),
+                                                  (0.75, "Set the end", "Set End Time", "00:00:14")):
+            click(seek, fx=fraction)
+            edit = find(trim, "text", field)
+            wait_for(lambda: self._set_time(trim, button, edit, at_least), f"'{field}' at {at_least} or later")
         click(self.button(trim, "Ok"))
         wait_for(lambda: not showing(trim), "the trim dialog to close")
-        wait_for(lambda: self.cell(0, 2) in ("2", "3"), "a trimmed length of 2 to 3 s in the job list")
+        wait_for(lambda: self.cell(0, 2) in ("9", "10", "11"), "a trimmed length of about 10 s in the job list")
 
-    def _pause_and_set(self, dialog, button, field, at_least):
+    def _set_time(self, dialog, button, field, at_least):
+        # The picture sought may come a moment after the click: its time is taken once it shows.
         click(self.button(dialog, button))
         return text_of(field) >= at_least
 
@@ -290,7 +293,8 @@ class Suite:
         if cells[0] != "100%" or cells[2] != "100%" or not cells[1].startswith("Failed"):
             raise StepFailed(f"Progress cells after the batch: {cells}")
         outputs = sorted(os.listdir(self.output))
-        if [name.split("_")[0] for name in outputs] != ["alpha", "charlie"]:
+        expected = [os.path.splitext(os.path.basename(self.media[k]))[0] for k in ("a", "c")]
+        if [name.split("_(")[0] for name in outputs] != expected:
             raise StepFailed(f"output folder holds {outputs}")
 
     def file_exit(self):
