@@ -350,7 +350,7 @@ void TfrmMain::BuildToolBar() {
          &TfrmMain::Remove},
         {"btnClear", "&Clear", "Remove every file", "edit-clear", QStyle::SP_DialogResetButton, &TfrmMain::Clear},
         // The menus keep their letters (F, E, T, H): no control of the window reuses one.
-        {"BtnEdit", "Ed&it", "Edit the selected file", "document-properties", QStyle::SP_FileDialogDetailedView, nullptr},
+        {"BtnEdit", "Ed&it", "Edit the selected file", "document-properties", QStyle::SP_FileIcon, nullptr},
         {"btnStart", "&Start", "Convert the checked files", "media-record", QStyle::SP_MediaPlay,
          &TfrmMain::StartBatch},
         {"btnExit", "E&xit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, nullptr},
