@@ -140,6 +140,12 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     lvFiles_ = new JobListView(*model_);
     lvFiles_->setAccessibleName("Job list");
     lvFiles_->setMinimumSize(360, 160);
+    // Delete removes the selected job while the list has the focus.
+    auto* removeKey = new QAction(lvFiles_);
+    removeKey->setShortcut(QKeySequence::Delete);
+    removeKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    lvFiles_->addAction(removeKey);
+    connect(removeKey, &QAction::triggered, this, [this] { Remove(); });
     grid->addWidget(lvFiles_, 0, 0);
     grid->addWidget(BuildPreviewGroup(), 0, 1);
     auto* boxes = new QHBoxLayout;
@@ -233,6 +239,8 @@ void TfrmMain::BuildMenus() {
     connect(settingsItem, &QAction::triggered, this, [this] { Guarded([&] { ShowFormatSettings(); }); });
     QAction* exit = file->addAction("&Exit");
     exit->setObjectName("mnuExit");
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // on every desktop, not only where Quit has it
+    file->actions().constFirst()->setShortcut(QKeySequence::Open);  // Add
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     // A new dialog for every opening, on the selected row's job.
@@ -285,7 +293,9 @@ void TfrmMain::BuildMenus() {
     });
 
     QMenu* help = menuBar()->addMenu("&Help");
-    connect(help->addAction("&Help"), &QAction::triggered, this, [this] { OpenAddress(global_.HelpUrl()); });
+    QAction* helpPage = help->addAction("&Help");
+    helpPage->setShortcut(QKeySequence::HelpContents);
+    connect(helpPage, &QAction::triggered, this, [this] { OpenAddress(global_.HelpUrl()); });
     help->addSeparator();
     connect(help->addAction("&Web Site"), &QAction::triggered, this, [this] { OpenAddress(global_.WebSiteUrl()); });
     connect(help->addAction("&Support and Contact"), &QAction::triggered, this,

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -238,6 +240,14 @@ void TfrmProgress::SetPaused(bool paused) {
 bool TfrmProgress::OpenFolderChecked() const { return ckOpen_->isChecked(); }
 
 bool TfrmProgress::ShutDownChecked() const { return ckShutDown_->isChecked(); }
+
+void TfrmProgress::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !closingAtEnd_ && !cancelled_) {
+        if (prompt_.AskYesNo(QGuiApplication::applicationDisplayName().toStdString(), "Stop the conversion?")) reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TfrmProgress::reject() {
     // Closing by any means but the batch's end stops the batch first.

@@ -71,6 +71,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape asks before it stops a running batch: one stray key must not end a long one.
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:

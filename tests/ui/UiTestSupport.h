@@ -103,11 +103,12 @@ public:
     }
     bool AskYesNo(const std::string&, const std::string& text) override {
         messages.push_back(text);
-        return false;
+        return answerYes;
     }
     void Beep() override { ++beeps; }
     std::vector<std::string> messages;
     int beeps = 0;
+    bool answerYes = false;  // the answer to every question
 };
 
 // The source tree's data folder (the format file and the shipped settings).

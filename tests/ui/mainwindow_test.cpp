@@ -579,6 +579,36 @@ TEST(MainWindow, AcceleratorsAreUniqueAndTheMenusOpenWithTheirs) {
     }
 }
 
+// The standard keys, pressed in the window: Ctrl+O adds, Delete removes the selected job from the
+// list, F1 opens the help page, Ctrl+Q quits.
+TEST(MainWindow, StandardKeysReachTheirCommands) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    f.chosenFiles = {QString::fromStdString(testmedia::Fixture("av.mp4")),
+                     QString::fromStdString(testmedia::Fixture("audio.wav"))};
+    WindowKey(*w, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 2); }));
+    auto* list = Find<JobListView>(*w, "lvFiles");
+    Click(list->viewport(), list->visualRect(list->model()->index(1, 1)).center());
+    EXPECT_EQ(w->Jobs().Selected(), 1);
+    WindowKey(*w, Qt::Key_Delete);
+    ASSERT_EQ(w->Jobs().Count(), 1);
+    EXPECT_EQ(w->Jobs().Row(0).Caption, testmedia::Fixture("av.mp4"));
+    // In a box, Delete edits the text and leaves the jobs alone.
+    auto* bitRate = Find<ParameterCombo>(*w, "cmbVideoBitRate");
+    Click(bitRate->lineEdit(), QPoint(2, bitRate->lineEdit()->height() / 2));
+    WindowKey(*w, Qt::Key_Delete);
+    EXPECT_EQ(w->Jobs().Count(), 1);
+
+    WindowKey(*w, Qt::Key_F1);
+    EXPECT_EQ(f.openedFolders, std::vector<std::string>{w->Global().HelpUrl()});
+    WindowKey(*w, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST(MainWindow, EveryControlIsNamedInTheAccessibilityTree) {
     WindowFixture f;
     auto w = f.Make();

@@ -421,8 +421,15 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     QTest::mouseClick(Part<QToolButton>(form, "imgbtnSnap"), Qt::LeftButton);
     EXPECT_EQ(testmedia::FolderEntries(snaps), std::vector<std::string>{"Snapshot_small.jpg"});
 
+    // One stray Escape does not end the batch: it asks, and answered No the batch runs on.
+    f.prompt.messages.clear();
+    WindowKey(form, Qt::Key_Escape);
+    EXPECT_EQ(f.prompt.messages, std::vector<std::string>{"Stop the conversion?"});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(w->Batch().Running());
+
     // Cancel stops the batch; the shorter file plays.
-    QTest::mouseClick(Part<QPushButton>(form, "btnCancel"), Qt::LeftButton);
+    Click(Part<QPushButton>(form, "btnCancel"));
     EXPECT_FALSE(form.isVisible());
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     const std::string cancelled = f.outDir + "/batch_long_(new).mp4";
@@ -449,6 +456,15 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     const std::string closed = f.outDir + "/batch_long_(new_1).mp4";
     EXPECT_GT(Duration(closed), 0.5);
     EXPECT_LT(Duration(closed), 89.0);
+    // Escape answered Yes stops it too.
+    Click(Find<QToolButton>(*w, "btnStart"));
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
+    f.prompt.answerYes = true;
+    WindowKey(form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
+    EXPECT_EQ(w->Jobs().Row(0).Progress, "Stopped");
     // Stopped jobs are no failures: no summary box.
     for (const std::string& m : f.prompt.messages) EXPECT_EQ(m.find("Conversion finished"), std::string::npos) << m;
 }
