@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +18,7 @@
 
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
+#include "app/GlobalUnit.h"
 #include "app/Snapshot.h"
 #include "ui/GuiUserPrompt.h"
 
@@ -243,7 +243,7 @@ bool TfrmProgress::ShutDownChecked() const { return ckShutDown_->isChecked(); }
 
 void TfrmProgress::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !closingAtEnd_ && !cancelled_) {
-        if (prompt_.AskYesNo(QGuiApplication::applicationDisplayName().toStdString(), "Stop the conversion?")) reject();
+        if (prompt_.AskYesNo(kProductTitle, "Stop the conversion?")) reject();
         return;
     }
     QDialog::keyPressEvent(event);
