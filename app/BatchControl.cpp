@@ -309,6 +309,8 @@ void TBatchControl::PictureSettingsChanged(int row) {
 void TBatchControl::Refuse(int row) {
     refused_.push_back({row, engine_.LastErrorMessage()});
     jobs_.SetFailure(row, refused_.back().Message);
+    // A source that could not even be queued failed as much as one the engine gave up on.
+    jobs_.SetProgress(row, "Failed");
 }
 
 void TBatchControl::FinishBatch() {

@@ -288,10 +288,11 @@ void TAppSettings::SetSnapOutPutDir(const std::string& dir) {
     store_.WriteString(kSettingsSection, kKeySnapOutPutDir, dir.empty() ? DefaultOutputDir() : dir);
 }
 
-bool TAppSettings::SnapFullSize() const { return store_.ReadBool(kSettingsSection, kKeySnapFullSize, true); }
-bool TAppSettings::SnapSmallSize() const { return store_.ReadBool(kSettingsSection, kKeySnapSmallSize, true); }
-bool TAppSettings::SnapBmp() const { return store_.ReadBool(kSettingsSection, kKeySnapBmp, true); }
-bool TAppSettings::SnapJpg() const { return store_.ReadBool(kSettingsSection, kKeySnapJpg, true); }
+// The snapshot switches are on only at 1 (2 or -1 is off), as the preference dialog shows them.
+bool TAppSettings::SnapFullSize() const { return store_.ReadInteger(kSettingsSection, kKeySnapFullSize, 1) == 1; }
+bool TAppSettings::SnapSmallSize() const { return store_.ReadInteger(kSettingsSection, kKeySnapSmallSize, 1) == 1; }
+bool TAppSettings::SnapBmp() const { return store_.ReadInteger(kSettingsSection, kKeySnapBmp, 1) == 1; }
+bool TAppSettings::SnapJpg() const { return store_.ReadInteger(kSettingsSection, kKeySnapJpg, 1) == 1; }
 void TAppSettings::SetSnapFullSize(bool on) { store_.WriteBool(kSettingsSection, kKeySnapFullSize, on); }
 void TAppSettings::SetSnapSmallSize(bool on) { store_.WriteBool(kSettingsSection, kKeySnapSmallSize, on); }
 void TAppSettings::SetSnapBmp(bool on) { store_.WriteBool(kSettingsSection, kKeySnapBmp, on); }

@@ -53,6 +53,7 @@ TProbedSource ProbeSource(const std::string& path) {
             return source;
         }
         source.DurationUs = probe.FileStreamInfo().Duration;
+        source.HasPictures = probe.FirstVideoStream() >= 0;
         source.Opened = true;
     } catch (const std::exception& e) {
         source.Opened = false;
@@ -94,6 +95,7 @@ int TJobList::AddProbed(const std::vector<TProbedSource>& sources) {
 
         TJobRow row;
         row.Caption = path;
+        row.HasPictures = source.HasPictures;
         row.Length = row.TrimmedLength = std::to_string(seconds);
         row.DestinationName = FileNameOf(dest);
         row.Record = std::make_unique<TlvFilesRecord>();

@@ -33,6 +33,7 @@ struct TJobRow {
     std::string Progress;         // "", "NN%", or how the last conversion ended: "Failed", "Stopped"
     std::string Failure;          // why the row's last conversion did not complete; "" when it did
     std::string Written;          // the file the row's last conversion wrote; "" when none
+    bool HasPictures = true;      // false: a source with sound only (nothing to crop or decorate)
     std::unique_ptr<TlvFilesRecord> Record;  // never null
 };
 
@@ -42,6 +43,7 @@ struct TProbedSource {
     bool Opened = false;        // false: not a readable media file, or a folder
     int64_t DurationUs = -1;    // -1: unknown
     std::string Error;          // why it was not Opened, for the user
+    bool HasPictures = true;    // false when the probe found no video stream
 };
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
 // The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -77,6 +78,11 @@ int WaterFontPixelSize(int32_t points) {
     return static_cast<int>((pt * 96 + 36) / 72);  // rounds halves up, as the screen's font mapping does
 }
 
+std::string WaterFontFace(const std::string& name) {
+    if (name != TWaterFont{}.Name) return name;
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+}
+
 bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TWaterFont& font, int32_t x,
                      int32_t y, std::string* error) {
     if (text.empty() || frame.Empty()) return true;
@@ -100,7 +106,7 @@ bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TW
     QImage surface(base, frame.width, frame.height, std::abs(frame.stride), QImage::Format_BGR888);
     const TRowFlip flip(bottomUp ? frame : TBitmapView{});
 
-    QFont qfont(QString::fromStdString(font.Name));
+    QFont qfont(QString::fromStdString(WaterFontFace(font.Name)));
     qfont.setPixelSize(WaterFontPixelSize(font.Size));
     qfont.setBold(font.Bold);
     qfont.setItalic(font.Italic);

@@ -29,6 +29,9 @@ struct TWaterFont {
 // Pixel height of a font size in points at 96 dpi, rounded as the screen does (8 pt -> 11 px).
 // Sizes <= 0 give the default 8 pt; sizes are capped at 1000 pt so absurd input cannot stall a frame.
 int WaterFontPixelSize(int32_t points);
+// The face a font name draws with: the record's default face, which Linux desktops lack (their
+// substitute can be any face), is the desktop's own UI face. Needs a QGuiApplication.
+std::string WaterFontFace(const std::string& name);
 
 // Draws `text` (UTF-8) as one line with the top-left corner of its character cell at (x, y):
 // only the glyphs are painted, anti-aliased, clipped at the frame's edges. The frame's rows may run

@@ -75,6 +75,8 @@ bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool sta
     lastError_.clear();
 
     if (const char* driver = AudioDriverName(audioDriver_)) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    // SDL would take SIGTERM and SIGINT for a quit event nobody reads: the program keeps its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
         RecordError(Format("Could not initialize SDL with ScreenHandle(%" PRIuPTR "): %s",
                            reinterpret_cast<uintptr_t>(host), SDL_GetError()),

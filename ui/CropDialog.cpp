@@ -243,8 +243,7 @@ void TfrmCrop::FileOpened(int64_t durationUs, int frameWidth, int frameHeight, i
     lblLength_->setText(QString::fromStdString(FormatTimeHMS(durationUs)));
     lblPTS_->setText("0.0");
     trcPreview_->setTickInterval(5);
-    trcPreview_->ResetToWidth();
-    trcPreview_->setStyleSheet(durationUs > 0 ? QString() : "QSlider::handle { width: 0px; }");
+    trcPreview_->ResetToWidth(durationUs > 0);
 }
 
 void TfrmCrop::PositionChanged(int64_t positionUs) {

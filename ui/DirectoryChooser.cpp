@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GlobalUnit.h"
+
 bool IsRefusedFolder(const QString& path) {
     static const QStringList refused = {"/proc", "/sys", "/dev", "/run"};
     QString p = path;
@@ -105,7 +107,7 @@ void TfmDirectory::AcceptChoice() {
         folder_.clear();
         const QString text = "Output folder cannot be located in CD-ROM.Please select another folder.";
         if (ShowMessage) ShowMessage(text);
-        else QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+        else QMessageBox::information(this, QString::fromLatin1(kProductTitle), text);
         return;
     }
     folder_ = chosen;

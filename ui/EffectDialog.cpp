@@ -396,10 +396,8 @@ void TfrmWaterMark::LoadJob() {
         edtFont_->setText(QString::fromStdString(job_.WaterText));
         SelectFontChoosers(job_.WaterFont);
     } else {
-        // The choosers start at their first entries; the style boxes, clear, are the style.
-        cmbFont_->setCurrentIndex(0);
-        cmbFontSize_->setCurrentIndex(0);
-        cmbFontColor_->setCurrentIndex(0);
+        // The choosers show the font a text would be drawn with; the style boxes, clear, are the style.
+        SelectFontChoosers(editFont_);
         editFont_.Bold = editFont_.Italic = editFont_.Underline = editFont_.StrikeOut = false;
     }
     ckBold_->setChecked(editFont_.Bold);
@@ -416,7 +414,7 @@ void TfrmWaterMark::LoadJob() {
 
 void TfrmWaterMark::SelectFontChoosers(const TWaterFont& font) {
     const QSignalBlocker faceBlock(cmbFont_), sizeBlock(cmbFontSize_), colorBlock(cmbFontColor_);
-    cmbFont_->setCurrentFont(QFont(QString::fromStdString(font.Name)));
+    cmbFont_->setCurrentFont(QFont(QString::fromStdString(WaterFontFace(font.Name))));
     int sizeIndex = cmbFontSize_->findData(font.Size);
     if (sizeIndex < 0) {
         // A size from elsewhere (the command line allows any): offered so that Ok keeps it.
@@ -472,7 +470,7 @@ void TfrmWaterMark::TextChanged() {
 }
 
 void TfrmWaterMark::ShowEditFont() {
-    QFont font(QString::fromStdString(editFont_.Name));
+    QFont font(QString::fromStdString(WaterFontFace(editFont_.Name)));
     font.setPointSize(std::clamp(editFont_.Size > 0 ? editFont_.Size : 8, 1, kLargestShownPointSize));
     font.setBold(editFont_.Bold);
     font.setItalic(editFont_.Italic);

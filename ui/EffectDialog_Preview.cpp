@@ -91,7 +91,7 @@ void TfrmWaterMark::FileOpened(int64_t durationUs) {
     durationUs_ = durationUs;
     lblLength_->setText(QStringLiteral("Duration:    ") + QString::fromStdString(MediaTimeText(durationUs)));
     lblPTS_->setText(QStringLiteral("0.0"));
-    trcPreview_->ResetToWidth();
+    trcPreview_->ResetToWidth(durationUs > 0);
     trcPreview_->setEnabled(durationUs > 0);
 }
 

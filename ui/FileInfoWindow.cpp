@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "probe/AVProbe.h"
@@ -62,6 +63,24 @@ QString DurationSecondsText(int64_t durationUs) {
                              static_cast<int>(durationUs % 1000000 / 1000));
 }
 
+QString FrameRateText(int num, int den) {
+    if (num <= 0 || den <= 0) return {};
+    QString text = QString::number(static_cast<double>(num) / den, 'f', 3);
+    while (text.endsWith('0')) text.chop(1);
+    if (text.endsWith('.')) text.chop(1);
+    return text;
+}
+
+int64_t PictureCount(int64_t durationUs, int num, int den) {
+    if (durationUs <= 0 || num <= 0 || den <= 0) return -1;
+    return std::llround(static_cast<double>(durationUs) * num / den / 1e6);
+}
+
+QString BitRateText(int bitsPerSecond) {
+    if (bitsPerSecond <= 0) return {};
+    return QString::number((bitsPerSecond + 500) / 1000) + " kb/s";
+}
+
 TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
     : QDialog(parent), libraryFolder_(std::move(libraryFolder)) {
     setObjectName("frmFileInfo");
@@ -96,6 +115,7 @@ TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
         return edit;
     };
     edtFormat_ = row(vf, "edtFormat", "Format:");
+    edtVideoCodec_ = row(vf, "edtVideoCodec", "Codec:");
     edtResloution_ = row(vf, "edtResloution", "Resloution:");
     edtBitRate_ = row(vf, "edtBitRate", "Bit Rate:");
     edtFrameRate_ = row(vf, "edtFrameRate", "Frame Rate:");
@@ -148,7 +168,7 @@ void TfrmFileInfo::ClearFields() {
     lblSourceName_->setToolTip({});
     lblSourceName_->setMinimumWidth(0);
     lblFileLength_->clear();
-    for (QLineEdit* e : {edtFormat_, edtResloution_, edtBitRate_, edtFrameRate_, edtTotalFrame_, edtAudioForamt_,
+    for (QLineEdit* e : {edtFormat_, edtVideoCodec_, edtResloution_, edtBitRate_, edtFrameRate_, edtTotalFrame_, edtAudioForamt_,
                          edtAudioBitRate_, edtSampleRate_, edtChannel_})
         e->clear();
 }
@@ -181,7 +201,8 @@ void TfrmFileInfo::FormShow() {
         TAVProbe* input0 = task >= 0 ? CCAVC_.InputProbe(task, 0) : nullptr;
         if (!input0) return;
         const int videoStream = probe.FirstVideoStream();
-        if (videoStream >= 0 && probe.IsVideoStream(videoStream)) ShowVideo(*input0, videoStream);
+        if (videoStream >= 0 && probe.IsVideoStream(videoStream))
+            ShowVideo(*input0, videoStream, probe.FileStreamInfo().Duration);
         const int audioStream = probe.FirstAudioStream();
         if (audioStream >= 0 && probe.IsAudioStream(audioStream)) ShowAudio(*input0, audioStream, probe.InfoText());
     } catch (...) {
@@ -189,17 +210,22 @@ void TfrmFileInfo::FormShow() {
     }
 }
 
-void TfrmFileInfo::ShowVideo(TAVProbe& probe, int stream) {
+void TfrmFileInfo::ShowVideo(TAVProbe& probe, int stream, int64_t fileDurationUs) {
     const TVideoStreamInfo info = probe.VideoStreamInfo(stream);
+    // The codec's short name, without the long one the probe adds in brackets.
+    edtVideoCodec_->setText(QString::fromStdString(info.CodecName.substr(0, info.CodecName.find('('))));
     edtResloution_->setText(Number(info.Width) + "x" + Number(info.Height));
-    edtBitRate_->setText(Number(info.BitRate));
-    edtFrameRate_->setText(Number(info.FrameRateNum));
-    edtTotalFrame_->setText(Number(info.FrameRateDen));
+    edtBitRate_->setText(BitRateText(info.BitRate));
+    // The rate as a number and the pictures it gives over the stream (else the file).
+    edtFrameRate_->setText(FrameRateText(info.FrameRateNum, info.FrameRateDen));
+    const int64_t pictures =
+        PictureCount(info.Duration > 0 ? info.Duration : fileDurationUs, info.FrameRateNum, info.FrameRateDen);
+    edtTotalFrame_->setText(pictures >= 0 ? QString::number(pictures) : QString());
 }
 
 void TfrmFileInfo::ShowAudio(TAVProbe& probe, int stream, const std::string& infoText) {
     const TAudioStreamInfo info = probe.AudioStreamInfo(stream);
-    edtAudioBitRate_->setText(Number(info.BitRate));
+    edtAudioBitRate_->setText(BitRateText(info.BitRate));
     edtSampleRate_->setText(Number(info.SampleRate));
     edtChannel_->setText(Number(info.Channels));
     edtAudioForamt_->setText(QString::fromStdString(AudioFormatOfInfoText(infoText)));

@@ -21,6 +21,13 @@ QString FileInfoSourceLabel(const QString& path);
 std::string AudioFormatOfInfoText(const std::string& infoText);
 // "%d.%.3d Second" of a duration in microseconds; empty when the duration is unknown.
 QString DurationSecondsText(int64_t durationUs);
+// A frame rate as a number: 30000/1001 gives "29.97", 25/1 "25" (at most three decimals); ""
+// when unknown.
+QString FrameRateText(int num, int den);
+// The pictures a stream of that length holds at that rate, rounded; -1 when either is unknown.
+int64_t PictureCount(int64_t durationUs, int num, int den);
+// Bits per second as "1234 kb/s"; "" when unknown.
+QString BitRateText(int bitsPerSecond);
 
 class TfrmFileInfo : public QDialog {
     Q_OBJECT
@@ -39,7 +46,7 @@ protected:
 private:
     void FormShow();
     void ClearFields();
-    void ShowVideo(TAVProbe& probe, int stream);
+    void ShowVideo(TAVProbe& probe, int stream, int64_t fileDurationUs);
     void ShowAudio(TAVProbe& probe, int stream, const std::string& infoText);
 
     std::string libraryFolder_;
@@ -49,6 +56,7 @@ private:
     QLabel* lblSourceName_ = nullptr;
     QLabel* lblFileLength_ = nullptr;
     QLineEdit* edtFormat_ = nullptr;
+    QLineEdit* edtVideoCodec_ = nullptr;
     QLineEdit* edtResloution_ = nullptr;
     QLineEdit* edtBitRate_ = nullptr;
     QLineEdit* edtFrameRate_ = nullptr;

@@ -6,7 +6,7 @@
 #include "app/GlobalUnit.h"
 
 void TGuiUserPrompt::ShowMessage(const std::string& text) {
-    QMessageBox::information(parent_, QApplication::applicationDisplayName(), QString::fromStdString(text));
+    QMessageBox::information(parent_, QString::fromLatin1(kProductTitle), QString::fromStdString(text));
 }
 
 void TGuiUserPrompt::ShowMessageBox(const std::string& caption, const std::string& text) {
@@ -25,12 +25,14 @@ void TGuiUserPrompt::Beep() { QApplication::beep(); }
 void ShowApplicationException(std::exception_ptr error, IUserPrompt* prompt) {
     const TExceptionReport report = DescribeException(error);
     if (report.box == TExceptionBox::None) return;
-    if (prompt) {
+    const auto* gui = dynamic_cast<const TGuiUserPrompt*>(prompt);
+    if (prompt && !gui) {
         prompt->ShowMessageBox(kProductTitle, report.message);
         return;
     }
     const auto icon = report.box == TExceptionBox::Warning ? QMessageBox::Warning : QMessageBox::Critical;
+    QWidget* parent = gui && gui->Parent() ? gui->Parent() : QApplication::activeWindow();
     QMessageBox box(icon, QString::fromLatin1(kProductTitle), QString::fromStdString(report.message), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    parent);
     box.exec();
 }

@@ -16,11 +16,13 @@ public:
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void Beep() override;
+    QWidget* Parent() const { return parent_; }
 
 private:
     QPointer<QWidget> parent_;
 };
 
 // The application-wide handler: shows an exception nobody caught in a box whose caption is the
-// application title (engine errors as a warning, others as an error).
+// application title, engine errors with the warning icon, others with the error icon. A prompt
+// other than the GUI's (a test's) gets the message instead.
 void ShowApplicationException(std::exception_ptr error, IUserPrompt* prompt = nullptr);

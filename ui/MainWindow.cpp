@@ -323,10 +323,18 @@ void TfrmMain::UpdateEditEnabling(QMenu* menu, bool popup) {
                                         "&Uncheck All", "&Reverse Check", "C&heck", "U&ncheck"};
     static const QStringList popupEditing = {"&Crop", "&Trim", "&Video Effect && Water Mark", "Video Infomation",
                                              "Remove", "Clear", "Start"};
+    // Crop and the effects work on pictures: a file with sound only has none.
+    const bool pictures = rowChosen && jobs_->Row(jobs_->Selected()).HasPictures;
+    menu->setToolTipsVisible(true);
     for (QAction* a : menu->actions()) {
         if (a->isSeparator()) continue;
         if ((popup ? popupEditing : editing).contains(a->text())) a->setEnabled(rowChosen);
         if (a->text() == "&Video Effect && Water Mark") a->setVisible(true);
+        if (a->text() == "&Crop" || a->text() == "&Video Effect && Water Mark") {
+            a->setEnabled(pictures);
+            a->setToolTip(rowChosen && !pictures ? "The selected file has sound only: there are no pictures to crop or decorate."
+                                                 : QString());
+        }
     }
 }
 
@@ -352,7 +360,7 @@ void TfrmMain::BuildToolBar() {
          &TfrmMain::Remove},
         {"btnClear", "&Clear", "Remove every file", "edit-clear", QStyle::SP_DialogResetButton, &TfrmMain::Clear},
         // The menus keep their letters (F, E, T, H): no control of the window reuses one.
-        {"BtnEdit", "Ed&it", "Edit the selected file", "document-edit", QStyle::SP_FileDialogDetailedView, nullptr},
+        {"BtnEdit", "Ed&it", "Edit the selected file", "document-properties", QStyle::SP_FileIcon, nullptr},
         {"btnStart", "&Start", "Convert the checked files", "media-record", QStyle::SP_MediaPlay,
          &TfrmMain::StartBatch},
         {"btnExit", "E&xit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, nullptr},
@@ -403,10 +411,11 @@ QWidget* TfrmMain::BuildPreviewGroup() {
     auto* times = new QHBoxLayout;
     lblTime_ = new QLabel("00:00:00");
     lblTime_->setObjectName("lblTime");
-    lblTime_->setAccessibleName("Position");
+    // The shown time is the label's name for a screen reader; what it is, its description.
+    lblTime_->setAccessibleDescription("Position");
     lblPTS_ = new QLabel("00:00:00");
     lblPTS_->setObjectName("lblPTS");
-    lblPTS_->setAccessibleName("Duration");
+    lblPTS_->setAccessibleDescription("Duration");
     times->addWidget(lblTime_);
     times->addStretch();
     times->addWidget(lblPTS_);

@@ -100,6 +100,9 @@ public:
     void ChooseSkin(int index);
     void Default();
     void ShowFormatList();
+    // The system ends the program (a log-out, SIGTERM): open dialogs are cancelled and the window
+    // closes as File > Exit does, except that a running batch stays resumable.
+    void CloseForSystem();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -53,6 +53,7 @@ struct TBatchRun final : IProgressView {
     std::unique_ptr<TDesktopNotifier> notifier;
     std::vector<std::string> failures;  // "source: reason" for the summary at the end
     bool userAway = false;
+    QTimer clock;  // the time left counts down between the engine's reports
 };
 
 void TBatchRunDeleter::operator()(TBatchRun* run) const { delete run; }
@@ -89,6 +90,11 @@ TBatchRun& TfrmMain::BatchRun() {
     connect(run.form, &TfrmProgress::resumeClicked, this, [this] { PauseBatch(false); });
     connect(run.form, &TfrmProgress::cancelRequested, this, [this] { StopBatch(); });
     connect(run.form, &TfrmProgress::pictureDoubleClicked, this, [this] { ShowEnginePreview(true); });
+    run.clock.setInterval(1000);
+    connect(&run.clock, &QTimer::timeout, this, [this] {
+        const TBatchEstimate& e = batch_->estimate;
+        batch_->form->ShowBatch(e.Done(), e.Failed(), e.Left(), e.RemainingUs());
+    });
     const std::pair<const char*, std::function<void()>> hidden[] = {
         {"btnStop", [this] { StopBatch(); }},
         {"btnPause", [this] { PauseBatch(true); }},
@@ -152,6 +158,7 @@ void TfrmMain::StartBatch() {
     EnableButtons({{"btnStop", true}, {"btnPause", true}, {"btnResume", false}});
     run.form->show();
     run.form->ShowBatch(run.estimate.Done(), run.estimate.Failed(), run.estimate.Left(), -1);
+    run.clock.start();
 }
 
 void TfrmMain::StopBatch() {
@@ -165,6 +172,17 @@ void TfrmMain::StopBatchForClosing() {
     StopBatch();
     // The run's last event may come after the window has let go of the engine's events.
     if (batch_) batch_->form->CloseAtBatchEnd();
+}
+
+void TfrmMain::CloseForSystem() {
+    if (batch_ && batch_->control.Running()) batch_->control.KeepJournal();
+    // Modal dialogs first (each runs its own loop); the progress window goes with this one.
+    for (int left = 16; left > 0; --left) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this || (batch_ && modal == batch_->form)) break;
+        modal->close();
+    }
+    close();
 }
 
 void TfrmMain::PauseBatch(bool paused) {
@@ -198,6 +216,7 @@ void TfrmMain::BatchEnded() {
     EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
                    {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
     TBatchRun& run = *batch_;
+    run.clock.stop();
     if (closing_) return;  // the window stopped the batch as it closes: nobody to tell
     const QString summary = QString::fromStdString(BatchSummaryText(run.estimate));
     if (run.userAway) {

@@ -31,6 +31,8 @@ void TfrmMain::ConnectPlayer() {
     // Positions and states come from the player's event thread; they are handed over as values.
     player_.SetTriggerEventInMainThread(false);
     player_.SetHook(true);  // the player keeps the shown frame for snapshots
+    // A click on the seek bar shows the picture at that place, not the key frame before it.
+    player_.SetPreciseSeek(true);
     QPointer<TfrmMain> self(this);
     player_.SetOnFileOpen([this](TFFBaseComponent*, int64_t durationUs, int width, int height, int& screenWidth,
                                  int& screenHeight) {
@@ -138,7 +140,7 @@ void TfrmMain::FileOpened(int64_t durationUs, int width, int height) {
     mmoLog_->appendPlainText(QString::asprintf("duration: %f, frame size: %dx%d", durationUs / 1e6, width, height));
     durationUs_ = durationUs;
     lblPTS_->setText(DurationText(durationUs));
-    trcPreview_->ResetToWidth();
+    trcPreview_->ResetToWidth(durationUs > 0);
 }
 
 void TfrmMain::PositionChanged(int64_t positionUs) {

@@ -94,6 +94,8 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     spedCmp_ = new QSpinBox;
     spedCmp_->setObjectName("spedCmp");
     spedCmp_->setRange(1, 100);
+    // Arrows only: the quality is stepped, never typed.
+    spedCmp_->findChild<QLineEdit*>()->setReadOnly(true);
     spedCmp_->setToolTip(kCompressionHint);
     spedCmp_->setAccessibleName("Jpg Compression Quality value");
     auto* qualityRow = new QHBoxLayout;
@@ -246,11 +248,11 @@ void TfrmPreference::Ok() {
 
 void TfrmPreference::Brows() {
     QString chosen;
+    // The chooser opens at the root, as the main window's does.
     if (services_.chooseFolder) {
-        chosen = services_.chooseFolder(edtSnapDirectory_->text());
+        chosen = services_.chooseFolder("/");
     } else {
         TfmDirectory chooser(this);
-        chooser.SetFolder(edtSnapDirectory_->text());
         if (chooser.exec() == QDialog::Accepted) chosen = chooser.Folder();
     }
     if (chosen.isEmpty() || chosen == edtSnapDirectory_->text()) return;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +18,7 @@
 
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
+#include "app/GlobalUnit.h"
 #include "app/Snapshot.h"
 #include "ui/GuiUserPrompt.h"
 
@@ -57,10 +57,12 @@ private:
 
 namespace {
 
-QLabel* ValueLabel(const char* name, const QString& accessibleName) {
+// A screen reader says a label's name, which is its text unless one is set: the value keeps its
+// text as the name, and what it is goes to the description (its caption is also its buddy).
+QLabel* ValueLabel(const char* name, const QString& description) {
     auto* l = new QLabel;
     l->setObjectName(name);
-    l->setAccessibleName(accessibleName);
+    l->setAccessibleDescription(description);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
@@ -223,13 +225,16 @@ void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(perce
 
 void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs) {
     lblBatch_->setText(QString("%1 done, %2 failed, %3 left").arg(done).arg(failed).arg(left));
-    lblTimeLeft_->setText(remainingUs < 0 ? QString("estimating")
-                                          : QString::fromStdString(RemainingTimeText(remainingUs)));
+    lblTimeLeft_->setText(paused_            ? QString("Paused")
+                          : remainingUs < 0 ? QString("estimating")
+                                            : QString::fromStdString(RemainingTimeText(remainingUs)));
 }
 
 void TfrmProgress::SetPaused(bool paused) {
+    paused_ = paused;
     btnPause_->setEnabled(!paused);
     btnResume_->setEnabled(paused);
+    if (paused) lblTimeLeft_->setText("Paused");
 }
 
 bool TfrmProgress::OpenFolderChecked() const { return ckOpen_->isChecked(); }
@@ -238,7 +243,7 @@ bool TfrmProgress::ShutDownChecked() const { return ckShutDown_->isChecked(); }
 
 void TfrmProgress::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !closingAtEnd_ && !cancelled_) {
-        if (prompt_.AskYesNo(QGuiApplication::applicationDisplayName().toStdString(), "Stop the conversion?")) reject();
+        if (prompt_.AskYesNo(kProductTitle, "Stop the conversion?")) reject();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -46,10 +46,11 @@ public:
     // The running task's labels and bar.
     void ShowProgress(const TProgressTexts& texts);
     void SetBar(int percent);
-    // The whole batch; remainingUs < 0: not known yet.
+    // The whole batch; remainingUs < 0: not known yet. While paused the time left reads "Paused".
     void ShowBatch(int done, int failed, int left, int64_t remainingUs);
     // Pause enabled and Resume disabled while running, the other way round while paused.
     void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
     bool OpenFolderChecked() const;
     bool ShutDownChecked() const;
     // The batch has ended: closes without stopping anything.
@@ -79,6 +80,8 @@ private:
 
     void FormShow();
     void PaintPicture();
+
+    bool paused_ = false;
 
     TAppSettings& settings_;
     IUserPrompt& prompt_;

@@ -131,6 +131,10 @@ void TfrmTrim::FormShow() {
     lblPTS_->clear();
     lblLength_->clear();
     loaded_ = false;
+    // Nothing of the job shown before stays when this one cannot be opened.
+    start_ = end_ = duration_ = 0;
+    for (QLineEdit* e : {edtStart_, edtEnd_, edtTrimLength_}) e->clear();
+    trcPreview_->ClearSelection();
     if (!jobs_ || row_ < 0 || row_ >= jobs_->Count()) return;
     const TlvFilesRecord& job = *jobs_->Row(row_).Record;
     SetDecoration(job);
@@ -162,9 +166,8 @@ void TfrmTrim::FileOpened(int64_t durationUs, int, int, int& screenWidth, int& s
     lblLength_->setText("Duration:    " + TimeText(durationUs));
     lblPTS_->setText("0.0");
     trcPreview_->setEnabled(true);
-    trcPreview_->ResetToWidth();
+    trcPreview_->ResetToWidth(durationUs > 0);
     trcPreview_->ClearSelection();
-    trcPreview_->setStyleSheet(durationUs > 0 ? QString() : "QSlider::handle { width: 0px; }");
 }
 
 void TfrmTrim::PositionChanged(int64_t positionUs) {

@@ -6,6 +6,7 @@
 #include "ui/GuiUserPrompt.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "ui/QuitSignals.h"
 #include "ui/SplashWindow.h"
 
 namespace {
@@ -29,7 +30,6 @@ public:
 int main(int argc, char** argv) {
     TQuillmarApplication app(argc, argv);
     app.setApplicationName("quillmar");
-    app.setApplicationDisplayName("Quillmar (starting)");
     app.setDesktopFileName("quillmar");
     InstallQtMainThreadDispatcher();
 
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     app.processEvents();
 
     TfrmMain window;
-    app.setApplicationDisplayName(QString::fromStdString(window.Global().ProductTitle()));
     splash.CloseWhenShown(&window);
+    InstallQuitSignals(&window, [&window] { window.CloseForSystem(); });
     window.show();
 
     QStringList files = app.arguments().mid(1);

@@ -62,7 +62,9 @@ JobListView::JobListView(JobListModel& model, QWidget* parent) : QTreeView(paren
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
-    header()->setStretchLastSection(true);
+    // Spare width goes to the file names, not to the percentages.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 0; c < static_cast<int>(std::size(kJobColumns)); ++c) {
         // Widths are for 96 dpi; larger fonts widen them in proportion.
         const int scaled = kJobColumns[c].width * fontMetrics().height() / 13;

@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setObjectName("trcPreview");
@@ -11,9 +13,25 @@ SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 100);
 }
 
-void SeekBar::ResetToWidth() {
+void SeekBar::ResetToWidth(bool thumb) {
     setRange(0, std::max(1, width()));
     setValue(0);
+    if (thumb_ != thumb) {
+        thumb_ = thumb;
+        update();
+    }
+}
+
+void SeekBar::paintEvent(QPaintEvent* event) {
+    if (thumb_) {
+        QSlider::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_SliderGroove;
+    style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
 }
 
 void SeekBar::mousePressEvent(QMouseEvent* event) {

@@ -10,8 +10,9 @@ class SeekBar : public QSlider {
     Q_OBJECT
 public:
     explicit SeekBar(QWidget* parent = nullptr);
-    // Range 0..width, position 0.
-    void ResetToWidth();
+    // Range 0..width, position 0; the thumb shows only when there is a length to seek in.
+    void ResetToWidth(bool thumb = true);
+    bool ThumbShown() const { return thumb_; }
 
 Q_SIGNALS:
     void seekRequested(int position, int maximum);
@@ -21,4 +22,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool thumb_ = true;
 };

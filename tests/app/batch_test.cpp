@@ -218,7 +218,7 @@ TEST(BatchControl, ConvertsGoodSourcesAndKeepsTaskRowsAligned) {
 
         EXPECT_EQ(ended, (std::vector<std::pair<int, bool>>{{0, true}, {2, true}}));
         EXPECT_EQ(jobs.Row(0).Progress, "100%");
-        EXPECT_EQ(jobs.Row(1).Progress, "");
+        EXPECT_EQ(jobs.Row(1).Progress, "Failed");
         EXPECT_EQ(jobs.Row(2).Progress, "100%");
         EXPECT_GT(view.shown, 0);
         EXPECT_EQ(view.bar, 100);

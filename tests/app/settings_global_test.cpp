@@ -267,6 +267,26 @@ TEST(AppSettings, DefaultsAndWriters) {
     EXPECT_EQ(settings.Priority(), 3);
 }
 
+// A snapshot switch is on only when it holds 1, as the preference dialog shows it; a missing or
+// unreadable one takes the default, on.
+TEST(AppSettings, SnapshotSwitchesAreOnOnlyAtOne) {
+    const std::string path = testmedia::TempDir() + "/snap.ini";
+    TAppSettings settings(path);
+    const struct {
+        const char* stored;
+        bool on;
+    } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"-1", false}, {"yes", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const char* key : {kKeySnapFullSize, kKeySnapSmallSize, kKeySnapBmp, kKeySnapJpg})
+            settings.Store().WriteString("settings", key, c.stored);
+        EXPECT_EQ(settings.SnapFullSize(), c.on);
+        EXPECT_EQ(settings.SnapSmallSize(), c.on);
+        EXPECT_EQ(settings.SnapBmp(), c.on);
+        EXPECT_EQ(settings.SnapJpg(), c.on);
+    }
+}
+
 TEST(ExceptionHandler, FullStopRule) {
     struct Case {
         const char* message;

@@ -3,6 +3,7 @@
 // and undecodable-video files, the picture on screen, the hook, the aspect rules, and Stop while
 // the read thread is blocked.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -633,6 +634,26 @@ TEST_F(PlayerTest, StopReturnsWhileTheReadThreadIsBlocked) {
     ASSERT_TRUE(Serve([&] { return HasState(psStop); }, 1000));
     release.set_value();
     writer.join();
+}
+
+// While the sound device is open SIGTERM and SIGINT keep what the program set, the default action
+// included (SDL would put its own handlers in the place of a default one and turn the signals into
+// events nobody reads: the program would ignore them).
+TEST_F(PlayerTest, OpeningTheSoundDeviceLeavesTheProgramsSignalHandlers) {
+    struct sigaction mine {}, before[2]{};
+    mine.sa_handler = SIG_DFL;
+    const int signals[] = {SIGTERM, SIGINT};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &mine, &before[i]), 0);
+    TRecordingVideoSink sink;
+    ASSERT_TRUE(player_.Open(testmedia::Fixture("av.mp4"), &sink)) << player_.LastErrorMessage();
+    ASSERT_TRUE(Serve([&] { return player_.AudioDeviceChannels() > 0; })) << "the sound device never opened";
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signals[i], nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, mine.sa_handler) << "signal " << signals[i];
+    }
+    player_.Stop(true);
+    for (int i = 0; i < 2; ++i) sigaction(signals[i], &before[i], nullptr);
 }
 
 TEST_F(PlayerTest, OpensAndStopsRepeatedly) {

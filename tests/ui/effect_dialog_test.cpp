@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -167,7 +168,7 @@ TEST(WaterMarkCaption, ShortensPathsLongerThan55Characters) {
     EXPECT_EQ(caption.toUcs4().size(), 12 + 50 + 6 + 2);
 }
 
-// The dialog shows the job it opens on; a job without text shows the choosers' first entries.
+// The dialog shows the job it opens on; a job without text shows the record's default font.
 TEST(EffectDialog, ShowsTheJob) {
     DialogRig rig;
     TlvFilesRecord& j = rig.job;
@@ -215,8 +216,13 @@ TEST(EffectDialog, ShowsTheJob) {
     TlvFilesRecord plain;
     plain.SourceFile = GradientSource();
     TfrmWaterMark fresh(plain, rig.services);
-    EXPECT_EQ(Find<QFontComboBox>(fresh, "cmbFont")->currentIndex(), 0);
-    EXPECT_EQ(Find<QComboBox>(fresh, "cmbFontSize")->currentText(), "7");
+    // The record's default face (no Linux desktop has it) shows as the face the text draws with:
+    // the desktop's own, at the record's 8 points, not whatever face sorts first.
+    const QString desktopFace = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    EXPECT_EQ(WaterFontFace(plain.WaterFont.Name), desktopFace.toStdString());
+    EXPECT_EQ(Find<QFontComboBox>(fresh, "cmbFont")->currentFont().family(), desktopFace);
+    EXPECT_EQ(Find<QLineEdit>(fresh, "edtFont")->font().family(), desktopFace);
+    EXPECT_EQ(Find<QComboBox>(fresh, "cmbFontSize")->currentText(), "8");
     EXPECT_EQ(Find<QComboBox>(fresh, "cmbFontSize")->count(), 64);
     EXPECT_EQ(Find<QComboBox>(fresh, "cmbFontColor")->currentIndex(), 0);
     EXPECT_EQ(Find<QLineEdit>(fresh, "edtImageAlpha")->text(), "168");

@@ -22,8 +22,8 @@ namespace {
 std::map<std::string, std::string> FfprobeValues(const std::string& file, const std::string& streams) {
     const std::string what = streams.empty() ? "-show_entries format=format_name,duration"
                                              : "-select_streams " + streams +
-                                                   " -show_entries stream=codec_name,width,height,bit_rate,"
-                                                   "r_frame_rate,sample_rate,channels";
+                                                   " -count_frames -show_entries stream=codec_name,width,height,"
+                                                   "bit_rate,r_frame_rate,sample_rate,channels,nb_read_frames";
     std::string out;
     EXPECT_EQ(testmedia::Run("ffprobe -v error " + what + " -of default=noprint_wrappers=1 " + testmedia::Quote(file),
                              &out),
@@ -48,6 +48,11 @@ struct InfoWindow {
     std::string Label(const char* name) { return Find<QLabel>(window, name)->text().toStdString(); }
     TfrmFileInfo window;
 };
+
+// ffprobe's bit rate ("128000") as the window shows it.
+std::string KbPerSecond(const std::string& bitsPerSecond) {
+    return std::to_string((std::stoll(bitsPerSecond) + 500) / 1000) + " kb/s";
+}
 
 // ffprobe's duration ("2.023220") cut to milliseconds, as the window shows it.
 std::string MillisecondsOf(const std::string& seconds) {
@@ -90,6 +95,31 @@ TEST(FileInfoWindow, AudioFormatAndDurationTexts) {
     EXPECT_EQ(DurationSecondsText(-1).toStdString(), "");
 }
 
+TEST(FileInfoWindow, RatePictureCountAndBitRateTexts) {
+    const struct {
+        int num, den;
+        const char* rate;
+        int64_t durationUs, pictures;
+    } cases[] = {
+        {30000, 1001, "29.97", 10'010'000, 300},
+        {24000, 1001, "23.976", 60'000'000, 1439},
+        {25, 1, "25", 2'000'000, 50},
+        {50, 2, "25", 1'000'000, 25},
+        {0, 1, "", 2'000'000, -1},
+        {25, 0, "", 2'000'000, -1},
+        {25, 1, "25", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
+        EXPECT_EQ(FrameRateText(c.num, c.den).toStdString(), c.rate);
+        EXPECT_EQ(PictureCount(c.durationUs, c.num, c.den), c.pictures);
+    }
+    EXPECT_EQ(BitRateText(128000).toStdString(), "128 kb/s");
+    EXPECT_EQ(BitRateText(1499).toStdString(), "1 kb/s");
+    EXPECT_EQ(BitRateText(0).toStdString(), "");
+    EXPECT_EQ(BitRateText(-1).toStdString(), "");
+}
+
 TEST(FileInfoWindow, VideoFileShowsTheProbesValues) {
     InfoWindow w;
     const std::string file = testmedia::Fixture("av.mp4");
@@ -100,21 +130,23 @@ TEST(FileInfoWindow, VideoFileShowsTheProbesValues) {
     EXPECT_EQ(w.Label("lblSourceName"), FileInfoSourceLabel(QString::fromStdString(file)).toStdString());
     EXPECT_EQ(w.Label("lblFileLength"), MillisecondsOf(format["duration"]));
     EXPECT_EQ(w.Field("edtFormat"), format["format_name"]);
+    EXPECT_EQ(w.Field("edtVideoCodec"), video["codec_name"]);
     EXPECT_EQ(w.Field("edtResloution"), video["width"] + "x" + video["height"]);
-    EXPECT_EQ(w.Field("edtBitRate"), video["bit_rate"]);
-    const std::string rate = video["r_frame_rate"];  // "25/1"
-    EXPECT_EQ(w.Field("edtFrameRate"), rate.substr(0, rate.find('/')));
-    EXPECT_EQ(w.Field("edtTotalFrame"), rate.substr(rate.find('/') + 1));
-    EXPECT_EQ(w.Field("edtAudioBitRate"), audio["bit_rate"]);
+    EXPECT_EQ(w.Field("edtBitRate"), KbPerSecond(video["bit_rate"]));
+    EXPECT_EQ(video["r_frame_rate"], "25/1");
+    EXPECT_EQ(w.Field("edtFrameRate"), "25");
+    EXPECT_EQ(w.Field("edtTotalFrame"), video["nb_read_frames"]);
+    EXPECT_EQ(w.Field("edtAudioBitRate"), KbPerSecond(audio["bit_rate"]));
     EXPECT_EQ(w.Field("edtSampleRate"), audio["sample_rate"]);
     EXPECT_EQ(w.Field("edtChannel"), audio["channels"]);
     // The codec as the description names it: "aac (LC) (mp4a / ...)".
     EXPECT_EQ(w.Field("edtAudioForamt").substr(0, audio["codec_name"].size() + 1), audio["codec_name"] + " ");
 
-    // 30000/1001 shows 30000 beside "Frame Rate:" and 1001 beside "Total Frame:".
-    w.ShowFile(testmedia::Fixture("ntsc.ts"));
-    EXPECT_EQ(w.Field("edtFrameRate"), "30000");
-    EXPECT_EQ(w.Field("edtTotalFrame"), "1001");
+    // 30000/1001 is a rate of 29.97 pictures a second, and "Total Frame:" counts the pictures.
+    const std::string ntsc = testmedia::Fixture("ntsc.ts");
+    w.ShowFile(ntsc);
+    EXPECT_EQ(w.Field("edtFrameRate"), "29.97");
+    EXPECT_NEAR(std::stoi(w.Field("edtTotalFrame")), std::stoi(FfprobeValues(ntsc, "v:0")["nb_read_frames"]), 1);
     EXPECT_EQ(w.Field("edtFormat"), "mpegts");
 }
 
@@ -129,9 +161,9 @@ TEST(FileInfoWindow, AudioOnlyFileShowsItsAudioAndNoVideo) {
         auto audio = FfprobeValues(path, "a:0");
         EXPECT_EQ(w.Label("lblFileLength"), MillisecondsOf(format["duration"]));
         EXPECT_EQ(w.Field("edtFormat"), format["format_name"]);
-        for (const char* field : {"edtResloution", "edtBitRate", "edtFrameRate", "edtTotalFrame"})
+        for (const char* field : {"edtVideoCodec", "edtResloution", "edtBitRate", "edtFrameRate", "edtTotalFrame"})
             EXPECT_EQ(w.Field(field), "") << field;
-        EXPECT_EQ(w.Field("edtAudioBitRate"), audio["bit_rate"]);
+        EXPECT_EQ(w.Field("edtAudioBitRate"), KbPerSecond(audio["bit_rate"]));
         EXPECT_EQ(w.Field("edtSampleRate"), audio["sample_rate"]);
         EXPECT_EQ(w.Field("edtChannel"), audio["channels"]);
         const std::string codec = w.Field("edtAudioForamt");

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QWindow>
 
 #include "UiTestSupport.h"
 #include "app/BatchControl.h"
@@ -99,6 +100,26 @@ TEST(PreferenceDialog, PairsCannotBothBeOffAndJpgSwitchesTheQuality) {
     EXPECT_EQ(f.W<QSlider>("trcCmp")->value(), 5);
     EXPECT_EQ(f.W<QSlider>("trcCmp")->minimum(), 1);
     EXPECT_EQ(f.W<QSpinBox>("spedCmp")->maximum(), 100);
+}
+
+// The quality spin edit takes its arrows (and the arrow keys), not typing.
+TEST(PreferenceDialog, QualityIsSteppedNotTyped) {
+    PreferenceFixture f;
+    QWindow* window = f.dialog->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* spin = f.W<QSpinBox>("spedCmp");
+    ASSERT_TRUE(spin->isEnabled());
+    spin->setValue(30);
+    QTest::mouseClick(window, Qt::LeftButton, {}, spin->mapTo(f.dialog.get(), QPoint(4, spin->height() / 2)));
+    ASSERT_TRUE(WaitFor([&] { return spin->hasFocus(); }));
+    QTest::keyClick(window, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QTest::keyClick(window, '7');
+    EXPECT_EQ(spin->value(), 30);
+    EXPECT_EQ(spin->text(), "30");
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(spin->value(), 31);
+    EXPECT_EQ(f.W<QSlider>("trcCmp")->value(), 31);
 }
 
 TEST(PreferenceDialog, ShowingReadsTheStoredValuesEveryTime) {
@@ -194,12 +215,14 @@ TEST(PreferenceDialog, BrowsStoresAtOnceAndOpenOpensTheStoredFolder) {
     const std::string content = "[settings]\nSnapOutPutDir=/media/old\n";
     PreferenceFixture f(&content);
 
-    // The chooser starts at the shown folder; cancelling it or choosing the same folder stores nothing.
+    // The chooser starts at the root, as the main window's; cancelling it or choosing the same
+    // folder stores nothing.
     f.Click("btnBrows");
     f.chosenFolder = "/media/old";
     f.Click("btnBrows");
     ASSERT_EQ(f.chooserStarts.size(), 2u);
-    EXPECT_EQ(f.chooserStarts[0], "/media/old");
+    EXPECT_EQ(f.chooserStarts[0], "/");
+    EXPECT_EQ(f.chooserStarts[1], "/");
     EXPECT_EQ(f.files.Bytes(), content);
 
     f.chosenFolder = "/media/new";

@@ -207,4 +207,50 @@ TEST(TrimDialog, AtTheEndItRestsAtTheStartUndecoratedUntilPlay) {
     Click(dlg, "btnCancel");
 }
 
+// A job whose file cannot be opened shows no times, neither its own (unknown without a duration)
+// nor those of the job shown before, and Ok leaves it as it was; a still picture (no length)
+// shows no seek thumb.
+TEST(TrimDialog, AFileThatCannotBeOpenedShowsNoTimesOfTheJobBefore) {
+    OneJob one(testmedia::Fixture("keyint.mp4"), 20 * kSecond);
+    const std::string broken = one.dir + "/broken.mp4";
+    testmedia::WriteFile(broken, "not a video");
+    const std::string still = one.dir + "/still.png";
+    ASSERT_EQ(testmedia::Run("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=160x120 -frames:v 1 " +
+                             testmedia::Quote(still)),
+              0);
+    one.jobs.AddProbed({TProbedSource{broken, true, 5 * kSecond}, TProbedSource{still, true, 0}});
+    one.Job().TrimStart = 10 * kSecond;
+    one.Job().TrimLength = 5 * kSecond;
+    one.jobs.Row(1).Record->TrimStart = 1 * kSecond;
+    TfrmTrim dlg;
+    const auto press = [&](const char* name) {
+        QWidget* button = Find<QWidget>(dlg, name);
+        QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, button->mapTo(&dlg, button->rect().center()));
+    };
+    auto* bar = Find<SelectionSeekBar>(dlg, "trcPreview");
+    dlg.SetJob(one.jobs, 0);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return Text(dlg, "edtStart") == "00:00:10.000"; }));
+    EXPECT_TRUE(bar->ThumbShown());
+    press("btnCancel");
+    ASSERT_FALSE(dlg.isVisible());
+
+    dlg.SetJob(one.jobs, 1);
+    dlg.show();
+    EXPECT_EQ(Text(dlg, "edtStart"), "");
+    EXPECT_EQ(Text(dlg, "edtEnd"), "");
+    EXPECT_EQ(Text(dlg, "edtTrimLength"), "");
+    EXPECT_EQ(bar->SelectionEnd(), 0);
+    press("btnOk");
+    EXPECT_EQ(one.jobs.Row(1).Record->TrimStart, 1 * kSecond);
+    EXPECT_EQ(one.jobs.Row(1).Record->TrimLength, 0);
+
+    dlg.SetJob(one.jobs, 2);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.Player().Playing(); })) << dlg.Player().LastErrorMessage();
+    ASSERT_TRUE(WaitFor([&] { return Find<QLabel>(dlg, "lblLength")->text().startsWith("Duration:"); }));
+    EXPECT_FALSE(bar->ThumbShown());
+    press("btnCancel");
+}
+
 }  // namespace

@@ -30,7 +30,6 @@ using shots::WaitUntil;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setApplicationDisplayName("Quillmar");
     InstallQtMainThreadDispatcher();
     const QStringList args = app.arguments();
     if (args.size() < 2) {

@@ -1,0 +1,143 @@
+// The main window with input delivered through its top-level window, as the window system
+// delivers it: the seek bar lands on the picture clicked, Crop and the effects are not offered
+// for a file with sound only, the job list gives its room to the file names, and the progress
+// window says when the batch is paused.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "app/BatchControl.h"
+#include "app/IniStore.h"
+#include "ui/ProgressWindow.h"
+#include "widgets/JobListView.h"
+#include "widgets/SeekBar.h"
+
+using namespace uitest;
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+constexpr int64_t kFrameUs = kSecond / 24;  // keyint.mp4: 24 pictures a second, key frames 8.33 s apart
+
+// A left click at the middle of a control (or at `at` inside it), delivered to its window.
+void ClickInWindow(QWidget* control, QPoint at = {}) {
+    QWidget* top = control->window();
+    const QPoint inControl = at.isNull() ? control->rect().center() : at;
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, inControl));
+}
+
+bool AllAdded(TfrmMain& w, int rows) { return !w.Adding() && w.Jobs().Count() == rows; }
+
+std::unique_ptr<TfrmMain> ShownWith(WindowFixture& f, const std::vector<std::string>& files) {
+    auto w = f.Make();
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QStringList paths;
+    for (const std::string& file : files) paths << QString::fromStdString(file);
+    w->AddPaths(paths);
+    EXPECT_TRUE(WaitFor([&] { return AllAdded(*w, static_cast<int>(files.size())); })) << "files not added";
+    return w;
+}
+
+}  // namespace
+
+// A click on the seek bar of a paused preview shows the picture at that place, not the key frame
+// before it (8 s early in this file).
+TEST(MainWindowUser, SeekBarShowsThePictureClicked) {
+    WindowFixture f;
+    auto w = ShownWith(f, {testmedia::Fixture("keyint.mp4")});
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnPlay"));
+    ASSERT_TRUE(WaitFor([&] { return w->Player().ShownPictureUs() > 0; })) << "no picture";
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnPAuse"));
+    ASSERT_TRUE(WaitFor([&] { return w->Player().Paused(); }));
+
+    auto* bar = Find<SeekBar>(*w, "trcPreview");
+    EXPECT_TRUE(bar->ThumbShown());
+    const int x = bar->width() * 3 / 4;
+    ClickInWindow(bar, QPoint(x, bar->height() / 2));
+    const int64_t duration = 20 * kSecond;
+    const int64_t sought = static_cast<int64_t>(static_cast<double>(bar->value()) / bar->maximum() * duration);
+    ASSERT_GT(sought, 12 * kSecond);
+    ASSERT_TRUE(WaitFor([&] { return std::llabs(w->Player().ShownPictureUs() - sought) <= kFrameUs; }))
+        << "shows " << w->Player().ShownPictureUs() << " us for " << sought;
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnStop"));
+}
+
+// Crop and Video Effect work on pictures: for a file with sound only they are off, and their tool
+// tip says why; for a video they are on.
+TEST(MainWindowUser, CropAndEffectsAreOffForAFileWithSoundOnly) {
+    WindowFixture f;
+    auto w = ShownWith(f, {testmedia::Fixture("av.mp4"), testmedia::Fixture("audio.wav")});
+    QMenuBar* bar = w->menuBar();
+    QAction* editTitle = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == "&Edit") editTitle = a;
+    ASSERT_NE(editTitle, nullptr);
+    QMenu* edit = editTitle->menu();
+    const auto actionNamed = [&](const QString& text) {
+        for (QAction* a : edit->actions())
+            if (a->text() == text) return a;
+        ADD_FAILURE() << text.toStdString();
+        return static_cast<QAction*>(nullptr);
+    };
+    for (const int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        w->Jobs().Select(row);
+        ClickInWindow(bar, bar->actionGeometry(editTitle).center());
+        ASSERT_TRUE(WaitFor([&] { return edit->isVisible(); })) << "the Edit menu did not open";
+        const bool pictures = row == 0;
+        for (const QString& text : {QString("&Crop"), QString("&Video Effect && Water Mark")}) {
+            QAction* a = actionNamed(text);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->isEnabled(), pictures) << text.toStdString();
+            EXPECT_EQ(a->toolTip().contains("sound only"), !pictures) << a->toolTip().toStdString();
+        }
+        EXPECT_TRUE(actionNamed("&Trim")->isEnabled());
+        QTest::keyClick(edit->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !edit->isVisible(); }));
+    }
+}
+
+// Room the window has beyond the columns' own widths goes to the file names.
+TEST(MainWindowUser, TheSourceColumnTakesTheSpareWidth) {
+    WindowFixture f;
+    auto w = ShownWith(f, {testmedia::Fixture("av.mp4")});
+    auto* list = Find<JobListView>(*w, "lvFiles");
+    QHeaderView* header = list->header();
+    const int progress = header->sectionSize(4);
+    w->resize(w->width() + 400, w->height());
+    ASSERT_TRUE(WaitFor([&] { return header->sectionSize(0) >= 400; })) << header->sectionSize(0);
+    EXPECT_EQ(header->sectionSize(4), progress);
+    EXPECT_GT(header->sectionSize(0), header->sectionSize(3));
+}
+
+// Pause shows "Paused" where the time left was; Resume brings the estimate back.
+TEST(MainWindowUser, TheProgressWindowSaysWhenTheBatchIsPaused) {
+    WindowFixture f;
+    f.services.settingsFile = f.settingsFile;
+    std::filesystem::copy_file(testmedia::SourceDataFile("quillmar.ini"), f.settingsFile);
+    TIniStore(f.settingsFile).WriteString("settings", "OutPutDir", f.folder + "/out");
+    auto w = ShownWith(f, {testmedia::Fixture("keyint.mp4")});
+    ClickInWindow(Find<QToolButton>(*w, "btnStart"));
+    TfrmProgress& progress = w->ProgressWindow();
+    ASSERT_TRUE(WaitFor([&] { return progress.isVisible() && w->Batch().Running(); })) << "no batch";
+    auto* timeLeft = Find<QLabel>(progress, "lblTimeLeft");
+    auto* pause = Find<QPushButton>(progress, "btnPause");
+    auto* resume = Find<QPushButton>(progress, "btnResume");
+    ClickInWindow(pause);
+    EXPECT_TRUE(resume->isEnabled());
+    EXPECT_EQ(timeLeft->text(), "Paused");
+    ClickInWindow(resume);
+    EXPECT_TRUE(pause->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return timeLeft->text() != "Paused" || !w->Batch().Running(); }));
+    ASSERT_TRUE(WaitFor([&] { return !w->Batch().Running(); }, 120000)) << "the batch did not end";
+}
