@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <variant>
 
@@ -306,6 +307,24 @@ std::string GuiJournalFile() { return JournalFolder() + "/batch.journal"; }
 
 std::string CliJournalFile() { return JournalFolder() + "/cli-batch.journal"; }
 
+namespace {
+
+// Destination -> its "<name>.partial", for the moves of this process not yet taken.
+std::map<std::string, std::string>& SetAsideMoves() {
+    static std::map<std::string, std::string> moves;
+    return moves;
+}
+
+}  // namespace
+
+std::string TakeSetAsideOutput(const std::string& destination) {
+    const auto found = SetAsideMoves().find(destination);
+    if (found == SetAsideMoves().end()) return "";
+    std::string partial = std::move(found->second);
+    SetAsideMoves().erase(found);
+    return partial;
+}
+
 std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) {
     std::vector<TSetAsideOutput> moved;
     for (const TJournalJob& job : batch.Jobs) {
@@ -325,6 +344,7 @@ std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) 
             const std::string to = job.Destination + ".partial" + (n == 0 ? "" : "." + std::to_string(n));
             if (RenameNoReplace(job.Destination, to)) {
                 entry.To = to;
+                SetAsideMoves()[job.Destination] = to;
                 break;
             }
             if (errno != EEXIST) {

@@ -39,11 +39,15 @@ TProbedSource ProbeSource(const std::string& path) {
     // Runs on workers: nothing may escape (unloaded libraries, for one, throw).
     try {
         TAVProbe probe;
-        if (!probe.LoadFile(path)) return source;
+        if (!probe.LoadFile(path)) {
+            source.Error = probe.LastErrorMessage();
+            return source;
+        }
         source.DurationUs = probe.FileStreamInfo().Duration;
         source.Opened = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         source.Opened = false;
+        source.Error = e.what();
     }
     return source;
 }
@@ -53,7 +57,7 @@ int TJobList::Add(const std::vector<std::string>& paths, const std::string& libr
     std::vector<TProbedSource> sources;
     sources.reserve(paths.size());
     for (const std::string& path : paths)
-        sources.push_back(Contains(path) ? TProbedSource{path, false, -1} : ProbeSource(path));
+        sources.push_back(Contains(path) ? TProbedSource{path, false, -1, ""} : ProbeSource(path));
     return AddProbed(sources);
 }
 

@@ -40,6 +40,7 @@ struct TProbedSource {
     std::string Path;
     bool Opened = false;        // false: not a readable media file, or a folder
     int64_t DurationUs = -1;    // -1: unknown
+    std::string Error;          // why it was not Opened, naming the file ("" for a folder)
 };
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
 // The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.

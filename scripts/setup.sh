@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   libavcodec-extra libsdl2-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg xvfb xauth clang-14 libclang-rt-14-dev imagemagick xdotool dbus-daemon)
+  ffmpeg xvfb xauth clang-14 libclang-rt-14-dev imagemagick xdotool dbus-daemon
+  parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -119,13 +119,11 @@ TEST(ResumeCommand, KilledBatchResumesEveryJobOnceWithoutOverwriting) {
     }
     EXPECT_EQ(StampOf(firstOutput), firstStamp);
     EXPECT_EQ(testmedia::ReadFile(usersFile), "the user's own file");
-    // The cut-short output is kept beside, under a name no player or batch takes for an output.
-    std::vector<std::string> expected = {"first_(new).mp4", "last_(new).mp4", "last_(new_1).mp4", "middle_(new).mp4"};
-    if (fs::exists(middleOutput + ".partial")) {
-        expected.push_back("middle_(new).mp4.partial");
-        EXPECT_LT(testmedia::DurationSeconds(middleOutput + ".partial"), sources[1].seconds - 1);
-    }
-    std::sort(expected.begin(), expected.end());
+    // The cut-short output was set aside under a name no player or batch takes for an output, and
+    // removed once the job's complete output existed.
+    if (text.find("was renamed to \"" + middleOutput + ".partial\"") != std::string::npos)
+        EXPECT_NE(text.find("The cut-short output \"" + middleOutput + ".partial\" is removed"), std::string::npos) << text;
+    const std::vector<std::string> expected = {"first_(new).mp4", "last_(new).mp4", "last_(new_1).mp4", "middle_(new).mp4"};
     EXPECT_EQ(testmedia::FolderEntries(out), expected);
 
     // Done: the journal is gone, and a second resume has nothing to do.
