@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,23 +22,9 @@
 namespace fs = std::filesystem;
 using testmedia::Quote;
 
-extern char** environ;
-
 namespace {
 
-pid_t Spawn(const std::string& command) {
-    const std::string line = "exec " + command;
-    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-    return pid;
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testmedia::Spawn;
 
 // Waits (bounded) until pred holds or the child has exited; false when it exited first.
 template <typename Pred>
@@ -113,7 +98,7 @@ TEST(ConvertFaults, NamedPipesAreRefusedAtOnce) {
             &text, true);
         if (writer) {
             ::kill(cat, SIGKILL);
-            ExitStatusOf(cat);
+            testmedia::WaitExit(cat);
         }
         EXPECT_EQ(status, 1) << text;  // 124 when it hung until the timeout
         EXPECT_NE(text.find("failed: " + fifo + ": not a file but a named pipe (FIFO), which would wait for another program"),
@@ -208,7 +193,7 @@ TEST(ConvertFaults, AKilledRunsSettingsCopyIsClearedByTheNextRun) {
     ASSERT_TRUE(WaitFor(pid, [&] { return !copies().empty() && SizeOf(place.out + "/long_(new).mp4") > 0; }))
         << "the run made no settings copy beside its journal";
     ::kill(pid, SIGKILL);
-    ExitStatusOf(pid);
+    testmedia::WaitExit(pid);
     const std::vector<std::string> stranded = copies();
     ASSERT_EQ(stranded.size(), 1u);
     // Made a while ago (a fresh one may belong to a run that has not locked it yet).
@@ -254,7 +239,7 @@ TEST(ConvertFaults, AnOutputFolderRemovedMidBatchEndsItsJobsSayingSo) {
     ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/a_(new).mp4") > 0; }))
         << testmedia::ReadFile(place.dir + "/report");
     fs::remove_all(place.out);
-    EXPECT_EQ(ExitStatusOf(pid), 1);
+    EXPECT_EQ(testmedia::WaitExit(pid), 1);
     const std::string text = testmedia::ReadFile(place.dir + "/report");
     EXPECT_GE(Count(text, "was deleted while it was written: the output folder \"" + place.out + "\" is gone"), 2u) << text;
     EXPECT_EQ(text.find("incomplete"), std::string::npos) << text;
@@ -271,7 +256,7 @@ TEST(ConvertFaults, ASourceCutWhileConvertedIsTheNamedCause) {
     ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/cut_(new).mp4") > 0; }))
         << testmedia::ReadFile(place.dir + "/report");
     fs::resize_file(source, static_cast<uintmax_t>(size / 3));
-    EXPECT_EQ(ExitStatusOf(pid), 1);
+    EXPECT_EQ(testmedia::WaitExit(pid), 1);
     const std::string text = testmedia::ReadFile(place.dir + "/report");
     EXPECT_NE(text.find("the output is incomplete"), std::string::npos) << text;
     EXPECT_NE(text.find(source + ": the file was cut from " + std::to_string(size) + " to " + std::to_string(size / 3) +

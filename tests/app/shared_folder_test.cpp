@@ -3,7 +3,6 @@
 // is a whole conversion of its own job, and each process reports only the files it wrote.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,23 +29,7 @@
 namespace fs = std::filesystem;
 using testmedia::Quote;
 
-extern char** environ;
-
 namespace {
-
-// Runs a shell command as a child; its process id.
-pid_t Spawn(const std::string& command) {
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-    return pid;
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // source -> destination of every "done: SOURCE -> DESTINATION" line.
 std::vector<std::pair<std::string, std::string>> DoneLines(const std::string& text) {
@@ -200,12 +183,12 @@ TEST(SharedOutputFolder, ConvertProcessesStartedTogetherWriteAndReportOnlyTheirO
                                   " --output-dir " + Quote(out) + " --jobs 2 --trim-length " + std::to_string(p + 1);
             for (const std::string& s : sources) command += " " + Quote(s);
             command += " >" + Quote(dir + "/stdout" + std::to_string(p)) + " 2>" + Quote(dir + "/stderr" + std::to_string(p));
-            pids.push_back(Spawn(command));
+            pids.push_back(testmedia::Spawn(command));
             ASSERT_GT(pids.back(), 0);
         }
         for (int p = 0; p < kProcesses; ++p) {
             const std::string report = testmedia::ReadFile(dir + "/stdout" + std::to_string(p));
-            ASSERT_EQ(ExitStatusOf(pids[static_cast<size_t>(p)]), 0)
+            ASSERT_EQ(testmedia::WaitExit(pids[static_cast<size_t>(p)]), 0)
                 << report << testmedia::ReadFile(dir + "/stderr" + std::to_string(p));
             const auto done = DoneLines(testmedia::ReadFile(dir + "/stdout" + std::to_string(p)));
             std::multiset<std::string> converted;
