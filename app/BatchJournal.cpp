@@ -170,20 +170,6 @@ std::optional<bool> ReadField(C& object, const TField<C>* fields, size_t count, 
     return std::nullopt;
 }
 
-// Creates each missing folder of path with the owner's rights only, as state folders want.
-bool MakePrivateFolders(const std::string& path) {
-    std::string prefix;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        prefix = path.substr(0, pos);
-        if (prefix.empty()) continue;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Renames without ever replacing a file: false with errno EEXIST when to exists.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -295,6 +281,19 @@ std::optional<TJournalBatch> ParseJournal(std::string_view text, std::string& pr
     for (const TJournalJob& j : batch.Jobs)
         if (j.Source.empty() || j.Destination.empty()) return fail("a job has no source or no destination");
     return batch;
+}
+
+bool MakePrivateFolders(const std::string& path) {
+    std::string prefix;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        prefix = path.substr(0, pos);
+        if (prefix.empty()) continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string JournalFolder() {

@@ -47,6 +47,9 @@ std::string JournalChecksum(std::string_view text);
 
 // $XDG_STATE_HOME/quillmar (when absolute), else ~/.local/state/quillmar; without a trailing '/'.
 std::string JournalFolder();
+// Creates each missing folder of path with the owner's rights only, as state folders want; false
+// (errno set) when path is not a folder in the end.
+bool MakePrivateFolders(const std::string& path);
 // The desktop program's journal and the command line's, kept apart so neither resumes the other's.
 std::string GuiJournalFile();
 std::string CliJournalFile();

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/BatchJournal.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,7 +27,7 @@ std::string Failure(const std::string& what, int err) { return what + ": " + std
 
 TSettingsCopy::TSettingsCopy(const std::string& parent, const std::string& source) {
     std::error_code ec;
-    fs::create_directories(parent, ec);
+    MakePrivateFolders(parent);
     std::string pattern = parent + "/" + kFolderPrefix + "XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error(Failure("Cannot make a folder for the private settings copy in \"" + parent + "\"", errno));

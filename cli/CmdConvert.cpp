@@ -80,8 +80,8 @@ public:
     void Beep() override {}
 };
 
-// A name as one line of output: as it is, or quoted with C escapes when it holds a line break or
-// another control character, so that no name splits the one line of its job.
+// A name (or a message naming files) within one line of output: as it is, or quoted with C
+// escapes when it holds a line break or another control character, so it never splits the line.
 std::string LineSafe(const std::string& text) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
     if (std::none_of(text.begin(), text.end(), control)) return text;
