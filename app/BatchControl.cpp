@@ -1,9 +1,13 @@
 #include "app/BatchControl.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <set>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "app/BatchJournal.h"
 #include "app/ConversionOptions.h"
@@ -110,6 +114,7 @@ bool TBatchControl::Start() {
     expectedUs_.clear();
     outcomes_.clear();
     pictures_.clear();
+    partials_.clear();
     refused_.clear();
     tasksReported_ = 0;
     runEnded_ = stopRequested_ = lastTaskCompleted_ = false;
@@ -123,7 +128,8 @@ bool TBatchControl::Start() {
     const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
     const TFormatChoices choices(formatFile_, settings_.Store(), prompt_, code);
     const std::string zoom = choices.Store().ReadString(section, "parazoom", "lbox");
-    std::set<std::string> reserved;
+    // This Start's names: given back if queuing fails half way.
+    std::vector<TOutputReservation> taken;
     try {
         for (const int row : checked) {
             TJobRow& job = jobs_.Row(row);
@@ -142,33 +148,43 @@ bool TBatchControl::Start() {
             TlvFilesRecord& record = *job.Record;
             if (record.TrimStart >= 0) input.StartTime = record.TrimStart;
             if (record.TrimLength > 0) output.RecordingTime = record.TrimLength;
-            std::string destination;
-            if (plan && plan->Destinations.count(row) > 0)
-                destination = PlannedOutputName(plan->Destinations.at(row), job.Caption, suffix, reserved);
-            else {
-                destination = BuildOutputName(settings_, prompt_, job.Caption, suffix, reserved);
+            const bool planned = plan && plan->Destinations.count(row) > 0;
+            if (planned) {
+                taken.push_back(ReservePlannedOutput(plan->Destinations.at(row), job.Caption, suffix));
+            } else {
+                taken.push_back(ReserveOutputName(UsableOutputFolder(settings_, prompt_), job.Caption, suffix));
                 record.Zoom = zoom;
             }
-            output.FileName = destination;
-            BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
-
+            TOutputReservation& name = taken.back();
             jobs_.SetFailure(row, "");
             jobs_.SetWritten(row, "");
             jobs_.SetProgress(row, "");
+            if (!name.Ok()) {
+                Refuse(row, name.Error());
+                taken.pop_back();
+                continue;
+            }
+            const std::string destination = name.Path();
+            output.FileName = destination;
+            output.FileDescriptor = name.Fd();
+            BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
+
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
-            if (task < 0 || task != static_cast<int>(taskRows_.size())) {
-                if (task >= 0) engine_.RemoveTask(task);
-                Refuse(row);
-                continue;
-            }
+            bool queued = task >= 0 && task == static_cast<int>(taskRows_.size());
             PictureSettings picture = record.Picture();
             output.CustomHook = picture.NeedsDecoration();
-            if (!engine_.SetOutputFile(task, destination, &output)) {
-                Refuse(row);
-                engine_.RemoveTask(task);
+            if (queued) queued = engine_.SetOutputFile(task, destination, &output);
+            if (!queued) {
+                if (task >= 0) engine_.RemoveTask(task);
+                Refuse(row, engine_.LastErrorMessage());
+                name.Abandon();
+                taken.pop_back();
                 continue;
             }
+            // The task writes through its own copy of the file from here on.
+            name.Close();
+            partials_.push_back(planned ? TakeSetAsideOutput(plan->Destinations.at(row)) : "");
             taskRows_.push_back(row);
             destinations_.push_back(destination);
             expectedUs_.push_back(ExpectedOutputUs(sourceUs, record.TrimStart, record.TrimLength));
@@ -177,10 +193,11 @@ bool TBatchControl::Start() {
                 pictures_.back() = std::make_unique<TTaskPicture>();
                 pictures_.back()->settings = std::move(picture);
             }
-            reserved.insert(destination);
         }
     } catch (...) {
         engine_.ClearTasks();
+        for (TOutputReservation& name : taken) name.Abandon();
+        partials_.clear();
         taskRows_.clear();
         destinations_.clear();
         expectedUs_.clear();
@@ -256,6 +273,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
         const bool completed = ended.Completed && !ended.Failed;
         std::string reason = TaskEndReason(ended);
         if (completed) {
+            RemovePartialOutput(task);
             jobs_.SetProgress(row, "100%");
             view_.SetBar(100);
             if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
@@ -306,11 +324,20 @@ void TBatchControl::PictureSettingsChanged(int row) {
     }
 }
 
-void TBatchControl::Refuse(int row) {
-    refused_.push_back({row, engine_.LastErrorMessage()});
+void TBatchControl::Refuse(int row, const std::string& why) {
+    refused_.push_back({row, why});
     jobs_.SetFailure(row, refused_.back().Message);
     // A source that could not even be queued failed as much as one the engine gave up on.
     jobs_.SetProgress(row, "Failed");
+}
+
+void TBatchControl::RemovePartialOutput(size_t task) {
+    if (task >= partials_.size() || partials_[task].empty()) return;
+    const std::string partial = std::exchange(partials_[task], "");
+    if (::unlink(partial.c_str()) == 0)
+        JournalNotice("The cut-short output \"" + partial + "\" is removed: \"" + destinations_[task] + "\" is complete.");
+    else if (errno != ENOENT)
+        JournalNotice("The cut-short output \"" + partial + "\" cannot be removed: " + std::strerror(errno) + ".");
 }
 
 void TBatchControl::FinishBatch() {

@@ -168,8 +168,10 @@ private:
     void JournalTaskEnded(size_t task, bool completed, bool failed);
     void WriteJournal();
     void EndJournal();
-    // The source of the row could not be queued: the engine's reason goes with it.
-    void Refuse(int row);
+    // The source of the row could not be queued, for the reason why.
+    void Refuse(int row, const std::string& why);
+    // A resumed task completed: the cut-short output of its earlier run has served.
+    void RemovePartialOutput(size_t task);
 
     TCustomEngineComponent& engine_;
     TJobList& jobs_;
@@ -182,6 +184,7 @@ private:
     std::vector<int64_t> expectedUs_;  // per task: the output's expected length (OutputCheck.h)
     std::vector<TTerminateInfo> outcomes_;
     std::vector<std::unique_ptr<TTaskPicture>> pictures_;  // by task index; null when the task has no hook
+    std::vector<std::string> partials_;  // by task index: the "<name>.partial" of its earlier run, or ""
     std::vector<TRefusedSource> refused_;
     int tasksReported_ = 0;
     bool runEnded_ = false;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <variant>
 
@@ -169,20 +170,6 @@ std::optional<bool> ReadField(C& object, const TField<C>* fields, size_t count, 
     return std::nullopt;
 }
 
-// Creates each missing folder of path with the owner's rights only, as state folders want.
-bool MakePrivateFolders(const std::string& path) {
-    std::string prefix;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        prefix = path.substr(0, pos);
-        if (prefix.empty()) continue;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Renames without ever replacing a file: false with errno EEXIST when to exists.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -296,6 +283,19 @@ std::optional<TJournalBatch> ParseJournal(std::string_view text, std::string& pr
     return batch;
 }
 
+bool MakePrivateFolders(const std::string& path) {
+    std::string prefix;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        prefix = path.substr(0, pos);
+        if (prefix.empty()) continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string JournalFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     const std::string base = state && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
@@ -305,6 +305,24 @@ std::string JournalFolder() {
 std::string GuiJournalFile() { return JournalFolder() + "/batch.journal"; }
 
 std::string CliJournalFile() { return JournalFolder() + "/cli-batch.journal"; }
+
+namespace {
+
+// Destination -> its "<name>.partial", for the moves of this process not yet taken.
+std::map<std::string, std::string>& SetAsideMoves() {
+    static std::map<std::string, std::string> moves;
+    return moves;
+}
+
+}  // namespace
+
+std::string TakeSetAsideOutput(const std::string& destination) {
+    const auto found = SetAsideMoves().find(destination);
+    if (found == SetAsideMoves().end()) return "";
+    std::string partial = std::move(found->second);
+    SetAsideMoves().erase(found);
+    return partial;
+}
 
 std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) {
     std::vector<TSetAsideOutput> moved;
@@ -325,6 +343,7 @@ std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) 
             const std::string to = job.Destination + ".partial" + (n == 0 ? "" : "." + std::to_string(n));
             if (RenameNoReplace(job.Destination, to)) {
                 entry.To = to;
+                SetAsideMoves()[job.Destination] = to;
                 break;
             }
             if (errno != EEXIST) {

@@ -47,6 +47,9 @@ std::string JournalChecksum(std::string_view text);
 
 // $XDG_STATE_HOME/quillmar (when absolute), else ~/.local/state/quillmar; without a trailing '/'.
 std::string JournalFolder();
+// Creates each missing folder of path with the owner's rights only, as state folders want; false
+// (errno set) when path is not a folder in the end.
+bool MakePrivateFolders(const std::string& path);
 // The desktop program's journal and the command line's, kept apart so neither resumes the other's.
 std::string GuiJournalFile();
 std::string CliJournalFile();
@@ -62,7 +65,13 @@ struct TSetAsideOutput {
 // name is free for the job's new run; an empty one is removed. Only a regular file at the
 // recorded destination that was written since the batch started counts as the batch's; anything
 // else is left alone. Never replaces an existing file.
+// The process remembers each move, so that the job's next run can remove its "<name>.partial"
+// once its complete output exists (TakeSetAsideOutput).
 std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch);
+// The "<name>.partial" that SetAsidePartialOutputs made in this process of the output at
+// destination, forgotten from then on; "" when it made none. GUI thread (the command line's main
+// thread), like SetAsidePartialOutputs.
+std::string TakeSetAsideOutput(const std::string& destination);
 // One line for the user about an output set aside (or not).
 std::string SetAsideText(const TSetAsideOutput& moved);
 

@@ -163,6 +163,28 @@ std::string ShippedSettingsFile(const std::string& programFolder) {
     return InstalledDataFolder(programFolder) + kSettingsFileName;
 }
 
+std::string SettingsFileProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::string("it cannot be looked up: ") + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("it cannot be read: ") + std::strerror(errno);
+    ::close(fd);
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return "it cannot be read";
+    if (text->find('\0') != std::string::npos) return "it is not a text file";
+    for (size_t start = 0; start < text->size();) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        const std::string_view line(text->data() + start, end - start);
+        const size_t first = line.find_first_not_of(" \t\r\xEF\xBB\xBF");
+        if (first != std::string_view::npos && line[first] == '[' && line.find(']', first) != std::string_view::npos) return "";
+        start = end + 1;
+    }
+    return text->empty() ? "" : "it holds no \"[section]\" line, so no setting can be read from it";
+}
+
 bool EnsureSettingsFile(const std::string& settingsPath, const std::string& shippedPath) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(settingsPath, ec))) return false;

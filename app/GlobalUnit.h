@@ -91,6 +91,10 @@ std::string ShippedSettingsFile(const std::string& programFolder);
 // shipped file (the defaults then apply). Throws std::runtime_error naming the file when the
 // copy cannot be made.
 bool EnsureSettingsFile(const std::string& settingsPath, const std::string& shippedPath);
+// What keeps a settings file from being read as one ("it is a folder, not a file"); "" for a
+// usable file and for a missing one (it starts as the shipped copy). A file without any
+// "[section]" line, or with NUL bytes, holds no settings however lenient the reader is.
+std::string SettingsFileProblem(const std::string& path);
 
 // ---- The "settings" section ---------------------------------------------------------------
 

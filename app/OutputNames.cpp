@@ -1,8 +1,15 @@
 #include "app/OutputNames.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/GlobalUnit.h"
 #include "app/ParameterLists.h"
@@ -39,37 +46,109 @@ std::string FittingBase(std::string base, size_t suffixBytes) {
     return base;
 }
 
+// "<folder>/<base>_(new)<suffix>" for n 0, "<folder>/<base>_(new_n)<suffix>" after.
+struct TNameSeries {
+    std::string stem;
+    std::string suffix;
+    TNameSeries(std::string folder, const std::string& source, const std::string& suffixText) : suffix(suffixText) {
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        stem = folder + FittingBase(fs::path(source).stem().string(), suffix.size());
+    }
+    std::string operator()(int n) const {
+        return stem + (n == 0 ? "_(new)" : "_(new_" + std::to_string(n) + ")") + suffix;
+    }
+};
+
 }  // namespace
 
-std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const std::string& source,
-                            const std::string& suffix, const std::set<std::string>& reserved) {
-    std::string folder = settings.OutPutDir();
-    if (!EnsureFolder(folder)) {
-        const std::string fallback = DefaultOutputDir();
-        prompt.ShowMessageBox("Warning", kMsgCannotCreateOutputDir + folder + ".It will create default directory " +
-                                             fallback + "!");
-        EnsureFolder(fallback);
-        settings.SetOutPutDir(fallback);
-        // The configured folder cannot hold the file, so this call uses the fallback as well.
-        folder = fallback;
+TOutputReservation::~TOutputReservation() { Close(); }
+
+TOutputReservation::TOutputReservation(TOutputReservation&& other) noexcept { *this = std::move(other); }
+
+TOutputReservation& TOutputReservation::operator=(TOutputReservation&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+    nameTaken_ = other.nameTaken_;
+    fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    other.path_.clear();
+    return *this;
+}
+
+void TOutputReservation::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void TOutputReservation::Abandon() {
+    Close();
+    struct stat st {};
+    if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+        st.st_dev == device_ && st.st_ino == inode_)
+        ::unlink(path_.c_str());
+    path_.clear();
+}
+
+TOutputReservation TOutputReservation::Create(const std::string& path) {
+    TOutputReservation r;
+    // O_EXCL fails on any existing name, a dangling link included, so the encoder never writes
+    // through a link nor into someone else's file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        r.nameTaken_ = err == EEXIST;
+        r.error_ = "Cannot create the output file \"" + path + "\": " + std::strerror(err) + ".";
+        return r;
     }
-    return FreeOutputName(folder, source, suffix, reserved);
+    r.path_ = path;
+    r.fd_ = fd;
+    r.device_ = st.st_dev;
+    r.inode_ = st.st_ino;
+    return r;
 }
 
-std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix,
-                           const std::set<std::string>& reserved) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    const std::string base = FittingBase(fs::path(source).stem().string(), suffix.size());
-    std::string candidate = folder + base + "_(new)" + suffix;
-    for (int n = 1; Taken(candidate) || reserved.count(candidate) > 0; ++n)
-        candidate = folder + base + "_(new_" + std::to_string(n) + ")" + suffix;
-    return candidate;
+std::string UsableOutputFolder(TAppSettings& settings, IUserPrompt& prompt) {
+    const std::string folder = settings.OutPutDir();
+    if (EnsureFolder(folder)) return folder;
+    const std::string fallback = DefaultOutputDir();
+    prompt.ShowMessageBox("Warning",
+                          kMsgCannotCreateOutputDir + folder + ".It will create default directory " + fallback + "!");
+    EnsureFolder(fallback);
+    settings.SetOutPutDir(fallback);
+    // The configured folder cannot hold the file, so this call uses the fallback as well.
+    return fallback;
 }
 
-std::string PlannedOutputName(const std::string& planned, const std::string& source, const std::string& suffix,
-                              const std::set<std::string>& reserved) {
+std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const std::string& source,
+                            const std::string& suffix) {
+    return FreeOutputName(UsableOutputFolder(settings, prompt), source, suffix);
+}
+
+std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix) {
+    const TNameSeries name(std::move(folder), source, suffix);
+    int n = 0;
+    while (Taken(name(n))) ++n;
+    return name(n);
+}
+
+TOutputReservation ReserveOutputName(std::string folder, const std::string& source, const std::string& suffix) {
+    const TNameSeries name(std::move(folder), source, suffix);
+    for (int n = 0;; ++n) {
+        TOutputReservation r = TOutputReservation::Create(name(n));
+        if (r.Ok() || !r.NameTaken() || n == INT_MAX) return r;
+    }
+}
+
+TOutputReservation ReservePlannedOutput(const std::string& planned, const std::string& source,
+                                        const std::string& suffix) {
     const std::string folder = fs::path(planned).parent_path().string();
     EnsureFolder(folder);
-    if (!Taken(planned) && reserved.count(planned) == 0) return planned;
-    return FreeOutputName(folder, source, suffix, reserved);
+    TOutputReservation r = TOutputReservation::Create(planned);
+    if (r.Ok() || !r.NameTaken()) return r;
+    return ReserveOutputName(folder, source, suffix);
 }

@@ -52,6 +52,13 @@ std::string LibraryErrorMessage(int code) {
         case AVERROR(ENOMEM): return "Not enough memory";
         case AVERROR(EIO): return "I/O error";
         case AVERROR(ENOENT): return "No such file or directory";
+        case kErrorNamedPipe:
+        case kErrorSocket:
+        case kErrorCharDevice: {
+            const char* kind = code == kErrorNamedPipe ? "a named pipe (FIFO)" : code == kErrorSocket ? "a socket" : "a character device";
+            return std::string("not a file but ") + kind +
+                   ", which would wait for another program; only regular files and block devices are read";
+        }
         default: {
             // Every other code by the library's own text ("Is a directory"); it says "Error number
             // %d occurred" for a code it does not know.

@@ -14,6 +14,16 @@ std::string LibraryErrorText(const std::string& name, int code);
 // The text alone, without the name.
 std::string LibraryErrorMessage(int code);
 
+// Codes of our own, in the libraries' tag form, for local sources that are not files to read:
+// opening or reading them would wait for another program (UnicodeProtocol.h).
+constexpr int OwnErrorTag(char a, char b, char c, char d) {
+    return -static_cast<int>(static_cast<unsigned>(a) | static_cast<unsigned>(b) << 8 | static_cast<unsigned>(c) << 16 |
+                             static_cast<unsigned>(d) << 24);
+}
+inline constexpr int kErrorNamedPipe = OwnErrorTag('Q', 'F', 'I', 'F');
+inline constexpr int kErrorSocket = OwnErrorTag('Q', 'S', 'O', 'K');
+inline constexpr int kErrorCharDevice = OwnErrorTag('Q', 'C', 'H', 'R');
+
 // "HH:MM:SS.mmm" for a time in microseconds; "N/A" for kNoTimestamp. Hours are not wrapped.
 std::string MediaTimeText(int64_t microseconds);
 

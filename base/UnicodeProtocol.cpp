@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/FFUtils.h"
+
 extern "C" {
 #include <libavutil/mem.h>
 }
@@ -107,6 +109,21 @@ int64_t Seek(void* opaque, int64_t offset, int whence) {
     return pos < 0 ? AVERROR(errno) : pos;
 }
 
+// A new I/O context over file, which it owns from then on.
+int ContextOver(AVIOContext** pb, std::unique_ptr<UnicodeFile> file, bool writable) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (!buffer) return AVERROR(ENOMEM);
+    AVIOContext* ctx = avio_alloc_context(buffer, kIoBufferSize, writable ? 1 : 0, file.get(),
+                                          writable ? nullptr : &ReadPacket, writable ? &WritePacket : nullptr, &Seek);
+    if (!ctx) {
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    file.release();  // owned by ctx->opaque from here; FreeUnicodeContext gives it back
+    *pb = ctx;
+    return 0;
+}
+
 // Opens the file of a "unicode:" name behind a new I/O context. A file that cannot be opened is
 // AVERROR(ENOENT), whatever the reason, as the libraries' file protocol reports it to users.
 int OpenUnicodeContext(AVIOContext** pb, const std::string& url, int avioFlags) {
@@ -127,17 +144,25 @@ int OpenUnicodeContext(AVIOContext** pb, const std::string& url, int avioFlags) 
         struct stat st {};
         if (::fstat(file->fd, &st) != 0 || S_ISDIR(st.st_mode)) return AVERROR(ENOENT);
     }
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-    if (!buffer) return AVERROR(ENOMEM);
-    const bool writable = (avioFlags & AVIO_FLAG_WRITE) != 0;
-    AVIOContext* ctx = avio_alloc_context(buffer, kIoBufferSize, writable ? 1 : 0, file.get(),
-                                          writable ? nullptr : &ReadPacket, writable ? &WritePacket : nullptr, &Seek);
-    if (!ctx) {
-        av_free(buffer);
-        return AVERROR(ENOMEM);
-    }
-    file.release();  // owned by ctx->opaque from here; FreeUnicodeContext gives it back
-    *pb = ctx;
+    return ContextOver(pb, std::move(file), (avioFlags & AVIO_FLAG_WRITE) != 0);
+}
+
+// The local file a library name stands for; "" for a URL of another protocol.
+std::string LocalPathOf(const std::string& libraryName) {
+    if (IsUnicodeUrl(libraryName)) return PathOfUnicodeUrl(libraryName);
+    const char* protocol = avio_find_protocol_name(libraryName.c_str());
+    if (!protocol || std::strcmp(protocol, "file") != 0) return "";
+    return StartsWith(libraryName, "file:") ? libraryName.substr(5) : libraryName;
+}
+
+// Our code for a local source that would block its reader, or 0.
+int BlockingSourceError(const std::string& libraryName) {
+    const std::string path = LocalPathOf(libraryName);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
+    if (S_ISFIFO(st.st_mode)) return kErrorNamedPipe;
+    if (S_ISSOCK(st.st_mode)) return kErrorSocket;
+    if (S_ISCHR(st.st_mode)) return kErrorCharDevice;
     return 0;
 }
 
@@ -183,6 +208,11 @@ void RegisterUnicodeProtocol() {}
 
 int OpenInputFile(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* fmt,
                   AVDictionary** options) {
+    if (const int refused = BlockingSourceError(libraryName)) {
+        avformat_free_context(*ctx);  // as avformat_open_input does on failure
+        *ctx = nullptr;
+        return refused;
+    }
     if (!IsUnicodeUrl(libraryName)) return avformat_open_input(ctx, libraryName.c_str(), fmt, options);
 
     AVFormatContext* given = *ctx;
@@ -230,6 +260,20 @@ void CloseInputFile(AVFormatContext** ctx) {
 int OpenOutputFile(AVIOContext** pb, const std::string& libraryName, AVDictionary** options) {
     if (!IsUnicodeUrl(libraryName)) return avio_open2(pb, libraryName.c_str(), AVIO_FLAG_WRITE, nullptr, options);
     return OpenUnicodeContext(pb, libraryName, AVIO_FLAG_WRITE);
+}
+
+int OpenOutputDescriptor(AVIOContext** pb, int fd) {
+    *pb = nullptr;
+    auto file = std::make_unique<UnicodeFile>();
+    file->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (file->fd < 0) return AVERROR(errno);
+    return ContextOver(pb, std::move(file), true);
+}
+
+bool OutputFileDeleted(const AVIOContext* pb) {
+    if (!pb || pb->write_packet != &WritePacket) return false;
+    struct stat st {};
+    return ::fstat(static_cast<const UnicodeFile*>(pb->opaque)->fd, &st) == 0 && st.st_nlink == 0;
 }
 
 int CloseOutputFile(AVIOContext** pb) {

@@ -27,6 +27,9 @@ void RegisterUnicodeProtocol();
 
 // avformat_open_input that also understands "unicode:utf8:" names (through our I/O context).
 // Returns 0 or a negative AVERROR, like avformat_open_input; a missing file is AVERROR(ENOENT).
+// A local name that is neither a regular file, a folder nor a block device (a named pipe, a socket,
+// a character device) is refused with kErrorNamedPipe, kErrorSocket or kErrorCharDevice before
+// anything opens it: opening or reading those blocks until some other program writes.
 // Close the result with CloseInputFile (av::InputContextPtr does), never avformat_close_input
 // alone: that leaves our I/O context and its file open.
 int OpenInputFile(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* fmt,
@@ -38,6 +41,13 @@ void CloseInputFile(AVFormatContext** ctx);
 // avio_open2 counterpart for outputs (AVIO_FLAG_WRITE: created or truncated), with the same
 // name handling. Returns 0 or a negative AVERROR.
 int OpenOutputFile(AVIOContext** pb, const std::string& libraryName, AVDictionary** options);
+// An output written through fd, a file the caller created: the context writes a copy of the
+// descriptor (the caller's stays its own), so the file is never created or truncated here.
+// Returns 0 or a negative AVERROR.
+int OpenOutputDescriptor(AVIOContext** pb, int fd);
+// True when the file behind an output context of ours has lost its last name while written
+// (deleted, or its folder removed); false for other contexts.
+bool OutputFileDeleted(const AVIOContext* pb);
 // Flushes and closes what OpenOutputFile opened (or any avio_open2 context), sets *pb to
 // nullptr. Returns 0, or a negative AVERROR when buffered data could not be written.
 int CloseOutputFile(AVIOContext** pb);

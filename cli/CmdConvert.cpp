@@ -26,6 +26,7 @@
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "app/PictureOverlay.h"
+#include "app/SettingsCopy.h"
 #include "cli/CliCommand.h"
 #include "cli/ConvertJobOptions.h"
 #include "engine/EngineComponent.h"
@@ -45,13 +46,30 @@ constexpr const char* kUsage =
     "       quillmar-cli convert --resume";
 
 std::atomic<int> gInterrupted{0};  // the signal that asked to stop, or 0
-static_assert(std::atomic<int>::is_always_lock_free);
-extern "C" void NoteInterrupt(int signal) { gInterrupted = signal; }
+std::atomic<bool> gServing{false};  // the batch runs and the main loop watches gInterrupted
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+// Before the batch runs (a source being opened, a probe) and at a second signal while a stop is
+// under way, nothing would look at the flag soon: the signal ends the process as it would
+// without a handler. Otherwise the main loop stops the batch cleanly.
+extern "C" void NoteInterrupt(int signal) {
+    if (!gServing.load() || gInterrupted.load() != 0) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);  // delivered when this handler returns
+        return;
+    }
+    gInterrupted = signal;
+}
 
 class TConsolePrompt : public IUserPrompt {
 public:
+    // Set when the user named the output folder: a folder that cannot be created ends the run
+    // instead of giving way to the default one.
+    std::string namedOutputFolder;
+
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void ShowMessageBox(const std::string& caption, const std::string& text) override {
+        if (!namedOutputFolder.empty() && text.rfind(kMsgCannotCreateOutputDir, 0) == 0)
+            throw std::runtime_error("the output folder \"" + namedOutputFolder + "\" cannot be created.");
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
     // Nobody can answer: the question is shown and taken as No.
@@ -62,6 +80,32 @@ public:
     void Beep() override {}
 };
 
+// A name (or a message naming files) within one line of output: as it is, or quoted with C
+// escapes when it holds a line break or another control character, so it never splits the line.
+std::string LineSafe(const std::string& text) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (control(c)) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    out += hex;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
 class TConsoleView : public IProgressView {
 public:
     explicit TConsoleView(bool terminal) : terminal_(terminal) {}
@@ -69,7 +113,7 @@ public:
         if (!terminal_ && t.Percent == lastPercent_ && t.Task == lastTask_) return;
         lastPercent_ = t.Percent;
         lastTask_ = t.Task;
-        std::fprintf(stderr, "%s%s %s %3d%% %s%s%s %s%s", terminal_ ? "\r" : "", t.Task.c_str(), t.File.c_str(),
+        std::fprintf(stderr, "%s%s %s %3d%% %s%s%s %s%s", terminal_ ? "\r" : "", t.Task.c_str(), LineSafe(t.File).c_str(),
                      t.Percent, t.Time.c_str(), t.Length.empty() ? "" : " / ", t.Length.c_str(), t.Size.c_str(),
                      terminal_ ? "\033[K" : "\n");
     }
@@ -172,14 +216,53 @@ std::unique_ptr<QGuiApplication> FontsFor(bool needed) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// Removes the private settings copy when the run ends, however it ends.
-struct TTempFile {
-    std::string path;
-    ~TTempFile() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove(path, ec);
-    }
+// The folder the user named, created when missing; false with the reason printed.
+bool MakeNamedOutputFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::error_code isError;
+    if (fs::is_directory(folder, isError)) return true;
+    std::string why = ec ? ec.message() : "it is not a folder";
+    if (fs::exists(fs::symlink_status(folder, isError)) && !fs::is_directory(folder, isError))
+        why = "something that is not a folder has that name";
+    std::fprintf(stderr, "quillmar-cli convert: the output folder \"%s\" cannot be created: %s.\n", folder.c_str(), why.c_str());
+    return false;
+}
+
+// The settings file the run reads, and the private copy it works on when the run's own choices
+// must not reach the user's file or the file cannot be used at all. A file that is no settings
+// file is reported with what takes its place.
+struct TRunSettings {
+    std::string path;             // what the run reads
+    std::string journalPath;      // what a resume reads
+    std::string ignoredProblem;   // why the named file is read as holding nothing ("" when fine)
+    std::unique_ptr<TSettingsCopy> copy;
 };
+
+TRunSettings ChooseRunSettings(const TConvertArgs& opts, const std::string& programFolder) {
+    TRunSettings run;
+    run.path = opts.settingsFile.empty() ? LocateSettingsFile(programFolder) : opts.settingsFile;
+    run.journalPath = run.path;
+    const std::string problem = SettingsFileProblem(run.path);
+    std::error_code ec;
+    std::string copyFrom = run.path;
+    if (!problem.empty() && !fs::is_regular_file(run.path, ec)) {
+        // Nothing can be read from it nor written to it: the shipped settings stand in.
+        copyFrom = run.journalPath = ShippedSettingsFile(programFolder);
+        std::fprintf(stderr, "quillmar-cli convert: the settings file \"%s\" cannot be used: %s; this run uses a copy of the shipped settings \"%s\".\n",
+                     run.path.c_str(), problem.c_str(), copyFrom.c_str());
+    } else if (!problem.empty()) {
+        run.ignoredProblem = problem;
+    } else {
+        // A new settings file starts as a copy of the shipped one; an existing one is left as it is.
+        EnsureSettingsFile(run.path, ShippedSettingsFile(programFolder));
+    }
+    if (copyFrom != run.path || opts.formatCode >= 0 || !opts.outputDir.empty() || opts.job.zoom) {
+        run.copy = std::make_unique<TSettingsCopy>(JournalFolder(), copyFrom);
+        run.path = run.copy->Path();
+    }
+    return run;
+}
 
 // The unfinished command-line batch, its cut-short outputs set aside; false with the reason printed.
 // The journal stays locked for the run.
@@ -223,35 +306,28 @@ int RunConvert(const std::vector<std::string>& args) {
             if (job.State != jsDone) opts.files.push_back(job.Source);
     }
 
+    std::string outputDir;
+    if (!opts.outputDir.empty()) {
+        outputDir = fs::absolute(opts.outputDir).lexically_normal().string();
+        if (outputDir.size() > 1 && outputDir.back() == '/') outputDir.pop_back();
+        if (!MakeNamedOutputFolder(outputDir)) return 1;
+    }
+
     const std::string programFolder = ProgramFolder();
-    std::string settingsPath = opts.settingsFile;
-    std::string journalSettings;
-    TTempFile privateCopy;
+    TRunSettings runSettings;
     try {
-        if (settingsPath.empty()) settingsPath = LocateSettingsFile(programFolder);
-        journalSettings = settingsPath;
-        // A new settings file starts as a copy of the shipped one; an existing one is left as it is.
-        EnsureSettingsFile(settingsPath, ShippedSettingsFile(programFolder));
-        if (opts.formatCode >= 0 || !opts.outputDir.empty() || opts.job.zoom) {
-            char name[] = "/tmp/quillmar-convert-XXXXXX";
-            const int fd = mkstemp(name);
-            if (fd < 0) throw std::runtime_error("cannot create a temporary settings file");
-            close(fd);
-            privateCopy.path = name;
-            std::error_code ec;
-            if (fs::exists(settingsPath, ec))
-                fs::copy_file(settingsPath, privateCopy.path, fs::copy_options::overwrite_existing);
-            settingsPath = privateCopy.path;
-        }
+        RemoveStaleSettingsCopies(JournalFolder());
+        runSettings = ChooseRunSettings(opts, programFolder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillmar-cli convert: %s\n", e.what());
         return 1;
     }
 
     const std::unique_ptr<QGuiApplication> fonts = FontsFor(opts.job.NeedsFonts() || AnyTextWatermark(resumed));
-    TAppSettings settings(settingsPath);
+    TAppSettings settings(runSettings.path);
     const TIniStore formatFile(LocateFormatFile(programFolder));
     TConsolePrompt prompt;
+    prompt.namedOutputFolder = outputDir;
     TConsoleView view(isatty(STDERR_FILENO) != 0);
     auto dispatcher = std::make_shared<TQueueDispatcher>();
     SetMainThreadDispatcher(dispatcher);
@@ -259,8 +335,14 @@ int RunConvert(const std::vector<std::string>& args) {
     int failed = 0;
     try {
         if (opts.formatCode >= 0) settings.SetFormatCode(opts.formatCode);
-        if (!opts.outputDir.empty()) settings.SetOutPutDir(fs::absolute(opts.outputDir).string());
+        if (!outputDir.empty()) settings.SetOutPutDir(outputDir);
         if (opts.job.zoom) settings.Store().WriteString(FormatSection(settings.FormatCode()), "paraZoom", *opts.job.zoom);
+        if (!runSettings.ignoredProblem.empty())
+            std::fprintf(stderr,
+                         "quillmar-cli convert: the settings file \"%s\" is ignored: %s; it reads as empty, so this "
+                         "run uses format %d and the output folder \"%s\".\n",
+                         runSettings.journalPath.c_str(), runSettings.ignoredProblem.c_str(), settings.FormatCode(),
+                         settings.OutPutDir().c_str());
         WarnAboutWatermarkImage(opts.job);
 
         ZAReravIRE engine;
@@ -305,9 +387,9 @@ int RunConvert(const std::vector<std::string>& args) {
                 }
             }
             if (repeated) {
-                std::printf("skipped: %s: %s\n", f.c_str(), why.c_str());
+                std::printf("skipped: %s: %s\n", LineSafe(f).c_str(), LineSafe(why).c_str());
             } else {
-                std::printf("failed: %s: %s\n", f.c_str(), why.c_str());
+                std::printf("failed: %s: %s\n", LineSafe(f).c_str(), LineSafe(why).c_str());
                 ++failed;
             }
         }
@@ -321,7 +403,7 @@ int RunConvert(const std::vector<std::string>& args) {
 
         TBatchControl batch(engine, jobs, settings, formatFile, prompt, view);
         batch.ParallelTasks = opts.jobs;
-        batch.UseJournal(&journal, journalSettings);
+        batch.UseJournal(&journal, runSettings.journalPath);
         batch.OnJournalNotice = [](const std::string& text) { std::fprintf(stderr, "quillmar-cli convert: %s\n", text.c_str()); };
         if (opts.resume) batch.ResumePlan = std::move(plan);
         batch.OpenFolder = [](const std::string&) {};
@@ -331,10 +413,10 @@ int RunConvert(const std::vector<std::string>& args) {
         batch.OnTaskEnded = [&](const TTerminateInfo& info, int row) {
             const std::string& dest = batch.Destinations().at(static_cast<size_t>(info.TaskIndex));
             if (info.Completed && !info.Failed) {
-                summary.push_back("done: " + jobs.Row(row).Caption + " -> " + dest);
+                summary.push_back("done: " + LineSafe(jobs.Row(row).Caption) + " -> " + LineSafe(dest));
             } else {
                 ++failed;
-                summary.push_back("failed: " + jobs.Row(row).Caption + ": " + TaskEndReason(info));
+                summary.push_back("failed: " + LineSafe(jobs.Row(row).Caption) + ": " + LineSafe(TaskEndReason(info)));
             }
         };
         batch.OnBatchEnded = [&] { ended = true; };
@@ -345,12 +427,13 @@ int RunConvert(const std::vector<std::string>& args) {
         action.sa_handler = NoteInterrupt;
         sigemptyset(&action.sa_mask);
         gInterrupted = 0;
+        gServing = true;
         sigaction(SIGINT, &action, &previousInt);
         sigaction(SIGTERM, &action, &previousTerm);
 
         const bool started = batch.Start();
         for (const TRefusedSource& r : batch.Refused()) {
-            std::printf("failed: %s: %s\n", jobs.Row(r.Row).Caption.c_str(), r.Message.c_str());
+            std::printf("failed: %s: %s\n", LineSafe(jobs.Row(r.Row).Caption).c_str(), LineSafe(r.Message).c_str());
             ++failed;
         }
         bool stopping = false;
@@ -366,6 +449,7 @@ int RunConvert(const std::vector<std::string>& args) {
         }
         sigaction(SIGINT, &previousInt, nullptr);
         sigaction(SIGTERM, &previousTerm, nullptr);
+        gServing = false;
         for (const std::string& line : summary) std::printf("%s\n", line.c_str());
         if (!started && batch.Refused().empty()) ++failed;
         if (!started && opts.resume) journal.Remove();

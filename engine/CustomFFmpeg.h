@@ -117,8 +117,9 @@ public:
     // Opens the next input; false with LastError set on failure (nothing of it is kept).
     bool OpenInput(const std::string& fileName);
     // Adds the next output with its streams; the new number of outputs, or -1 with LastError set.
-    // join: the output takes every input in turn (needs more than one input open).
-    int AddOutput(const std::string& fileName, bool join);
+    // join: the output takes every input in turn (needs more than one input open). fileDescriptor:
+    // an open file to write (a copy of it) instead of creating fileName.
+    int AddOutput(const std::string& fileName, bool join, int fileDescriptor = -1);
     struct TInputKinds {
         bool video = false, audio = false, subtitle = false;
     };

@@ -112,7 +112,7 @@ bool TCustomEngineComponent::SetOutputFile(int taskIndex, const std::string& fil
                         CustomHookEntry(*t, bitmap, frameNumber, pts, update, stopHook);
                     });
                 }
-                if (task->AddOutput(fileName, options->Join) >= 0) {
+                if (task->AddOutput(fileName, options->Join, options->FileDescriptor) >= 0) {
                     added = true;
                     ApplyNewStreamLines(*task, *options, defaults);
                     return true;

@@ -40,6 +40,9 @@ struct TStreamInfo {
 // One output of a task. Integers of -1 and empty texts mean "not set" unless noted.
 struct TOutputOptions {
     std::string FileName;  // informational; SetOutputFile fills it when empty
+    // An open file to write instead of creating FileName (a name the caller has taken for this
+    // output alone); the task writes through its own copy, so the caller may close this one.
+    int FileDescriptor = -1;
     std::string Reserved;
     std::string FileFormat;          // "f"
     int PacketSize = -1;             // "packetsize"

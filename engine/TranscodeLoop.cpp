@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "engine/CustomFFmpeg.h"
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
+#include "base/UnicodeProtocol.h"
 #include "engine/TranscodeState.h"
 
 extern "C" {
@@ -29,6 +31,42 @@ double OutputTime(const TStreamOut& out) {
     if (out.video) return static_cast<double>(out.video->syncPts) * av_q2d(out.def->codec->time_base);
     if (out.audio) return static_cast<double>(out.audio->FedEndUs()) / AV_TIME_BASE;
     return out.writtenEnd;
+}
+
+// The folder an output is written in, for messages ("." for a bare name).
+std::string FolderOf(const std::string& fileName) {
+    const std::string folder = std::filesystem::path(fileName).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// A write that failed names the file and its folder: "No space left on device" alone does not
+// say where the space ran out.
+[[noreturn]] void ThrowWriteError(const TOutputFile& file, int rc) {
+    throw FFmpegException(Format("Cannot write the output file \"%s\" in the folder \"%s\": %s.", file.fileName.c_str(),
+                                 FolderOf(file.fileName).c_str(), LibraryErrorMessage(rc).c_str()));
+}
+
+// An output written through our own context that has lost its name (deleted, or its folder
+// removed) would be encoded in full for nobody: the task ends as soon as that shows.
+void CheckOutputsStillThere(const TTranscodeState& t) {
+    for (const TOutputFile& file : t.outputFiles) {
+        if (!file.ctx || !OutputFileDeleted(file.ctx->pb)) continue;
+        const std::string folder = FolderOf(file.fileName);
+        std::error_code ec;
+        const bool folderGone = !std::filesystem::is_directory(folder, ec);
+        throw FFmpegException(Format("The output file \"%s\" was deleted while it was written%s.", file.fileName.c_str(),
+                                     folderGone ? (": the output folder \"" + folder + "\" is gone").c_str() : ""));
+    }
+}
+
+// A source that ends early because it was cut while converted says so: the demuxer sees only
+// an end of file.
+std::string SourceCutShort(const TInputFile& input) {
+    AVIOContext* pb = input.ctx ? input.ctx->pb : nullptr;
+    const int64_t now = pb ? avio_size(pb) : -1;
+    if (input.openedBytes <= 0 || now < 0 || now >= input.openedBytes) return "";
+    return Format("%s: the file was cut from %lld to %lld bytes while it was converted", input.fileName.c_str(),
+                  static_cast<long long>(input.openedBytes), static_cast<long long>(now));
 }
 
 int MaxFramesOf(const TTaskSettings& s, AVMediaType type) {
@@ -113,7 +151,7 @@ void TTranscoder::WriteFrame(TCustomFFmpeg& task, TStreamOut& out, AVPacket* pac
         av_packet_rescale_ts(p, tb, st->time_base);
         p->stream_index = st->index;
         const int rc = av_interleaved_write_frame(oc, p);
-        if (rc < 0) throw FFmpegException("av_interleaved_write_frame(): " + LibraryErrorMessage(rc));
+        if (rc < 0) ThrowWriteError(t.outputFiles[out.outputFile], rc);
         if (publishSize) t.muxedSize = OutputSize(oc);
     };
 
@@ -537,6 +575,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         if (ost.out->audio) ost.out->audio->SetEncodeStage(t.encodeStage.get());
     }
 
+    CheckOutputsStillThere(t);
     t.timerStartUs = av_gettime();
     t.lastReportUs = t.timerStartUs;
     t.currentFile = 0;
@@ -620,6 +659,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         }
         if (rc < 0) {
             if (rc != AVERROR_EOF) task.sourceError_ = LibraryErrorText(t.inputs[file].fileName, rc);
+            else if (const std::string cut = SourceCutShort(t.inputs[file]); !cut.empty()) task.sourceError_ = cut;
             t.inputEof[file] = true;
             if (s.shortest && !joined) break;
             if (joined && !joinSwitch(file)) break;
@@ -691,6 +731,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         const int64_t now = av_gettime();
         if (now - t.lastReportUs > t.progressIntervalUs) {
             t.lastReportUs = now;
+            CheckOutputsStillThere(t);
             ProgressReport(task, false, t.currentFile);
         }
     }
@@ -718,7 +759,7 @@ void TTranscoder::Transcode(TCustomFFmpeg& task) {
         if (!file.headerWritten) continue;
         const int rc = av_write_trailer(file.ctx.get());
         file.headerWritten = false;
-        if (rc < 0) throw FFmpegException("av_write_trailer(): " + LibraryErrorMessage(rc));
+        if (rc < 0) ThrowWriteError(file, rc);
         file.trailerWritten = true;
     }
     ProgressReport(task, true, -1);

@@ -227,6 +227,7 @@ void TTranscoder::OpenInputFile(TCustomFFmpeg& task, const std::string& fileName
     input.ctx.reset(opened);
     input.fileName = fileName;
     AVFormatContext* ic = opened;
+    input.openedBytes = ic->pb ? avio_size(ic->pb) : -1;
 
     if (s.programId != 0) {
         for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
@@ -676,7 +677,7 @@ void TTranscoder::NewSubtitleStream(TCustomFFmpeg& task, TOutputFile& file) {
     }
 }
 
-int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName, bool join) {
+int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName, bool join, int fileDescriptor) {
     TTaskSettings& s = task.settings_;
     TTranscodeState& tables = task.Tables();
     if (task.joined_) {
@@ -776,7 +777,8 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
         return -1;
     }
     if (!(of->flags & AVFMT_NOFILE)) {
-        const int rc = OpenOutputFile(&oc->pb, libraryName, nullptr);
+        const int rc = fileDescriptor >= 0 ? OpenOutputDescriptor(&oc->pb, fileDescriptor)
+                                           : OpenOutputFile(&oc->pb, libraryName, nullptr);
         if (rc < 0) {
             task.lastError_ = LibraryErrorText(fileName, rc);
             return -1;
@@ -801,9 +803,9 @@ int TTranscoder::AddOutputFile(TCustomFFmpeg& task, const std::string& fileName,
     return static_cast<int>(tables.outputTable.size());
 }
 
-int TCustomFFmpeg::AddOutput(const std::string& fileName, bool join) {
+int TCustomFFmpeg::AddOutput(const std::string& fileName, bool join, int fileDescriptor) {
     try {
-        return TTranscoder::AddOutputFile(*this, fileName, join);
+        return TTranscoder::AddOutputFile(*this, fileName, join, fileDescriptor);
     } catch (const FFmpegException& e) {
         lastError_ = e.what();
         return -1;

@@ -44,6 +44,7 @@ struct TInputFile {
     int64_t tsOffsetUs = 0;                        // added to every timestamp of the file
     std::array<double, MAX_STREAMS> tsScale{};     // per stream, 0 = none
     bool seeked = false;                           // opened at a start position
+    int64_t openedBytes = -1;                      // the file's size when opened; -1 unknown
     std::vector<av::CodecContextPtr> decoders;     // per stream; null for data streams
     std::vector<const AVCodec*> decoderByName;     // per stream: found from the codec name, or null
     std::unique_ptr<TAVProbe> probe;               // describes ctx (attached, not owning)
@@ -192,7 +193,7 @@ public:
     static bool FindCodec(TCustomFFmpeg& task, const std::string& name, AVMediaType type, bool encoder, int strictness,
                           const AVCodec** codec);
     static void OpenInputFile(TCustomFFmpeg& task, const std::string& fileName);  // throws FFmpegException
-    static int AddOutputFile(TCustomFFmpeg& task, const std::string& fileName, bool join);
+    static int AddOutputFile(TCustomFFmpeg& task, const std::string& fileName, bool join, int fileDescriptor);
     static void NewVideoStream(TCustomFFmpeg& task, TOutputFile& file);
     static void NewAudioStream(TCustomFFmpeg& task, TOutputFile& file);
     static void NewSubtitleStream(TCustomFFmpeg& task, TOutputFile& file);

@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev
   libavcodec-extra libsdl2-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth clang-14 libclang-rt-14-dev imagemagick xdotool dbus-daemon
   dpkg-dev file appstream desktop-file-utils man-db
-  openbox x11-utils at-spi2-core python3-pyatspi)
+  openbox x11-utils at-spi2-core python3-pyatspi
+  parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,14 @@ TEST(BatchJournal, BatchRecordsItsJobsAndResumesToTheRecordedNames) {
         fs::create_directories(dir + "/elsewhere");
         testmedia::WriteFile(taken, "someone else's");
         jobs.Row(0).Record->Zoom = "center";
+        // The first row's cut-short output of the earlier run is set aside, as a resume does, and
+        // goes once the row's complete output exists.
+        testmedia::WriteFile(planned, "cut short");
+        TJournalBatch earlier;
+        earlier.Jobs.push_back({jsRunning, testmedia::Fixture("short.mp4"), planned, TlvFilesRecord{}});
+        ASSERT_EQ(SetAsidePartialOutputs(earlier).at(0).To, planned + ".partial");
+        std::vector<std::string> notices;
+        batch.OnJournalNotice = [&](const std::string& text) { notices.push_back(text); };
         batch.ResumePlan = TBatchResumePlan{settings.FormatCode(), {{0, planned}, {1, taken}}};
         ended = false;
         ASSERT_TRUE(batch.Start());
@@ -330,6 +339,10 @@ TEST(BatchJournal, BatchRecordsItsJobsAndResumesToTheRecordedNames) {
         ASSERT_TRUE(dispatcher->ServeUntil([&] { return ended; }, 120000));
         EXPECT_EQ(testmedia::ReadFile(taken), "someone else's");
         EXPECT_GT(fs::file_size(planned), 1000u);
+        EXPECT_FALSE(fs::exists(planned + ".partial"));
+        EXPECT_NE(std::find(notices.begin(), notices.end(),
+                            "The cut-short output \"" + planned + ".partial\" is removed: \"" + planned + "\" is complete."),
+                  notices.end());
     }
     SetMainThreadDispatcher(nullptr);
 }

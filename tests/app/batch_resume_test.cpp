@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,19 +21,9 @@
 namespace fs = std::filesystem;
 using testmedia::Quote;
 
-extern char** environ;
-
 namespace {
 
-
-// Runs a shell command as a child that becomes the program it names; its process id.
-pid_t Spawn(const std::string& command) {
-    const std::string line = "exec " + command;
-    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-    return pid;
-}
+using testmedia::Spawn;
 
 struct TFileStamp {
     ino_t inode = 0;
@@ -119,13 +108,12 @@ TEST(ResumeCommand, KilledBatchResumesEveryJobOnceWithoutOverwriting) {
     }
     EXPECT_EQ(StampOf(firstOutput), firstStamp);
     EXPECT_EQ(testmedia::ReadFile(usersFile), "the user's own file");
-    // The cut-short output is kept beside, under a name no player or batch takes for an output.
-    std::vector<std::string> expected = {"first_(new).mp4", "last_(new).mp4", "last_(new_1).mp4", "middle_(new).mp4"};
-    if (fs::exists(middleOutput + ".partial")) {
-        expected.push_back("middle_(new).mp4.partial");
-        EXPECT_LT(testmedia::DurationSeconds(middleOutput + ".partial"), sources[1].seconds - 1);
+    // The cut-short output was set aside under a name no player or batch takes for an output, and
+    // removed once the job's complete output existed.
+    if (text.find("was renamed to \"" + middleOutput + ".partial\"") != std::string::npos) {
+        EXPECT_NE(text.find("The cut-short output \"" + middleOutput + ".partial\" is removed"), std::string::npos) << text;
     }
-    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> expected = {"first_(new).mp4", "last_(new).mp4", "last_(new_1).mp4", "middle_(new).mp4"};
     EXPECT_EQ(testmedia::FolderEntries(out), expected);
 
     // Done: the journal is gone, and a second resume has nothing to do.

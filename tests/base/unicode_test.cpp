@@ -1,5 +1,9 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -198,4 +202,56 @@ TEST(UnicodeProtocol, OutputTruncatesAndCloseReportsWrittenData) {
         avio_write(pb, reinterpret_cast<const unsigned char*>("abc"), 3);
         EXPECT_EQ(CloseOutputFile(&pb), AVERROR(ENOSPC));
     }
+}
+
+// Sources that would wait for another program are refused before anything opens them, whatever
+// form their name takes, and the refusal says what they are.
+TEST(UnicodeProtocol, BlockingSourcesAreRefusedUnopened) {
+    const std::string dir = testmedia::TempDir();
+    const std::string fifo = dir + "/pipe.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir + "/s.avi";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        std::string name;
+        int code;
+    };
+    const std::vector<Case> cases = {{fifo, kErrorNamedPipe},
+                                     {"file:" + fifo, kErrorNamedPipe},
+                                     {std::string(kUnicodeUrlPrefix) + fifo, kErrorNamedPipe},
+                                     {socketPath, kErrorSocket},
+                                     {"/dev/zero", kErrorCharDevice}};
+    for (const Case& c : cases) {
+        AVFormatContext* raw = avformat_alloc_context();
+        EXPECT_EQ(OpenInputFile(&raw, c.name, nullptr, nullptr), c.code) << c.name;
+        EXPECT_EQ(raw, nullptr);
+    }
+    ::close(sock);
+    EXPECT_EQ(LibraryErrorText(fifo, kErrorNamedPipe),
+              fifo + ": not a file but a named pipe (FIFO), which would wait for another program; only regular files "
+                     "and block devices are read");
+}
+
+// An output written through the caller's descriptor: the context keeps its own copy, writes
+// where the caller created the file, and sees the file lose its name.
+TEST(UnicodeProtocol, OutputThroughADescriptorWritesTheCallersFile) {
+    const std::string path = testmedia::TempDir() + "/taken.bin";
+    const int before = OpenDescriptorCount();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    AVIOContext* pb = nullptr;
+    ASSERT_EQ(OpenOutputDescriptor(&pb, fd), 0);
+    ::close(fd);
+    avio_write(pb, reinterpret_cast<const unsigned char*>("abc"), 3);
+    avio_flush(pb);
+    EXPECT_EQ(testmedia::ReadFile(path), "abc");
+    EXPECT_FALSE(OutputFileDeleted(pb));
+    fs::remove(path);
+    EXPECT_TRUE(OutputFileDeleted(pb));
+    EXPECT_EQ(CloseOutputFile(&pb), 0);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Small media files made with the ffmpeg tool at test time, cached in the build tree.
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -45,6 +47,12 @@ std::string TempDir();
 
 // Runs a command through the shell; returns its exit status and fills out with stdout (+stderr when mergeStderr).
 int Run(const std::string& command, std::string* out = nullptr, bool mergeStderr = false);
+
+// Starts a shell command as a child that becomes the program it names (exec); its process id,
+// or -1. For tests that act on the child while it runs.
+pid_t Spawn(const std::string& command);
+// Waits for a child started by Spawn: its exit status, or 128 + the signal that ended it.
+int WaitExit(pid_t pid);
 
 // Path of the built quillmar-cli.
 std::string CliPath();

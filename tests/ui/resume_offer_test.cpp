@@ -77,9 +77,12 @@ TEST(ResumeOffer, AcceptedResumesTheUnfinishedJobsWithTheirSettings) {
     EXPECT_EQ(w->Batch().Destinations(), (std::vector<std::string>{crashed.running, crashed.pending}));
     EXPECT_NEAR(testmedia::DurationSeconds(crashed.running), 1.0, 0.3);
     EXPECT_NEAR(testmedia::DurationSeconds(crashed.pending), 1.0, 0.3);
-    // The cut-short output kept aside, the finished one untouched.
-    EXPECT_EQ(testmedia::ReadFile(crashed.running + ".partial"), "cut short");
+    // The cut-short output was kept aside until the job's complete output existed; the finished
+    // one untouched.
+    EXPECT_FALSE(fs::exists(crashed.running + ".partial"));
     EXPECT_EQ(testmedia::ReadFile(crashed.done), "finished before the crash");
+    EXPECT_EQ(testmedia::FolderEntries(crashed.out),
+              (std::vector<std::string>{"done_(new).mp4", "pending_(new).mp4", "running_(new).mp4"}));
     w->close();
 }
 
