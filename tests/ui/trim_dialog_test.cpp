@@ -218,7 +218,7 @@ TEST(TrimDialog, AFileThatCannotBeOpenedShowsNoTimesOfTheJobBefore) {
     ASSERT_EQ(testmedia::Run("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=160x120 -frames:v 1 " +
                              testmedia::Quote(still)),
               0);
-    one.jobs.AddProbed({TProbedSource{broken, true, 5 * kSecond}, TProbedSource{still, true, 0}});
+    one.jobs.AddProbed({TProbedSource{broken, true, 5 * kSecond, "", true}, TProbedSource{still, true, 0, "", true}});
     one.Job().TrimStart = 10 * kSecond;
     one.Job().TrimLength = 5 * kSecond;
     one.jobs.Row(1).Record->TrimStart = 1 * kSecond;
