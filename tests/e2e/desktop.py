@@ -76,7 +76,8 @@ class XSession:
 
 class Program:
     """The desktop program installed the way `cmake --install` lays it out (bin/ beside
-    share/quillmar), so that its settings file is bin/quillmar.ini, with a home folder of its own."""
+    share/quillmar), with a home folder of its own; an installed program keeps its settings in
+    the user's configuration folder."""
 
     def __init__(self, work, built_program, data_folder):
         self.root = os.path.join(work, "install")
@@ -89,7 +90,7 @@ class Program:
         os.makedirs(self.home, exist_ok=True)
         shutil.copy2(built_program, os.path.join(self.bin, "quillmar"))
         shutil.copytree(data_folder, os.path.join(self.root, "share", "quillmar"), dirs_exist_ok=True)
-        self.settings_file = os.path.join(self.bin, "quillmar.ini")
+        self.settings_file = os.path.join(self.home, ".config", "quillmar", "quillmar.ini")
         self.process = None
         self.log = open(os.path.join(work, "quillmar.log"), "a")
 

@@ -599,6 +599,7 @@ TEST_F(PlayerTest, OpenFailuresSayWhy) {
 
 // A pipe that gets part of a transport stream and then nothing: the read thread blocks in the
 // system. Stop with wait re-posts its quit request, then closes the stream itself and returns.
+// A named pipe is refused by name, so the stream comes through the libraries' pipe protocol.
 TEST_F(PlayerTest, StopReturnsWhileTheReadThreadIsBlocked) {
     const std::string fifo = testmedia::TempDir() + "/slow.ts";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -620,8 +621,10 @@ TEST_F(PlayerTest, StopReturnsWhileTheReadThreadIsBlocked) {
         released.wait();  // hold the pipe open with nothing more in it
         close(fd);
     });
+    const int readEnd = open(fifo.c_str(), O_RDONLY);  // returns once the writer has opened its end
+    ASSERT_GE(readEnd, 0);
     TRecordingVideoSink sink;
-    const bool opened = player_.Open(fifo, &sink);
+    const bool opened = player_.Open("pipe:" + std::to_string(readEnd), &sink);
     if (!opened) release.set_value();
     ASSERT_TRUE(opened) << player_.LastErrorMessage();
     // Play what arrived, until the read thread waits for more.
@@ -634,6 +637,7 @@ TEST_F(PlayerTest, StopReturnsWhileTheReadThreadIsBlocked) {
     ASSERT_TRUE(Serve([&] { return HasState(psStop); }, 1000));
     release.set_value();
     writer.join();
+    close(readEnd);
 }
 
 // While the sound device is open SIGTERM and SIGINT keep what the program set, the default action
