@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 #include "UiTestSupport.h"
 #include "app/FormatCatalogue.h"
@@ -131,8 +132,11 @@ TEST(MainWindow, FilesThatCannotBeAddedAreNamedWithTheReason) {
     const std::string text = dir + "/notes.mp4", empty = dir + "/empty.mkv", missing = dir + "/gone.avi";
     testmedia::WriteFile(text, "just some words, no pictures");
     testmedia::WriteFile(empty, "");
+    // Nobody writes to this pipe: opening it to read would wait for ever.
+    const std::string fifo = dir + "/live.ts";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     w->AddPaths({QString::fromStdString(text), QString::fromStdString(testmedia::Fixture("short.wav")),
-                 QString::fromStdString(empty), QString::fromStdString(missing)});
+                 QString::fromStdString(empty), QString::fromStdString(missing), QString::fromStdString(fifo)});
     ASSERT_TRUE(WaitFor([&] { return AllAdded(*w, 1); }));
     ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); }));
     ASSERT_EQ(f.prompt.messages.size(), 1u);
@@ -141,6 +145,9 @@ TEST(MainWindow, FilesThatCannotBeAddedAreNamedWithTheReason) {
         << shown;
     EXPECT_NE(shown.find("\n" + empty + ": the file is empty"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\n" + missing + ": the file does not exist"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n" + fifo + ": it cannot be read as video or audio (" + fifo + ": not a file but a named pipe"),
+              std::string::npos)
+        << shown;
 
     f.prompt.messages.clear();
     f.chosenFiles = {QString::fromStdString(text)};
