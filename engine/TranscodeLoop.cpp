@@ -108,11 +108,11 @@ int64_t SoundEndUs(const TTranscodeState& t, const TStreamOut& audio) {
     return end;
 }
 
-// Bytes written to an output so far (0 when it has no byte stream).
+// Bytes written to an output so far (0 when it has no byte stream). What is on disk lags the
+// bytes muxed by up to a whole I/O buffer, which is all of a small low-rate file for a while.
 int64_t OutputSize(AVFormatContext* oc) {
     if (!oc || !oc->pb) return 0;
-    const int64_t size = avio_size(oc->pb);
-    return size < 0 ? avio_tell(oc->pb) : size;
+    return std::max(avio_size(oc->pb), avio_tell(oc->pb));
 }
 
 // Notes where a packet the worker hands to the muxer ends (copies and subtitles), as the muxer

@@ -397,6 +397,33 @@ TEST_F(ComponentRun, ProgressIntervalSpacesReportsOfATask) {
     }
 }
 
+// A small low-rate output sits in the I/O buffer for seconds before anything reaches the disk;
+// the reported size counts the bytes muxed, so it never reads 0 once output was made.
+TEST_F(ComponentRun, ProgressCountsTheBytesMuxedNotOnlyThoseOnDisk) {
+    const std::string longer = MakeMedia(dir_, "long.avi",
+                                         "-f lavfi -i testsrc=size=96x64:rate=25:duration=2.4 -c:v mpeg4");
+    ASSERT_FALSE(longer.empty());
+    std::mutex mutex;
+    std::vector<std::pair<int64_t, int64_t>> sizes;  // (output time, size) of each report
+    RecordProgress(false, [&](const TProgressInfo& p) {
+        std::lock_guard lock(mutex);
+        sizes.emplace_back(p.OutputTime, p.OutputSize);
+    });
+    AddTasks(1, true, kNoTimestamp, longer);
+    engine_->StartTask(1);
+    WaitForTerminates(2);
+    ExpectTerminated(0, true, false);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(sizes.size(), 3u) << "a 2.4 s task at its own pace reports every 100 ms";
+    int checked = 0;
+    for (const auto& [timeUs, size] : sizes) {
+        if (timeUs < 300000) continue;
+        ++checked;
+        EXPECT_GT(size, 0) << "at " << timeUs << " us of output";
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(ComponentRun, WorkersRunAtTheChosenPriority) {
     const int mainNice = CurrentThreadNice();
     struct TCase {
