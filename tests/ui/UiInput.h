@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -69,6 +70,18 @@ inline void ChooseItem(QComboBox* combo, int index) {
     view->scrollTo(item);
     Click(view->viewport(), view->visualRect(item).center());
     EXPECT_FALSE(view->isVisible());
+}
+
+// The row of a list that shows `text`, or -1.
+inline int RowOf(const QListWidget* list, const QString& text) {
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->text() == text) return r;
+    return -1;
+}
+// Clicks a list's row `x` pixels from its left edge (scrolled into view first).
+inline void ClickRow(QListWidget* list, int row, int x) {
+    list->scrollToItem(list->item(row));
+    Click(list->viewport(), QPoint(x, list->visualItemRect(list->item(row)).center().y()));
 }
 
 }  // namespace uitest

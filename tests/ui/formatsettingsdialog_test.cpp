@@ -35,16 +35,8 @@ void ChooseFormat(QWidget& window, int code) {
     auto* lst1 = Find<FormatChooserList>(window, "lst1");
     if (!lst1->isVisible()) Click(Find<QToolButton>(window, "imgbtn1"));
     ASSERT_TRUE(lst1->isVisible());
-    const auto rowOf = [&](const QString& text) {
-        for (int r = 0; r < lst1->count(); ++r)
-            if (lst1->item(r)->text() == text) return r;
-        return -1;
-    };
-    const auto press = [&](int row, int x) {
-        lst1->scrollToItem(lst1->item(row));
-        const QRect r = lst1->visualItemRect(lst1->item(row));
-        Click(lst1->viewport(), QPoint(x, r.center().y()));
-    };
+    const auto rowOf = [&](const QString& text) { return RowOf(lst1, text); };
+    const auto press = [&](int row, int x) { ClickRow(lst1, row, x); };
     if (rowOf(NameOf(code)) < 0) {
         const auto& caption = FormatCategories()[static_cast<size_t>(code / 100)].caption;
         const int category = rowOf(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));

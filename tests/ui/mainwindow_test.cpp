@@ -219,18 +219,10 @@ TEST(MainWindow, ChoosingAFormatInTheListStoresItAndReloadsTheBoxes) {
     ASSERT_TRUE(lst1->isVisible());
     EXPECT_EQ(lst1->count(), kFormatCategoryCount);  // every category collapsed at first
 
-    const auto rowOf = [&](const QString& text) {
-        for (int r = 0; r < lst1->count(); ++r)
-            if (lst1->item(r)->text() == text) return r;
-        return -1;
-    };
+    const auto rowOf = [&](const QString& text) { return RowOf(lst1, text); };
     // Clicks reach the window, as a user's do: the application-wide filter must see them land
     // on the list and leave it open.
-    const auto clickRow = [&](int row, int x) {
-        lst1->scrollToItem(lst1->item(row));
-        const QRect r = lst1->visualItemRect(lst1->item(row));
-        Click(lst1->viewport(), QPoint(x, r.center().y()));
-    };
+    const auto clickRow = [&](int row, int x) { ClickRow(lst1, row, x); };
     const auto entry = FindFormatByCode(403);
     ASSERT_TRUE(entry);
     const int category = rowOf(QString::fromUtf8(FormatCategories()[4].caption.data(),

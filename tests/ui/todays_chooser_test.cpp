@@ -16,30 +16,17 @@ using namespace uitest;
 
 namespace {
 
-void ClickThroughWindow(QWidget& window, QWidget* target, QPoint at) {
-    ASSERT_NE(target, nullptr);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, target->mapTo(&window, at));
-}
-
 TEST(TodaysFormats, ChosenInTheListAndTheirBoxesLoad) {
     MainWindowFixture f;
     QWidget& w = *f.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto* lst1 = Find<FormatChooserList>(w, "lst1");
     auto* button = Find<QToolButton>(w, "imgbtn1");
-    ClickThroughWindow(w, button, button->rect().center());
+    Click(button);
     ASSERT_TRUE(lst1->isVisible());
 
-    const auto rowOf = [&](const QString& text) {
-        for (int r = 0; r < lst1->count(); ++r)
-            if (lst1->item(r)->text() == text) return r;
-        return -1;
-    };
-    const auto clickRow = [&](int row, int x) {
-        lst1->scrollToItem(lst1->item(row));
-        const QRect r = lst1->visualItemRect(lst1->item(row));
-        ClickThroughWindow(w, lst1->viewport(), QPoint(x, r.center().y()));
-    };
+    const auto rowOf = [&](const QString& text) { return RowOf(lst1, text); };
+    const auto clickRow = [&](int row, int x) { ClickRow(lst1, row, x); };
     const int category = rowOf("Today's formats");
     EXPECT_EQ(category, lst1->count() - 1);  // the last of the collapsed categories
     clickRow(category, 8);
