@@ -349,6 +349,23 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
 
+    // Between the engine's reports the time left still counts down: with the engine held (no
+    // reports come, and the window is not told of a pause) and that much time gone by, it is 0.
+    auto* timeLeft = Part<QLabel>(form, "lblTimeLeft");
+    const auto secondsLeft = [&] {
+        const QStringList hms = timeLeft->text().split(':');
+        return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt() : -1;
+    };
+    ASSERT_TRUE(Eventually([&] { return secondsLeft() > 0; })) << timeLeft->text().toStdString();
+    w->Batch().Pause();
+    QTest::qWait(300);  // a report already on its way lands first
+    const int heldAt = secondsLeft();
+    ASSERT_GT(heldAt, 0) << timeLeft->text().toStdString();
+    offsetUs += heldAt * 1000000LL;
+    EXPECT_TRUE(Eventually([&] { return secondsLeft() == 0; }))
+        << "still " << timeLeft->text().toStdString() << " when " << heldAt << " s passed without a report";
+    w->Batch().Resume();
+
     // The engine's own window, at the frame's size, titled with its time.
     ASSERT_TRUE(Eventually([&] { return ShowsAFrame(form.Picture(), LetterboxRect(320, 240, 372, 210)); }));
     uitest::DoubleClick(Find<QWidget>(form, "imgPreview"));
@@ -397,10 +414,8 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     offsetUs += 1000LL * 1000000;  // a pause of 1000 s
     uitest::Click(resume);
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled() && mainPause->isEnabled() && !mainResume->isEnabled());
-    auto* timeLeft = Part<QLabel>(form, "lblTimeLeft");
     ASSERT_TRUE(Eventually([&] { return QRegularExpression("^\\d+:\\d\\d:\\d\\d$").match(timeLeft->text()).hasMatch(); }));
-    const QStringList hms = timeLeft->text().split(':');
-    const int leftSeconds = hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt();
+    const int leftSeconds = secondsLeft();
     EXPECT_LT(leftSeconds, 500) << "the pause counted as conversion time: " << timeLeft->text().toStdString();
 
     // Snapshot: the frame as delivered and the picture as shown.
