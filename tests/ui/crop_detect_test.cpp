@@ -32,6 +32,8 @@ struct TDetectCase {
     const char* fixture;
     int64_t durationUs;
 };
+// Names the case in test listings by its fixture.
+void PrintTo(const TDetectCase& c, std::ostream* os) { *os << c.fixture; }
 
 class CropDetect : public ::testing::TestWithParam<TDetectCase> {};
 
