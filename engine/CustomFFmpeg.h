@@ -21,13 +21,14 @@
 #include "base/Types.h"
 
 struct AVFormatContext;
-struct TTranscodeState;
+struct TTaskContext;
 class TAVProbe;
+class TConversion;
 class TFrameHookList;
 
-// Frees the transcoder's tables (defined with them, so this header needs only the name).
-struct TTranscodeStateDeleter {
-    void operator()(TTranscodeState* p) const;
+// Frees the task's files and run (defined with them, so this header needs only the name).
+struct TConversionDeleter {
+    void operator()(TConversion* p) const;
 };
 
 // Progress of a run, on the worker thread: input file index (-1 at the end), frame number, frames
@@ -100,7 +101,7 @@ public:
     const std::string& LastError() const { return lastError_; }
     bool Joined() const { return joined_; }
 
-    // ---- transcoder side: inputs, outputs, run (TranscodeSetup.cpp and the run's files) ----
+    // ---- transcoder side: inputs, outputs, run (Conversion.cpp and the run's files) ----
 
     // End of every run and part of Reset: frees the option store and every library object of the
     // run. The transcoder's own version must call FreeOptionStore().
@@ -154,9 +155,15 @@ protected:
     // paused waits here while it is held. Nothing by default.
     virtual void PausePoint() {}
 
-    friend class TTranscoder;  // the transcoder's set-up and run (TranscodeState.h)
-    TTranscodeState& Tables();
-    std::unique_ptr<TTranscodeState, TTranscodeStateDeleter> transcode_;
+    // Worker, after a run: the run's paths go, then the encoders or decoders close (under the
+    // codec lock). Idempotent.
+    void CloseEncoders();
+    void CloseDecoders();
+
+    // The transcoder's components reach the task through this (valid as long as the task).
+    TTaskContext Context();
+    TConversion& Files();
+    std::unique_ptr<TConversion, TConversionDeleter> files_;
     friend struct TOptionHandlers;  // the option table's handlers write the settings directly
 
     void FreeOptionStore() { store_.reset(); }

@@ -1,7 +1,6 @@
 #include "engine/FFmpegTask.h"
 
 #include "base/FFmpegLogger.h"
-#include "engine/TranscodeState.h"
 
 TFFmpeg::TFFmpeg() = default;
 
@@ -54,11 +53,8 @@ TFFmpeg::TStartResult TFFmpeg::Start(bool threaded, TThreadPriority priority) {
 void TFFmpeg::Run() {
     finished_ = false;
     Guarded([this] { Transcode(); });
-    Guarded([this] {
-        if (transcode_) transcode_->FreeRunTables();
-        TTranscoder::CloseEncoders(*this);
-    });
-    Guarded([this] { TTranscoder::CloseDecoders(*this); });
+    Guarded([this] { CloseEncoders(); });
+    Guarded([this] { CloseDecoders(); });
     Guarded([this] { Cleanup(); });
     Guarded([this] { Terminate(); });
 }

@@ -1,0 +1,278 @@
+#include "engine/OutputStreams.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/FFUtils.h"
+#include "base/FFmpegLogger.h"
+#include "engine/CodecLookup.h"
+#include "engine/OptionStore.h"
+#include "engine/OutputFile.h"
+#include "engine/VideoPath.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+// The settings given for the next stream of one type.
+struct TKindSettings {
+    bool& disable;
+    std::string& codecName;
+    bool& streamCopy;
+    std::vector<TBitstreamFilterSpec>& bitstreamFilters;
+    uint32_t tag;
+    std::string& language;
+};
+
+TKindSettings KindSettings(TTaskSettings& s, AVMediaType type) {
+    switch (type) {
+        case AVMEDIA_TYPE_VIDEO:
+            return {s.videoDisable, s.videoCodecName, s.videoStreamCopy, s.videoBitstreamFilters, s.videoTag,
+                    s.videoLanguage};
+        case AVMEDIA_TYPE_AUDIO:
+            return {s.audioDisable, s.audioCodecName, s.audioStreamCopy, s.audioBitstreamFilters, s.audioTag,
+                    s.audioLanguage};
+        default:
+            return {s.subtitleDisable, s.subtitleCodecName, s.subtitleStreamCopy, s.subtitleBitstreamFilters,
+                    s.subtitleTag, s.subtitleLanguage};
+    }
+}
+
+// Whatever happens, the switch, codec name and copy given for the stream are used up (and for
+// pictures the pixel format).
+struct TUseUp {
+    TTaskSettings& s;
+    AVMediaType type;
+    ~TUseUp() {
+        const TKindSettings k = KindSettings(s, type);
+        k.disable = false;
+        k.codecName.clear();
+        k.streamCopy = false;
+        if (type == AVMEDIA_TYPE_VIDEO) s.pixelFormat = AV_PIX_FMT_NONE;
+    }
+};
+
+// A new stream and its encoder: the one named for it, or else the format's own for its type (none
+// for a copy). The stream remembers a named encoder, so that the run opens that one.
+struct TNewStream {
+    TOutputStream& out;
+    const AVCodec* encoder;
+};
+
+TNewStream AddStream(TTaskContext& task, TOutputFile& file, AVMediaType type, int strictness) {
+    const TKindSettings k = KindSettings(task.settings, type);
+    const AVCodec* encoder = nullptr;
+    if (!k.streamCopy) {
+        if (!k.codecName.empty())
+            encoder = FindCodec(k.codecName, type, true, strictness, task.lastError);
+        else
+            encoder = avcodec_find_encoder(av_guess_codec(file.Format(), nullptr, file.Context()->url, nullptr, type));
+    }
+    TOutputStream& out = file.AddStream(task.settings, type, encoder, k.bitstreamFilters, k.tag);
+    out.copy = k.streamCopy;
+    if (!out.copy) out.encoder.SetByName(k.codecName.empty() ? nullptr : encoder);
+    return {out, encoder};
+}
+
+// The language given for the stream goes to its metadata (used up).
+void SetLanguage(TTaskSettings& s, TOutputStream& out) {
+    std::string& language = KindSettings(s, out.type).language;
+    if (language.empty()) return;
+    av_dict_set(&out.stream->metadata, "language", language.c_str(), 0);
+    language.clear();
+}
+
+// av_d2q of the sample aspect ratio that gives the display aspect at this size.
+AVRational SampleAspect(double aspect, int width, int height) {
+    const double sar = width * height == 0 ? aspect * 3 / 4 : aspect * height / width;
+    return av_d2q(sar, 255);
+}
+
+// Parses "start,end,q/start,end,q/...".
+void ParseRcOverride(AVCodecContext* c, const std::string& text) {
+    std::vector<RcOverride> groups;
+    const char* p = text.c_str();
+    while (p && *p) {
+        int start = 0, end = 0, q = 0;
+        if (std::sscanf(p, "%d,%d,%d", &start, &end, &q) != 3) throw FFmpegException("error parsing rc_override");
+        RcOverride o{};
+        o.start_frame = start;
+        o.end_frame = end;
+        if (q > 0) {
+            o.qscale = q;
+            o.quality_factor = 1.0f;
+        } else {
+            o.qscale = 0;
+            o.quality_factor = -q / 100.0f;
+        }
+        groups.push_back(o);
+        p = std::strchr(p, '/');
+        if (p) ++p;
+    }
+    av_freep(&c->rc_override);
+    c->rc_override = static_cast<RcOverride*>(av_malloc_array(groups.size() ? groups.size() : 1, sizeof(RcOverride)));
+    if (!c->rc_override) throw FFmpegException("av_mallocz fail");
+    std::copy(groups.begin(), groups.end(), c->rc_override);
+    c->rc_override_count = static_cast<int>(groups.size());
+}
+
+uint16_t* CopyMatrix(const TQuantMatrix& m) {
+    auto* out = static_cast<uint16_t*>(av_malloc(sizeof(uint16_t) * 64));
+    if (!out) throw FFmpegException("av_mallocz fail");
+    std::copy(m.begin(), m.end(), out);
+    return out;
+}
+
+// A pixel format the encoder lists (MJPEG keeps planar 4:2:0/4:2:2 when told not to be strict,
+// and takes full-range formats for them when strict).
+void ChoosePixelFormat(AVCodecContext* c, const AVCodec* encoder) {
+    if (encoder && encoder->pix_fmts) {
+        bool listed = false;
+        for (const AVPixelFormat* p = encoder->pix_fmts; *p != AV_PIX_FMT_NONE; ++p) listed |= *p == c->pix_fmt;
+        const bool mjpegKeeps = c->codec_id == AV_CODEC_ID_MJPEG && c->strict_std_compliance < 0 &&
+                                (c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUV422P);
+        if (!listed && !mjpegKeeps) c->pix_fmt = encoder->pix_fmts[0];
+        // Standard JPEG pictures are full range: map limited-range planar formats to theirs.
+        if (c->codec_id == AV_CODEC_ID_MJPEG && c->strict_std_compliance >= 0) {
+            if (c->pix_fmt == AV_PIX_FMT_YUV420P) c->pix_fmt = AV_PIX_FMT_YUVJ420P;
+            if (c->pix_fmt == AV_PIX_FMT_YUV422P) c->pix_fmt = AV_PIX_FMT_YUVJ422P;
+            if (c->pix_fmt == AV_PIX_FMT_YUV444P) c->pix_fmt = AV_PIX_FMT_YUVJ444P;
+        }
+    }
+    if (c->pix_fmt == AV_PIX_FMT_NONE) c->pix_fmt = AV_PIX_FMT_YUV420P;
+}
+
+void SetVideoEncoding(TTaskContext& task, TOutputStream& out, const AVCodec* encoder) {
+    const TTaskSettings& s = task.settings;
+    AVCodecContext* c = out.encoder.Context();
+    AVRational rate = s.frameRate.num > 0 && s.frameRate.den > 0 ? s.frameRate : AVRational{25, 1};
+    c->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
+    if (task.store) task.store->Apply(c, AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
+    rate = EncoderFrameRate(encoder, rate, s.forceFps);
+    c->time_base = av_inv_q(rate);
+    c->framerate = rate;
+    out.stream->avg_frame_rate = rate;
+    c->width = s.frameWidth;
+    c->height = s.frameHeight;
+    out.stream->sample_aspect_ratio = c->sample_aspect_ratio =
+        SampleAspect(s.frameAspectRatio, s.frameWidth, s.frameHeight);
+    c->pix_fmt = s.pixelFormat;
+    ChoosePixelFormat(c, encoder);
+    if (s.intraOnly) c->gop_size = 0;
+    if (s.qscale != 0 || s.sameq) {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = static_cast<int>(FF_QP2LAMBDA * s.qscale);
+    }
+    if (s.intraMatrix) c->intra_matrix = CopyMatrix(*s.intraMatrix);
+    if (s.interMatrix) c->inter_matrix = CopyMatrix(*s.interMatrix);
+    if (s.rcOverride) ParseRcOverride(c, *s.rcOverride);
+    if (!c->rc_initial_buffer_occupancy) c->rc_initial_buffer_occupancy = c->rc_buffer_size * 3 / 4;
+    c->intra_dc_precision = s.intraDcPrecision - 8;
+    if (s.psnr) c->flags |= AV_CODEC_FLAG_PSNR;
+    if (s.pass == 1) c->flags |= AV_CODEC_FLAG_PASS1;
+    if (s.pass == 2) c->flags |= AV_CODEC_FLAG_PASS2;
+}
+
+void NewVideoStream(TTaskContext& task, TOutputFile& file) {
+    TTaskSettings& s = task.settings;
+    const auto [out, encoder] = AddStream(task, file, AVMEDIA_TYPE_VIDEO, FF_COMPLIANCE_NORMAL);
+    AVCodecContext* c = out.encoder.Context();
+    AVCodecContext* storeVideo = task.store ? task.store->CodecContext(AVMEDIA_TYPE_VIDEO) : nullptr;
+    if ((s.videoGlobalHeader & 1) || (s.videoGlobalHeader == 0 && (file.Format()->flags & AVFMT_GLOBALHEADER))) {
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (storeVideo) storeVideo->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (s.videoGlobalHeader & 2) {
+        c->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
+        if (storeVideo) storeVideo->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
+    }
+    if (out.copy)
+        out.stream->sample_aspect_ratio = c->sample_aspect_ratio =
+            SampleAspect(s.frameAspectRatio, s.frameWidth, s.frameHeight);
+    else
+        SetVideoEncoding(task, out, encoder);
+}
+
+// The sample format and rate nearest to the settings that the encoder takes.
+void FitAudioEncoder(TTaskContext& task, AVCodecContext* c, const AVCodec* encoder) {
+    if (encoder && encoder->sample_fmts) {
+        bool listed = false;
+        for (const AVSampleFormat* p = encoder->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p) listed |= *p == c->sample_fmt;
+        if (!listed) c->sample_fmt = encoder->sample_fmts[0];
+    }
+    if (encoder && encoder->supported_samplerates) {
+        int best = encoder->supported_samplerates[0];
+        for (const int* r = encoder->supported_samplerates; *r; ++r)
+            if (std::abs(*r - c->sample_rate) < std::abs(best - c->sample_rate)) best = *r;
+        if (best != c->sample_rate) {
+            TFFLogger::Instance().LogFmt(task.sender, llWarning,
+                                         "Requested sampling rate unsupported using closest supported (%d)", best);
+            c->sample_rate = best;
+        }
+    }
+}
+
+void NewAudioStream(TTaskContext& task, TOutputFile& file) {
+    TTaskSettings& s = task.settings;
+    AVCodecContext* storeAudio = task.store ? task.store->CodecContext(AVMEDIA_TYPE_AUDIO) : nullptr;
+    const int strictness = storeAudio ? storeAudio->strict_std_compliance : FF_COMPLIANCE_NORMAL;
+    const auto [out, encoder] = AddStream(task, file, AVMEDIA_TYPE_AUDIO, strictness);
+    AVCodecContext* c = out.encoder.Context();
+    if (file.Format()->flags & AVFMT_GLOBALHEADER) {
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (storeAudio) storeAudio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    av_channel_layout_uninit(&c->ch_layout);
+    if (out.copy) {
+        av_channel_layout_default(&c->ch_layout, s.audioChannels);
+        c->sample_rate = s.audioSampleRate;
+        return;
+    }
+    if (task.store) task.store->Apply(c, AVMEDIA_TYPE_AUDIO, AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
+    c->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
+    if (s.audioQuality > -99999) {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = static_cast<int>(FF_QP2LAMBDA * s.audioQuality);
+    }
+    const uint64_t mask = static_cast<uint64_t>(s.inputChannelLayout);
+    if (mask && av_popcount64(mask) == s.audioChannels)
+        av_channel_layout_from_mask(&c->ch_layout, mask);
+    else
+        av_channel_layout_default(&c->ch_layout, s.audioChannels);
+    c->sample_fmt = s.sampleFormat;
+    c->sample_rate = s.audioSampleRate;
+    FitAudioEncoder(task, c, encoder);
+    // The DV muxer takes stereo 16-bit sound at 32, 44.1 or 48 kHz only.
+    if (file.IsFormat("dv")) {
+        av_channel_layout_uninit(&c->ch_layout);
+        c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+        if (c->sample_rate != 32000 && c->sample_rate != 44100) c->sample_rate = 48000;
+    }
+    c->time_base = AVRational{1, c->sample_rate > 0 ? c->sample_rate : 1};
+}
+
+void NewSubtitleStream(TTaskContext& task, TOutputFile& file) {
+    const auto [out, encoder] = AddStream(task, file, AVMEDIA_TYPE_SUBTITLE, FF_COMPLIANCE_NORMAL);
+    if (out.copy) return;
+    AVCodecContext* c = out.encoder.Context();
+    c->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
+    if (task.store)
+        task.store->Apply(c, AVMEDIA_TYPE_SUBTITLE, AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
+}
+
+}  // namespace
+
+void NewOutputStream(TTaskContext& task, TOutputFile& file, AVMediaType type) {
+    const TUseUp useUp{task.settings, type};
+    switch (type) {
+        case AVMEDIA_TYPE_VIDEO: NewVideoStream(task, file); break;
+        case AVMEDIA_TYPE_AUDIO: NewAudioStream(task, file); break;
+        case AVMEDIA_TYPE_SUBTITLE: NewSubtitleStream(task, file); break;
+        default: throw FFmpegException("invalid codec_type");
+    }
+    SetLanguage(task.settings, *file.Streams().back());
+}
