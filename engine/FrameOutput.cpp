@@ -218,14 +218,12 @@ TVideoSyncSettings TTranscodeRun::VideoSync(const TStreamOut& out) const {
 // The pictures a chain gives go to the video path.
 void TTranscodeRun::FilteredOut(TOutputStreamState& ost, int inputIndex, const TVideoSyncSettings& vs) {
     TStreamOut& out = *ost.out;
-    while (out.filters->Pull(out.filtered.get())) {
+    out.filters->PullAll([&](AVFrame* picture) {
         // A chain that retimes pictures moves the stream's clock with them.
-        const bool ownClock = ost.syncIndex == inputIndex && out.filtered->pts != AV_NOPTS_VALUE;
-        if (out.filtered->pts != AV_NOPTS_VALUE) out.lastFilteredUs = out.filtered->pts;
-        out.video->Process(out.filtered.get(), ownClock ? out.filtered->pts : inputStreams_[ost.syncIndex]->pts, vs,
-                           videoCounters_, SinkFor(out));
-        av_frame_unref(out.filtered.get());
-    }
+        const bool ownClock = ost.syncIndex == inputIndex && picture->pts != AV_NOPTS_VALUE;
+        out.video->Process(picture, ownClock ? picture->pts : inputStreams_[ost.syncIndex]->pts, vs, videoCounters_,
+                           SinkFor(out));
+    });
 }
 
 void TTranscodeRun::OutputFrame(int inputIndex, AVFrame* frame) {
@@ -278,7 +276,8 @@ void TTranscodeRun::EndVideo(int inputIndex) {
         if (out.filters) {
             out.filters->End(ist.nextPts);
             FilteredOut(ost, inputIndex, VideoSync(out));
-            lastEnd = out.lastFilteredUs == kNoTimestamp ? 0 : out.lastFilteredUs + (ist.nextPts - ist.pts);
+            const int64_t last = out.filters->LastPtsUs();
+            lastEnd = last == kNoTimestamp ? 0 : last + (ist.nextPts - ist.pts);
         }
         out.video->Extend(std::min(lastEnd, endUs), VideoSync(out), videoCounters_, SinkFor(out));
     }

@@ -302,8 +302,6 @@ void TTranscodeRun::SetUpVideoFilters(TStreamOut& out, TInputStream& ist) {
             TCropBands{s.cropTop, s.cropBottom, s.cropLeft, s.cropRight}, swsFlags, s.videoFilters);
     };
     makeChain();
-    out.filtered = av::MakeFrame();
-    if (!out.filtered) throw FFmpegException("Error opening filters!");
     enc->width = out.filters->Width();
     enc->height = out.filters->Height();
     // A chain that changes the rate (fps, framerate) sets the encoder's rate and time base.

@@ -34,8 +34,6 @@ struct TStreamOut {
     int64_t copySyncPts = 0;                       // copies: packets written
     std::unique_ptr<TVideoOut> video;
     std::unique_ptr<TVideoFilterChain> filters;    // "vf": between the decoder and the video path
-    av::FramePtr filtered;                         // the chain's current picture
-    int64_t lastFilteredUs = kNoTimestamp;         // pts of the last picture the chain gave
     std::unique_ptr<TAudioOut> audio;
     double writtenEnd = 0;                         // seconds: end of the last packet copied or subtitle written
     int FrameNumber() const { return video ? video->frameNumber : frameNumber.load(); }

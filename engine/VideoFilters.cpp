@@ -95,6 +95,8 @@ TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output,
     sampleAspect_ = av_buffersink_get_sample_aspect_ratio(sink_);
     frameRate_ = av_buffersink_get_frame_rate(sink_);
     timeBase_ = av_buffersink_get_time_base(sink_);
+    pulled_ = av::MakeFrame();
+    if (!pulled_) throw FFmpegException("Error opening filters!");
 }
 
 void TVideoFilterChain::End(int64_t endUs) {
@@ -117,4 +119,12 @@ bool TVideoFilterChain::Pull(AVFrame* out) {
     if (rc < 0) throw FFmpegException("Error while filtering video: " + LibraryErrorMessage(rc));
     if (out->pts != AV_NOPTS_VALUE) out->pts = av_rescale_q(out->pts, timeBase_, AV_TIME_BASE_Q);
     return true;
+}
+
+void TVideoFilterChain::PullAll(const std::function<void(AVFrame*)>& take) {
+    while (Pull(pulled_.get())) {
+        if (pulled_->pts != AV_NOPTS_VALUE) lastPtsUs_ = pulled_->pts;
+        take(pulled_.get());
+        av_frame_unref(pulled_.get());
+    }
 }

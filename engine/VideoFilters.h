@@ -6,6 +6,7 @@
 //
 // Threads: built by the run set-up and used by the run, both on the task's worker thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,10 +41,15 @@ public:
     // The end of the stream at endUs (the end of the last picture): Pull then gives what the chain
     // held back.
     void End(int64_t endUs);
+    // Hands every filtered picture ready to `take` (pts in microseconds), one after another.
+    void PullAll(const std::function<void(AVFrame* picture)>& take);
+    // The pts of the last picture handed over (microseconds); kNoTimestamp before the first.
+    int64_t LastPtsUs() const { return lastPtsUs_; }
+
+private:
     // The next filtered picture into `out` (pts in microseconds); false when none is ready.
     bool Pull(AVFrame* out);
 
-private:
     av::FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;  // owned by graph_
     AVFilterContext* sink_ = nullptr;    // owned by graph_
@@ -52,4 +58,6 @@ private:
     AVRational frameRate_{0, 1};
     AVRational timeBase_{1, AV_TIME_BASE};  // of the pictures the sink gives
     bool ended_ = false;
+    av::FramePtr pulled_;                   // the picture being handed over
+    int64_t lastPtsUs_ = kNoTimestamp;
 };
