@@ -1,4 +1,5 @@
-// The run's progress report: the handler's figures or the report line, and the closing sizes.
+// The run's progress report: the handler's figures or the report line, and the closing sizes; the
+// output streams' positions it reports (which the loop also chooses its input by).
 #include <array>
 #include <cmath>
 
@@ -17,6 +18,12 @@ namespace {
 std::array<std::atomic<int>, 52> gQpHistogram{};
 
 }  // namespace
+
+double OutputTime(const TStreamOut& out) {
+    if (out.video) return static_cast<double>(out.video->syncPts) * av_q2d(out.def->encoder.Context()->time_base);
+    if (out.audio) return static_cast<double>(out.audio->FedEndUs()) / AV_TIME_BASE;
+    return out.writtenEnd;
+}
 
 void TTranscodeRun::ProgressReport(bool isLast, int fileIndex) {
     const TTaskSettings& s = task_.settings;

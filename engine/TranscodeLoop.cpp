@@ -35,12 +35,6 @@ bool AtFrameLimit(const TTaskSettings& s, const TStreamOut& out) {
 
 }  // namespace
 
-double OutputTime(const TStreamOut& out) {
-    if (out.video) return static_cast<double>(out.video->syncPts) * av_q2d(out.def->encoder.Context()->time_base);
-    if (out.audio) return static_cast<double>(out.audio->FedEndUs()) / AV_TIME_BASE;
-    return out.writtenEnd;
-}
-
 // The encoders and muxers get a thread of their own when there is encoding to do, unless a limit
 // of the loop depends on what they have written so far (the file size, audio frames): those need
 // the one-thread order to end at the same packet.
