@@ -407,6 +407,29 @@ TEST(TranscodeEdge, OutputsAndInputsFailWithTheirMessages) {
     task.Cleanup();
 }
 
+// An output refused before its file was opened never wrote the file of its name: whatever is
+// there stays, also when the task is cleaned up or destroyed.
+TEST(TranscodeEdge, ARefusedOutputLeavesTheFileOfItsNameAlone) {
+    const std::string dir = testmedia::TempDir();
+    const std::string kept = dir + "/kept.mkv";
+    const std::string other = dir + "/other.mkv";
+    testmedia::WriteFile(kept, "not ours");
+    testmedia::WriteFile(other, "not ours either");
+    {
+        TCustomFFmpeg task;
+        task.Reset();
+        ASSERT_TRUE(task.OpenInput(testmedia::Fixture("av.mp4")));
+        task.SetOption("vcodec", "nosuchcodec");
+        EXPECT_EQ(task.AddOutput(kept, false), -1);
+        task.SetOption("vcodec", "mpeg4");
+        task.SetOption("acodec", "nosuchcodec");
+        EXPECT_EQ(task.AddOutput(other, false), -1);
+        task.Cleanup();
+    }
+    EXPECT_EQ(testmedia::ReadFile(kept), "not ours");
+    EXPECT_EQ(testmedia::ReadFile(other), "not ours either");
+}
+
 TEST(TranscodeEdge, OutputWithoutVideoCodecGetsNoVideo) {
     TCustomFFmpeg task;
     task.Reset();
