@@ -86,7 +86,6 @@ void TEncoder::Open(int fileIndex, int streamIndex, AVMediaType type, TFFBaseCom
             log.Log(sender, llError, "Encoder " + std::string(codec->name) + ": " + why);
         throw FFmpegException(message);
     }
-    open_ = true;
 }
 
 void TEncoder::DescribeStream(AVStream* st) {

@@ -27,7 +27,6 @@ public:
     AVCodecContext* Context() const { return codec_.get(); }
     // The encoder named by the task (null: the one of the codec id).
     void SetByName(const AVCodec* codec) { byName_ = codec; }
-    const AVCodec* ByName() const { return byName_; }
     // The codec that opens: the named one, else the codec id's.
     const AVCodec* Codec() const;
 
@@ -43,7 +42,6 @@ public:
     void DescribeStream(AVStream* st);
     // The pass-1 log for the video path (null without one).
     FilePtr TakePassLog() { return std::move(passLog_); }
-    bool IsOpen() const { return open_; }
     // Closes an open codec; one never opened keeps its settings until Free.
     void Close();
     void Free();
@@ -57,7 +55,6 @@ public:
 private:
     av::CodecContextPtr codec_;
     const AVCodec* byName_ = nullptr;
-    bool open_ = false;
     FilePtr passLog_;                              // pass-1 statistics until the video path takes it
     av::BufferPtr<char> statsIn_;                  // pass-2 statistics until the codec opened
     std::atomic<double> lastQuality_ = -1;         // quality of the last coded picture (lambda units / 118)

@@ -58,7 +58,6 @@ public:
     TInputFile& operator=(const TInputFile&) = delete;
 
     AVFormatContext* Context() const { return ctx_.get(); }
-    const std::string& FileName() const { return fileName_; }
     TAVProbe* Probe() const { return probe_.get(); }
     // Streams known when opened; a demuxer may add more while reading, which the run ignores.
     int StreamCount() const { return static_cast<int>(streams_.size()); }

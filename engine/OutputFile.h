@@ -57,7 +57,6 @@ public:
     AVFormatContext* Context() const { return ctx_.get(); }
     const AVOutputFormat* Format() const { return ctx_->oformat; }
     bool IsFormat(const char* name) const;
-    const std::string& FileName() const { return fileName_; }
     std::vector<std::unique_ptr<TOutputStream>>& Streams() { return streams_; }
     const std::vector<std::unique_ptr<TOutputStream>>& Streams() const { return streams_; }
 
