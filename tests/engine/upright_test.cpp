@@ -92,7 +92,8 @@ TEST_F(Upright, CropAndSizeApplyToThePictureAsShown) {
     const TRunResult run = RunTask({"-i", testmedia::Fixture("rotated.mp4"), "-croptop", "40", "-cropright", "80",
                                     "-s", "120x100", "-vcodec", "ffv1", "-an", out});
     ASSERT_TRUE(run.finished) << run.error;
-    const TStreamFacts* video = Probe(out).Stream("video");
+    const TFileFacts facts = Probe(out);
+    const TStreamFacts* video = facts.Stream("video");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->width, 120);
     EXPECT_EQ(video->height, 100);
