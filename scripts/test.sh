@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh "$@"
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+# A ThreadSanitizer build reads these; the media libraries and Qt are not instrumented.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp}"
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j2 --timeout 600
