@@ -189,7 +189,7 @@ QWidget* TfrmWaterMark::BuildTextPage() {
     cmbFontSize_ = Named(new QComboBox, "cmbFontSize", tr("Font Size:"));
     for (int size = kFirstFontSize; size <= kLastFontSize; ++size) cmbFontSize_->addItem(QString::number(size), size);
     cmbFontColor_ = Named(new QComboBox, "cmbFontColor", tr("Font Color:"));
-    for (const auto& [name, bgr] : kNamedColors) cmbFontColor_->addItem(Swatch(bgr), QString::fromLatin1(name), bgr);
+    for (const auto& [name, bgr] : kNamedColors) cmbFontColor_->addItem(Swatch(bgr), tr(name), bgr);
     cmbFontColor_->addItem(tr("Custom..."));  // no colour: opens the colour chooser
     ckBold_ = Named(new QCheckBox(tr("Bold")), "ckBold", tr("Bold"));
     ckItalic_ = Named(new QCheckBox(tr("Italic")), "ckItalic", tr("Italic"));

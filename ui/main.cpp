@@ -8,6 +8,7 @@
 #include "ui/QtDispatcher.h"
 #include "ui/QuitSignals.h"
 #include "ui/SplashWindow.h"
+#include "ui/Translations.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     TQuillmarApplication app(argc, argv);
     app.setApplicationName("quillmar");
     app.setDesktopFileName("quillmar");
+    InstallTranslations(app, PreferredLanguages(QProcessEnvironment::systemEnvironment()),
+                        TranslationsFolder(QString::fromStdString(ProgramFolder())));
     InstallQtMainThreadDispatcher();
 
     TfrmCover splash(QString::fromStdString(ProgramFolder()), QString::fromStdString(GetFileVersionText()));
