@@ -47,3 +47,8 @@ QString InstallTranslations(QCoreApplication& app, const QStringList& languages,
     }
     return {};
 }
+
+QString InstallDesktopTranslations(QCoreApplication& app) {
+    return InstallTranslations(app, PreferredLanguages(QProcessEnvironment::systemEnvironment()),
+                               TranslationsFolder(QString::fromStdString(ProgramFolder())));
+}

@@ -22,3 +22,6 @@ QString TranslationsFolder(const QString& programFolder);
 // Installs the translators for the first preferred language that has a translation in folder;
 // returns that language, or an empty text when the program stays English.
 QString InstallTranslations(QCoreApplication& app, const QStringList& languages, const QString& folder);
+
+// The same for this process's environment and the program's own translations folder.
+QString InstallDesktopTranslations(QCoreApplication& app);

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
     TQuillmarApplication app(argc, argv);
     app.setApplicationName("quillmar");
     app.setDesktopFileName("quillmar");
-    InstallTranslations(app, PreferredLanguages(QProcessEnvironment::systemEnvironment()),
-                        TranslationsFolder(QString::fromStdString(ProgramFolder())));
+    InstallDesktopTranslations(app);
     InstallQtMainThreadDispatcher();
 
     TfrmCover splash(QString::fromStdString(ProgramFolder()), QString::fromStdString(GetFileVersionText()));

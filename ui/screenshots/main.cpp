@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallQtMainThreadDispatcher();
     // In the desktop's language, as the program shows itself (LANGUAGE=de for the German pictures).
-    InstallTranslations(app, PreferredLanguages(QProcessEnvironment::systemEnvironment()),
-                        TranslationsFolder(QString::fromStdString(ProgramFolder())));
+    InstallDesktopTranslations(app);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: quillmar-screenshots OUTDIR FILE...\n");
