@@ -3,7 +3,6 @@
 // come in the user's language; quillmar-cli installs none, so there they stay English.
 //
 // Threads: any (the translator is installed before the first window and never changes).
-#include <QtGlobal>
 #include <initializer_list>
 #include <string>
 #include <string_view>
