@@ -27,7 +27,7 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-[[noreturn]] void CannotWrite(const std::string& path) { throw std::runtime_error("Cannot write the file " + path); }
+[[noreturn]] void CannotWrite(const std::string& path) { throw std::runtime_error(FillIn(AppText("Snapshot", "Cannot write the file %1"), {path})); }
 
 QImage ViewOf(const TBitmap24& picture) {
     return QImage(picture.Bits(), picture.Width(), picture.Height(), picture.Stride(), QImage::Format_BGR888);

@@ -88,6 +88,45 @@
     </message>
 </context>
 <context>
+    <name>IniStore</name>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2.</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1. Check that its folder exists, is writable and has free space</source>
+        <translation>%1. Prüfen Sie, ob ihr Ordner existiert, beschreibbar ist und freien Platz hat</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>sie kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its folder cannot be created (%1)</source>
+        <translation>ihr Ordner kann nicht angelegt werden (%1)</translation>
+    </message>
+    <message>
+        <source>no temporary file can be created in its folder (%1)</source>
+        <translation>in ihrem Ordner kann keine temporäre Datei angelegt werden (%1)</translation>
+    </message>
+    <message>
+        <source>the section name &quot;%1&quot; is not valid</source>
+        <translation>der Abschnittsname „%1“ ist ungültig</translation>
+    </message>
+    <message>
+        <source>the key name &quot;%1&quot; is not valid</source>
+        <translation>der Schlüsselname „%1“ ist ungültig</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; holds a line break</source>
+        <translation>der Wert von „%1“ enthält einen Zeilenumbruch</translation>
+    </message>
+</context>
+<context>
     <name>JobList</name>
     <message>
         <source>the file does not exist</source>
@@ -278,6 +317,13 @@ Der korrigierte Wert:</translation>
     <message>
         <source>Seek</source>
         <translation>Wiedergabeposition</translation>
+    </message>
+</context>
+<context>
+    <name>Snapshot</name>
+    <message>
+        <source>Cannot write the file %1</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden</translation>
     </message>
 </context>
 <context>

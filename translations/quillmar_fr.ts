@@ -88,6 +88,45 @@
     </message>
 </context>
 <context>
+    <name>IniStore</name>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2.</source>
+        <translation>Impossible d&apos;écrire le fichier « %1 » : %2.</translation>
+    </message>
+    <message>
+        <source>%1. Check that its folder exists, is writable and has free space</source>
+        <translation>%1. Vérifiez que son dossier existe, est accessible en écriture et dispose d&apos;espace libre</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>il ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>its folder cannot be created (%1)</source>
+        <translation>son dossier ne peut pas être créé (%1)</translation>
+    </message>
+    <message>
+        <source>no temporary file can be created in its folder (%1)</source>
+        <translation>aucun fichier temporaire ne peut être créé dans son dossier (%1)</translation>
+    </message>
+    <message>
+        <source>the section name &quot;%1&quot; is not valid</source>
+        <translation>le nom de section « %1 » n&apos;est pas valide</translation>
+    </message>
+    <message>
+        <source>the key name &quot;%1&quot; is not valid</source>
+        <translation>le nom de clé « %1 » n&apos;est pas valide</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; holds a line break</source>
+        <translation>la valeur de « %1 » contient un saut de ligne</translation>
+    </message>
+</context>
+<context>
     <name>JobList</name>
     <message>
         <source>the file does not exist</source>
@@ -278,6 +317,13 @@ La valeur corrigée :</translation>
     <message>
         <source>Seek</source>
         <translation>Position de lecture</translation>
+    </message>
+</context>
+<context>
+    <name>Snapshot</name>
+    <message>
+        <source>Cannot write the file %1</source>
+        <translation>Impossible d&apos;écrire le fichier %1</translation>
     </message>
 </context>
 <context>
