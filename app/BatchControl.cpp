@@ -280,7 +280,8 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
         } else {
             // A percentage left in the cell would read as done once the summary is gone.
-            jobs_.SetProgress(row, ended.Failed ? AppText("BatchControl", "Failed") : AppText("BatchControl", "Stopped"));
+            jobs_.SetProgress(row,
+                              ended.Failed ? AppText("BatchControl", "Failed") : AppText("BatchControl", "Stopped"));
             const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(destinations_[task]);
             if (heldUs >= 0 && expectedUs_[task] > 0)
                 reason += FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),

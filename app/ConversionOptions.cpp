@@ -210,7 +210,8 @@ void TargetSize(const std::string& storedSize, const std::string& videoCodec, co
         return;
     }
     if (!IsAsSource(S)) {
-        if (prompt.AskYesNo(AppText("ConversionOptions", kCaptionWarning), AppText("ConversionOptions", kMsgVideoSizeQuestion))) {
+        if (prompt.AskYesNo(AppText("ConversionOptions", kCaptionWarning),
+                            AppText("ConversionOptions", kMsgVideoSizeQuestion))) {
             W = 320, H = 240;
             return;
         }
@@ -221,9 +222,10 @@ void TargetSize(const std::string& storedSize, const std::string& videoCodec, co
 
 void CheckCropLeavesPicture(const TlvFilesRecord& job, const TSourceFacts& src) {
     if (src.Width - job.CropLeft - job.CropRight <= 0 || src.Height - job.CropTop - job.CropBottom <= 0)
-        throw EConvertError(FillIn(
-            AppText("ConversionOptions", "The crop margins of \"%1\" leave no picture. Set a smaller crop for this file."),
-            {job.SourceFile}));
+        throw EConvertError(
+            FillIn(AppText("ConversionOptions",
+                           "The crop margins of \"%1\" leave no picture. Set a smaller crop for this file."),
+                   {job.SourceFile}));
 }
 
 }  // namespace

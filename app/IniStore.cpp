@@ -208,7 +208,8 @@ std::string ErrorText(int err) { return std::strerror(err); }
 
 // A failure of the file system, which the user can do something about.
 [[noreturn]] void FailIo(const std::string& path, const std::string& reason) {
-    Fail(path, FillIn(AppText("IniStore", "%1. Check that its folder exists, is writable and has free space"), {reason}));
+    Fail(path,
+         FillIn(AppText("IniStore", "%1. Check that its folder exists, is writable and has free space"), {reason}));
 }
 
 // The whole file, or nothing when it is missing, not a regular file or cannot be read.

@@ -50,7 +50,8 @@ TProbedSource ProbeSource(const std::string& path) {
     try {
         TAVProbe probe;
         if (!probe.LoadFile(path)) {
-            source.Error = FillIn(AppText("JobList", "it cannot be read as video or audio (%1)"), {probe.LastErrorMessage()});
+            source.Error =
+                FillIn(AppText("JobList", "it cannot be read as video or audio (%1)"), {probe.LastErrorMessage()});
             return source;
         }
         source.DurationUs = probe.FileStreamInfo().Duration;

@@ -22,12 +22,11 @@ struct TJobColumn {
     const char* caption;
     int width;
 };
-inline constexpr TJobColumn kJobColumns[] = {
-    {QT_TRANSLATE_NOOP("JobListModel", "Source"), 140},
-    {QT_TRANSLATE_NOOP("JobListModel", "Length"), 65},
-    {QT_TRANSLATE_NOOP("JobListModel", "Trimmed Length"), 90},
-    {QT_TRANSLATE_NOOP("JobListModel", "Destination File"), 120},
-    {QT_TRANSLATE_NOOP("JobListModel", "Progress"), 60}};
+inline constexpr TJobColumn kJobColumns[] = {{QT_TRANSLATE_NOOP("JobListModel", "Source"), 140},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Length"), 65},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Trimmed Length"), 90},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Destination File"), 120},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Progress"), 60}};
 
 struct TJobRow {
     bool Checked = true;

@@ -199,7 +199,8 @@ int TParameterBox::IndexOf(std::string_view s) const {
 }
 
 TParameterPanel::TParameterPanel() {
-    cmbZoom.SetItems({QT_TRANSLATE_NOOP("ParameterItems", "Full screen"), QT_TRANSLATE_NOOP("ParameterItems", "Letterbox"),
+    cmbZoom.SetItems({QT_TRANSLATE_NOOP("ParameterItems", "Full screen"),
+                      QT_TRANSLATE_NOOP("ParameterItems", "Letterbox"),
                       QT_TRANSLATE_NOOP("ParameterItems", "Pan and Scan")});
     cmbZoom.dropDownCount = cmbZoom.Count();
 }

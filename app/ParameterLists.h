@@ -18,7 +18,8 @@
 class TIniStore;
 
 // Messages of the rules, verbatim; shown through AppText("ParameterLists", ...).
-inline constexpr const char* kMsgFrameSizeInvalid = QT_TRANSLATE_NOOP("ParameterLists", "Frame Size is not a valid value!");
+inline constexpr const char* kMsgFrameSizeInvalid =
+    QT_TRANSLATE_NOOP("ParameterLists", "Frame Size is not a valid value!");
 inline constexpr const char* kMsgVideoBitRateInvalid =
     QT_TRANSLATE_NOOP("ParameterLists", "Video BitRate is not a valid value!");
 inline constexpr const char* kMsgSampleRateInvalid =

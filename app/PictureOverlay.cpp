@@ -27,11 +27,13 @@ void SetError(std::string* error, std::string text) {
 
 std::string OpenErrorText(const std::string& path, int err) {
     if (err == ENOENT || err == ENOTDIR)
-        return FillIn(AppText("PictureOverlay", "Cannot open the watermark image \"%1\": the file does not exist. "
-                                                "Choose an existing picture in the watermark settings."),
+        return FillIn(AppText("PictureOverlay",
+                              "Cannot open the watermark image \"%1\": the file does not exist. "
+                              "Choose an existing picture in the watermark settings."),
                       {path});
-    return FillIn(AppText("PictureOverlay", "Cannot open the watermark image \"%1\": %2. Check the file's permissions "
-                                            "or choose another picture in the watermark settings."),
+    return FillIn(AppText("PictureOverlay",
+                          "Cannot open the watermark image \"%1\": %2. Check the file's permissions "
+                          "or choose another picture in the watermark settings."),
                   {path, std::strerror(err)});
 }
 
@@ -90,14 +92,14 @@ bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TW
     if (text.empty() || frame.Empty()) return true;
     const int64_t rowBytes = static_cast<int64_t>(frame.width) * 3;
     if (std::abs(static_cast<int64_t>(frame.stride)) < rowBytes) {
-        SetError(error,
-                 AppText("PictureOverlay", "Cannot draw the watermark text: the frame's rows are shorter than its width."));
+        SetError(error, AppText("PictureOverlay",
+                                "Cannot draw the watermark text: the frame's rows are shorter than its width."));
         return false;
     }
     if (!FontsAvailable()) {
-        SetError(error,
-                 AppText("PictureOverlay", "Cannot draw the watermark text: fonts are not available because the program "
-                                           "created no GUI application object."));
+        SetError(error, AppText("PictureOverlay",
+                                "Cannot draw the watermark text: fonts are not available because the program "
+                                "created no GUI application object."));
         return false;
     }
 
@@ -137,16 +139,18 @@ std::shared_ptr<const TOverlayPicture> LoadOverlayImage(const std::string& path,
         return nullptr;
     }
     if (S_ISDIR(st.st_mode)) {
-        SetError(error, FillIn(AppText("PictureOverlay", "Cannot open the watermark image \"%1\": it is a folder. "
-                                                         "Choose a picture file in the watermark settings."),
+        SetError(error, FillIn(AppText("PictureOverlay",
+                                       "Cannot open the watermark image \"%1\": it is a folder. "
+                                       "Choose a picture file in the watermark settings."),
                                {path}));
         return nullptr;
     }
     QImageReader reader(QString::fromStdString(path));
     QImage loaded = reader.read();
     if (loaded.isNull()) {
-        SetError(error, FillIn(AppText("PictureOverlay", "Cannot read the watermark image \"%1\": %2. "
-                                                         "Choose a BMP, PNG or JPEG picture in the watermark settings."),
+        SetError(error, FillIn(AppText("PictureOverlay",
+                                       "Cannot read the watermark image \"%1\": %2. "
+                                       "Choose a BMP, PNG or JPEG picture in the watermark settings."),
                                {path, reader.errorString().toStdString()}));
         return nullptr;
     }
@@ -161,8 +165,9 @@ std::shared_ptr<const TOverlayPicture> LoadOverlayImage(const std::string& path,
     }
     picture.color = loaded.format() == QImage::Format_BGR888 ? loaded : loaded.convertToFormat(QImage::Format_BGR888);
     if (picture.color.isNull()) {
-        SetError(error, FillIn(AppText("PictureOverlay", "Cannot convert the watermark image \"%1\" to 24-bit colour: "
-                                                         "out of memory. Choose a smaller picture."),
+        SetError(error, FillIn(AppText("PictureOverlay",
+                                       "Cannot convert the watermark image \"%1\" to 24-bit colour: "
+                                       "out of memory. Choose a smaller picture."),
                                {path}));
         return nullptr;
     }

@@ -121,7 +121,8 @@ QString WaterMarkCaption(const QString& sourcePath) {
 }
 
 QString TfrmWaterMark::ImageFilter() {
-    return tr("Picture files (*.bmp *.png *.jpg *.jpeg);;Bitmap files (*.bmp);;PNG files (*.png);;JPEG files (*.jpg *.jpeg)");
+    return tr(
+        "Picture files (*.bmp *.png *.jpg *.jpeg);;Bitmap files (*.bmp);;PNG files (*.png);;JPEG files (*.jpg *.jpeg)");
 }
 
 TfrmWaterMark::TfrmWaterMark(TlvFilesRecord& job, TWaterMarkServices services, QWidget* parent)

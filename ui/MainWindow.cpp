@@ -322,9 +322,10 @@ void TfrmMain::UpdateEditEnabling(QMenu* menu, bool popup) {
     // The actions are told apart by their (translated) captions.
     const QString effects = tr("&Video Effect && Water Mark");
     const QString crop = tr("&Crop");
-    const QStringList editing = {crop,          tr("&Trim"),          effects,         tr("&Check All"),
-                                 tr("&Uncheck All"), tr("&Reverse Check"), tr("C&heck"), tr("U&ncheck")};
-    const QStringList popupEditing = {crop,        tr("&Trim"),  effects,     tr("Video Infomation"),
+    const QStringList editing = {
+        crop,         tr("&Trim"),   effects, tr("&Check All"), tr("&Uncheck All"), tr("&Reverse Check"),
+        tr("C&heck"), tr("U&ncheck")};
+    const QStringList popupEditing = {crop,         tr("&Trim"), effects,    tr("Video Infomation"),
                                       tr("Remove"), tr("Clear"), tr("Start")};
     // Crop and the effects work on pictures: a file with sound only has none.
     const bool pictures = rowChosen && jobs_->Row(jobs_->Selected()).HasPictures;
@@ -359,14 +360,17 @@ void TfrmMain::BuildToolBar() {
         void (TfrmMain::*command)();
     };
     const Button buttons[] = {
-        {"btnAdd", QT_TR_NOOP("&Add"), QT_TR_NOOP("Add files"), "list-add", QStyle::SP_FileDialogNewFolder, &TfrmMain::Add},
-        {"btnRemove", QT_TR_NOOP("&Remove"), QT_TR_NOOP("Remove the selected file"), "list-remove", QStyle::SP_DialogDiscardButton,
-         &TfrmMain::Remove},
-        {"btnClear", QT_TR_NOOP("&Clear"), QT_TR_NOOP("Remove every file"), "edit-clear", QStyle::SP_DialogResetButton, &TfrmMain::Clear},
+        {"btnAdd", QT_TR_NOOP("&Add"), QT_TR_NOOP("Add files"), "list-add", QStyle::SP_FileDialogNewFolder,
+         &TfrmMain::Add},
+        {"btnRemove", QT_TR_NOOP("&Remove"), QT_TR_NOOP("Remove the selected file"), "list-remove",
+         QStyle::SP_DialogDiscardButton, &TfrmMain::Remove},
+        {"btnClear", QT_TR_NOOP("&Clear"), QT_TR_NOOP("Remove every file"), "edit-clear", QStyle::SP_DialogResetButton,
+         &TfrmMain::Clear},
         // The menus keep their letters (F, E, T, H): no control of the window reuses one.
-        {"BtnEdit", QT_TR_NOOP("Ed&it"), QT_TR_NOOP("Edit the selected file"), "document-properties", QStyle::SP_FileIcon, nullptr},
-        {"btnStart", QT_TR_NOOP("&Start"), QT_TR_NOOP("Convert the checked files"), "media-record", QStyle::SP_MediaPlay,
-         &TfrmMain::StartBatch},
+        {"BtnEdit", QT_TR_NOOP("Ed&it"), QT_TR_NOOP("Edit the selected file"), "document-properties",
+         QStyle::SP_FileIcon, nullptr},
+        {"btnStart", QT_TR_NOOP("&Start"), QT_TR_NOOP("Convert the checked files"), "media-record",
+         QStyle::SP_MediaPlay, &TfrmMain::StartBatch},
         {"btnExit", QT_TR_NOOP("E&xit"), QT_TR_NOOP("Exit"), "application-exit", QStyle::SP_DialogCloseButton, nullptr},
     };
     for (const Button& b : buttons) {
@@ -439,7 +443,8 @@ QWidget* TfrmMain::BuildPreviewGroup() {
     imgbtnPlay_ = PreviewButton("imgbtnPlay", tr("play"), ThemeIcon("media-playback-start", QStyle::SP_MediaPlay));
     imgbtnPAuse_ = PreviewButton("imgbtnPAuse", tr("pause"), ThemeIcon("media-playback-pause", QStyle::SP_MediaPause));
     imgbtnStop_ = PreviewButton("imgbtnStop", tr("stop"), ThemeIcon("media-playback-stop", QStyle::SP_MediaStop));
-    imgbtnSnap_ = PreviewButton("imgbtnSnap", tr("capture image"), ThemeIcon("camera-photo", QStyle::SP_DialogSaveButton));
+    imgbtnSnap_ =
+        PreviewButton("imgbtnSnap", tr("capture image"), ThemeIcon("camera-photo", QStyle::SP_DialogSaveButton));
     for (QToolButton* b : {imgbtnPlay_, imgbtnPAuse_, imgbtnStop_, imgbtnSnap_}) buttons->addWidget(b);
     buttons->addStretch();
     trcVolume_ = new QSlider(Qt::Horizontal);

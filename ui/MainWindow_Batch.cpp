@@ -259,12 +259,11 @@ void TfrmMain::OfferResume() {
     const int unfinished = stored ? stored->Unfinished() : 0;
     bool resume = false;
     if (unfinished > 0) {
-        resume = prompt_->AskYesNo(global_.ProductTitle(),
-                                   (unfinished == 1
-                                        ? tr("The last batch did not finish: 1 job is not done. Resume now?")
-                                        : tr("The last batch did not finish: %1 jobs are not done. Resume now?")
-                                              .arg(unfinished))
-                                       .toStdString());
+        resume = prompt_->AskYesNo(
+            global_.ProductTitle(),
+            (unfinished == 1 ? tr("The last batch did not finish: 1 job is not done. Resume now?")
+                             : tr("The last batch did not finish: %1 jobs are not done. Resume now?").arg(unfinished))
+                .toStdString());
         // Either way a cut-short output must not pass for a finished one.
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored)) JournalLog(SetAsideText(moved));
     }
@@ -296,7 +295,8 @@ void TfrmMain::ResumeJobs(const TJournalBatch& stored) {
     }
     if (plan.Destinations.empty()) {
         prompt_->ShowMessage(
-            tr("The unfinished jobs cannot be resumed: none of their source files can be opened any more.").toStdString());
+            tr("The unfinished jobs cannot be resumed: none of their source files can be opened any more.")
+                .toStdString());
         return;
     }
     Batch().ResumePlan = std::move(plan);

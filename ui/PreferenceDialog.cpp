@@ -24,19 +24,20 @@ namespace {
 
 constexpr int kDefaultsJpgCmp = 20;  // what Default puts into the quality controls
 
-const char* const kPriorityItems[] = {QT_TRANSLATE_NOOP("TfrmPreference", "Idle"), QT_TRANSLATE_NOOP("TfrmPreference", "Normal"),
-                                      QT_TRANSLATE_NOOP("TfrmPreference", "Lower"), QT_TRANSLATE_NOOP("TfrmPreference", "Lowest")};
+const char* const kPriorityItems[] = {
+    QT_TRANSLATE_NOOP("TfrmPreference", "Idle"), QT_TRANSLATE_NOOP("TfrmPreference", "Normal"),
+    QT_TRANSLATE_NOOP("TfrmPreference", "Lower"), QT_TRANSLATE_NOOP("TfrmPreference", "Lowest")};
 
-const char* const kCompressionHint = QT_TRANSLATE_NOOP(
-    "TfrmPreference",
-    "Use Compression Quality to set the compression quality of the \n"
-    "JPEG image when writing out a snapshot jpeg image. Higher compression \n"
-    "results in a poorer picture quality, but a smaller file size. \n"
-    "\n"
-    " The higher the Compression Quality value (up to a maximum of 100), \n"
-    "the better the image quality, but the larger the file size. \n"
-    "The lower the Compression Quality value (to a minimum of 1),\n"
-    " the smaller the resulting file size, but at the expense of picture quality.");
+const char* const kCompressionHint =
+    QT_TRANSLATE_NOOP("TfrmPreference",
+                      "Use Compression Quality to set the compression quality of the \n"
+                      "JPEG image when writing out a snapshot jpeg image. Higher compression \n"
+                      "results in a poorer picture quality, but a smaller file size. \n"
+                      "\n"
+                      " The higher the Compression Quality value (up to a maximum of 100), \n"
+                      "the better the image quality, but the larger the file size. \n"
+                      "The lower the Compression Quality value (to a minimum of 1),\n"
+                      " the smaller the resulting file size, but at the expense of picture quality.");
 
 // A stored switch shows checked only when it is exactly 1, as the snapshot reads it.
 bool StoredSwitch(TAppSettings& settings, const char* key) {
@@ -133,7 +134,8 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
 
     ckDeinterlace_ = new QCheckBox(tr("Dei&nterlace interlaced sources"));
     ckDeinterlace_->setObjectName("ckDeinterlace");
-    ckDeinterlace_->setToolTip(tr("TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)"));
+    ckDeinterlace_->setToolTip(
+        tr("TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)"));
 
     const TDialogButtons buttons = MakeDefaultOkCancelRow(this);
 

@@ -71,7 +71,8 @@ void ParameterCombo::ShowBox(const TParameterBox& box) {
     // Fixed choices show in the user's language (the few that have a translation: the zoom modes);
     // a box that takes typed values shows them as they are, since they are the values.
     for (const std::string& item : box.items)
-        items << (isEditable() ? QString::fromStdString(item) : QCoreApplication::translate("ParameterItems", item.c_str()));
+        items << (isEditable() ? QString::fromStdString(item)
+                               : QCoreApplication::translate("ParameterItems", item.c_str()));
     bool same = count() == items.size();
     for (int i = 0; same && i < items.size(); ++i) same = itemText(i) == items[i];
     if (!same) {

@@ -10,8 +10,9 @@
 
 // Menu captions; translated where they are shown (context "Themes").
 inline constexpr const char* kThemeNames[] = {
-    QT_TRANSLATE_NOOP("Themes", "Default"), QT_TRANSLATE_NOOP("Themes", "Gray"),  QT_TRANSLATE_NOOP("Themes", "Orange"),
-    QT_TRANSLATE_NOOP("Themes", "Purple"),  QT_TRANSLATE_NOOP("Themes", "Red"),   QT_TRANSLATE_NOOP("Themes", "Green"),
+    QT_TRANSLATE_NOOP("Themes", "Default"),   QT_TRANSLATE_NOOP("Themes", "Gray"),
+    QT_TRANSLATE_NOOP("Themes", "Orange"),    QT_TRANSLATE_NOOP("Themes", "Purple"),
+    QT_TRANSLATE_NOOP("Themes", "Red"),       QT_TRANSLATE_NOOP("Themes", "Green"),
     QT_TRANSLATE_NOOP("Themes", "Light blue")};
 inline constexpr int kThemeCount = 7;
 

@@ -24,7 +24,8 @@ const char* const kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LA
 class DesktopLanguage {
 public:
     DesktopLanguage(const char* language, const char* lang) {
-        for (const char* name : kLocaleVariables) saved_.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        for (const char* name : kLocaleVariables)
+            saved_.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
         for (const char* name : kLocaleVariables) qunsetenv(name);
         if (language) qputenv("LANGUAGE", language);
         if (lang) qputenv("LANG", lang);
@@ -93,7 +94,8 @@ TEST(Language, MainWindowFollowsTheDesktopLanguage) {
         EXPECT_TRUE(uitest::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("LANGUAGE=") + (c.language ? c.language : "(unset)") + " LANG=" + (c.lang ? c.lang : "(unset)"));
+        SCOPED_TRACE(std::string("LANGUAGE=") + (c.language ? c.language : "(unset)") +
+                     " LANG=" + (c.lang ? c.lang : "(unset)"));
         DesktopLanguage desktop(c.language, c.lang);
         EXPECT_EQ(InstallDesktopTranslations(*qApp).toStdString(), c.installed);
         uitest::MainWindowFixture f;
@@ -135,8 +137,9 @@ TEST(Language, QtsOwnTextsFollowToo) {
     // The core's messages, which quillmar-cli shows in English, are German in the desktop program.
     uitest::MainWindowFixture f;
     f.window->findChild<QAction*>("mnuStart")->trigger();
-    EXPECT_EQ(f.prompt.messages,
-              std::vector<std::string>{"Warnung: Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!"});
+    const std::vector<std::string> wanted{
+        "Warnung: Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!"};
+    EXPECT_EQ(f.prompt.messages, wanted);
 }
 
 TEST(Language, PreferredLanguagesReadLikeGettext) {
