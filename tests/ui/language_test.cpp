@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeView>
 #include <optional>
 
 #include "UiTestSupport.h"
@@ -105,6 +107,11 @@ TEST(Language, MainWindowFollowsTheDesktopLanguage) {
         EXPECT_EQ(uitest::Find<QPushButton>(window, "SpeedButton1")->text().toStdString(), c.startButton);
         EXPECT_EQ(uitest::Find<QGroupBox>(window, "grpbxVideo")->title().toStdString(), c.videoGroup);
 
+        // Every column of the job list is wide enough for its translated caption.
+        QHeaderView* header = uitest::Find<QTreeView>(window, "lvFiles")->header();
+        for (int column = 1; column < header->count(); ++column)
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                << header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
         // The zoom modes show translated (the box keeps its values).
         EXPECT_EQ(uitest::Find<QComboBox>(window, "cmbZoom")->itemText(0).toStdString(), c.fullScreen);
 
