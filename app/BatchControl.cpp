@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/AppText.h"
 #include "app/BatchJournal.h"
 #include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-std::string SecondsText(int64_t us) { return std::to_string(us / 1000000) + " Second"; }
+std::string SecondsText(int64_t us) { return FillIn(AppText("Units", "%1 Second"), {std::to_string(us / 1000000)}); }
 
 }  // namespace
 
@@ -50,7 +51,7 @@ std::string ShortFileLabel(const std::string& path) {
 std::string TaskEndReason(const TTerminateInfo& info) {
     if (info.Completed && !info.Failed) return "";
     if (!info.ErrorMessage.empty()) return info.ErrorMessage;
-    return info.Completed ? "failed" : "stopped before the end";
+    return info.Completed ? AppText("BatchControl", "failed") : AppText("BatchControl", "stopped before the end");
 }
 
 bool PriorityOfSetting(int value, TThreadPriority& priority) {
@@ -104,7 +105,7 @@ bool TBatchControl::Start() {
     for (int row = 0; row < jobs_.Count(); ++row)
         if (jobs_.Row(row).Checked) checked.push_back(row);
     if (checked.empty()) {
-        prompt_.ShowMessageBox("Warning", kMsgSelectFile);
+        prompt_.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning), AppText("BatchControl", kMsgSelectFile));
         return false;
     }
 
@@ -243,7 +244,7 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
         texts.Percent = static_cast<int>(std::clamp<int64_t>(info.OutputTime * 100 / info.TotalTime, 0, 100));
     texts.Time = SecondsText(info.OutputTime);
     texts.Length = info.TotalTime > 0 ? SecondsText(info.TotalTime) : "";
-    texts.Size = std::to_string(info.OutputSize / 1000) + " kb";
+    texts.Size = FillIn(AppText("Units", "%1 kb"), {std::to_string(info.OutputSize / 1000)});
     texts.Task = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskRows_.size()) + "]";
     texts.File = ShortFileLabel(row.Caption);
     jobs_.SetProgress(rowIndex, std::to_string(texts.Percent) + "%");
@@ -279,10 +280,12 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             if (info.TaskIndex + 1 == tasks) lastTaskCompleted_ = true;
         } else {
             // A percentage left in the cell would read as done once the summary is gone.
-            jobs_.SetProgress(row, ended.Failed ? "Failed" : "Stopped");
+            jobs_.SetProgress(row,
+                              ended.Failed ? AppText("BatchControl", "Failed") : AppText("BatchControl", "Stopped"));
             const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(destinations_[task]);
             if (heldUs >= 0 && expectedUs_[task] > 0)
-                reason += Format("; the output holds %.0f s of %.0f s", heldUs / 1e6, expectedUs_[task] / 1e6);
+                reason += FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
+                                 {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs_[task] / 1e6)});
         }
         jobs_.SetFailure(row, reason);
         jobs_.SetWritten(row, completed ? destinations_[task] : "");
@@ -328,7 +331,7 @@ void TBatchControl::Refuse(int row, const std::string& why) {
     refused_.push_back({row, why});
     jobs_.SetFailure(row, refused_.back().Message);
     // A source that could not even be queued failed as much as one the engine gave up on.
-    jobs_.SetProgress(row, "Failed");
+    jobs_.SetProgress(row, AppText("BatchControl", "Failed"));
 }
 
 void TBatchControl::RemovePartialOutput(size_t task) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <QtGlobal>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class TAppSettings;
 class TIniStore;
 class IUserPrompt;
 
-inline constexpr const char* kMsgSelectFile = "Please select a file by clicking the check box!";
+inline constexpr const char* kMsgSelectFile =
+    QT_TRANSLATE_NOOP("BatchControl", "Please select a file by clicking the check box!");
 
 // What the progress window shows of a running task. With several conversions at once the lines
 // of the running tasks arrive interleaved; TaskIndex tells them apart.

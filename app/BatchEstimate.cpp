@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/AppText.h"
+
 int64_t TBatchEstimate::SteadyNowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -89,7 +91,8 @@ std::string RemainingTimeText(int64_t us) {
 }
 
 std::string BatchSummaryText(const TBatchEstimate& batch) {
-    std::string text = std::to_string(batch.Done()) + " converted, " + std::to_string(batch.Failed()) + " failed";
-    if (batch.Stopped() > 0) text += ", " + std::to_string(batch.Stopped()) + " stopped";
-    return text;
+    const std::string done = std::to_string(batch.Done()), failed = std::to_string(batch.Failed());
+    if (batch.Stopped() == 0) return FillIn(AppText("BatchEstimate", "%1 converted, %2 failed"), {done, failed});
+    return FillIn(AppText("BatchEstimate", "%1 converted, %2 failed, %3 stopped"),
+                  {done, failed, std::to_string(batch.Stopped())});
 }

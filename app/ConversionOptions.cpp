@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AppText.h"
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
@@ -209,7 +210,8 @@ void TargetSize(const std::string& storedSize, const std::string& videoCodec, co
         return;
     }
     if (!IsAsSource(S)) {
-        if (prompt.AskYesNo(kCaptionWarning, kMsgVideoSizeQuestion)) {
+        if (prompt.AskYesNo(AppText("ConversionOptions", kCaptionWarning),
+                            AppText("ConversionOptions", kMsgVideoSizeQuestion))) {
             W = 320, H = 240;
             return;
         }
@@ -220,8 +222,10 @@ void TargetSize(const std::string& storedSize, const std::string& videoCodec, co
 
 void CheckCropLeavesPicture(const TlvFilesRecord& job, const TSourceFacts& src) {
     if (src.Width - job.CropLeft - job.CropRight <= 0 || src.Height - job.CropTop - job.CropBottom <= 0)
-        throw EConvertError("The crop margins of \"" + job.SourceFile +
-                            "\" leave no picture. Set a smaller crop for this file.");
+        throw EConvertError(
+            FillIn(AppText("ConversionOptions",
+                           "The crop margins of \"%1\" leave no picture. Set a smaller crop for this file."),
+                   {job.SourceFile}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //
 // Threads: the GUI thread (or the command line's main thread); the INI files are read on every
 // call, nothing is kept between calls.
+#include <QtGlobal>
 #include <string>
 
 #include "app/JobRecord.h"
@@ -14,8 +15,9 @@ class TIniStore;
 class IUserPrompt;
 class TCustomAVProbe;
 
-inline constexpr const char* kMsgVideoSizeQuestion = "Error output Video Size.Use the default size 320x240?";
-inline constexpr const char* kCaptionWarning = "Warning";
+inline constexpr const char* kMsgVideoSizeQuestion =
+    QT_TRANSLATE_NOOP("ConversionOptions", "Error output Video Size.Use the default size 320x240?");
+inline constexpr const char* kCaptionWarning = QT_TRANSLATE_NOOP("ConversionOptions", "Warning");
 
 // What the builder needs to know about the source.
 struct TSourceFacts {

@@ -106,9 +106,9 @@ bool CheckDialogBoxes(TParameterPanel& panel, IUserPrompt& prompt) {
         const char* what;
         double maxKbps;
     } numbers[] = {
-        {panel.cmbVideoBitRate, nrInteger, kMsgVideoBitRateInvalid, "Video BitRate", MaxVideoBitRateKbps()},
+        {panel.cmbVideoBitRate, nrInteger, kMsgVideoBitRateInvalid, kVideoBitRateName, MaxVideoBitRateKbps()},
         {panel.cmbSamplerate, nrInteger, kMsgSampleRateInvalid, nullptr, std::numeric_limits<double>::infinity()},
-        {panel.cmbAudioBitRate, nrDecimal, kMsgAudioBitRateInvalid, "Audio BitRate",
+        {panel.cmbAudioBitRate, nrDecimal, kMsgAudioBitRateInvalid, kAudioBitRateName,
          MaxAudioBitRateKbps(DialogAudioEncoder(panel))}};
     for (const auto& n : numbers)
         if (n.box.enabled && !ValidateNumberBox(n.box, n.rule, n.message, prompt, n.what, n.maxKbps)) return false;

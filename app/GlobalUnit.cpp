@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "app/AppText.h"
 #include "base/Types.h"
 
 namespace fs = std::filesystem;
@@ -356,6 +357,6 @@ TExceptionReport DescribeException(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return {TExceptionBox::Error, AppExceptionMessage(e.what())};
     } catch (...) {
-        return {TExceptionBox::Error, "An unexpected error occurred."};
+        return {TExceptionBox::Error, AppText("GlobalUnit", "An unexpected error occurred.")};
     }
 }

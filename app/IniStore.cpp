@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app/AppText.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -201,12 +203,13 @@ TIniText Parse(std::string_view text) {
 std::string ErrorText(int err) { return std::strerror(err); }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-    throw std::runtime_error("Cannot write the file \"" + path + "\": " + reason + ".");
+    throw std::runtime_error(FillIn(AppText("IniStore", "Cannot write the file \"%1\": %2."), {path, reason}));
 }
 
 // A failure of the file system, which the user can do something about.
 [[noreturn]] void FailIo(const std::string& path, const std::string& reason) {
-    Fail(path, reason + ". Check that its folder exists, is writable and has free space");
+    Fail(path,
+         FillIn(AppText("IniStore", "%1. Check that its folder exists, is writable and has free space"), {reason}));
 }
 
 // The whole file, or nothing when it is missing, not a regular file or cannot be read.
@@ -245,9 +248,9 @@ TIniText LoadForWrite(const std::string& path) {
     const fs::file_status st = fs::status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) Fail(path, ec.message());
     if (!fs::exists(st)) return {};
-    if (!fs::is_regular_file(st)) Fail(path, "it is not a regular file");
+    if (!fs::is_regular_file(st)) Fail(path, AppText("IniStore", "it is not a regular file"));
     const auto text = ReadWhole(path);
-    if (!text) Fail(path, "it cannot be read");
+    if (!text) Fail(path, AppText("IniStore", "it cannot be read"));
     return Parse(*text);
 }
 
@@ -301,7 +304,7 @@ void ReplaceFile(const std::string& path, const std::string& content) {
     if (dir.empty()) dir = ".";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) FailIo(path, "its folder cannot be created (" + ec.message() + ")");
+    if (ec) FailIo(path, FillIn(AppText("IniStore", "its folder cannot be created (%1)"), {ec.message()}));
     RemoveStaleTemporaries(dir, target);
 
     static std::atomic<unsigned> counter{0};
@@ -312,7 +315,10 @@ void ReplaceFile(const std::string& path, const std::string& content) {
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) FailIo(path, "no temporary file can be created in its folder (" + ErrorText(errno) + ")");
+    if (fd < 0) {
+        const std::string why = ErrorText(errno);  // before anything else can change errno
+        FailIo(path, FillIn(AppText("IniStore", "no temporary file can be created in its folder (%1)"), {why}));
+    }
 
     auto abandon = [&](const std::string& reason) {
         ::close(fd);
@@ -351,10 +357,10 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 void CheckNames(const std::string& path, const std::string& section, const std::string& key) {
     if (HasLineBreak(section) || Trim(section) != section)
-        Fail(path, "the section name \"" + section + "\" is not valid");
+        Fail(path, FillIn(AppText("IniStore", "the section name \"%1\" is not valid"), {section}));
     if (key.empty() || HasLineBreak(key) || Trim(key) != key || key.find('=') != std::string::npos ||
         key.front() == '[' || key.front() == ';' || key.front() == '#')
-        Fail(path, "the key name \"" + key + "\" is not valid");
+        Fail(path, FillIn(AppText("IniStore", "the key name \"%1\" is not valid"), {key}));
 }
 
 // The stored form of a value that reads back exactly: blanks at either end and a matching
@@ -479,7 +485,7 @@ std::vector<std::string> TIniStore::ReadSections() const {
 
 void TIniStore::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     CheckNames(path_, section, key);
-    if (HasLineBreak(value)) Fail(path_, "the value of \"" + key + "\" holds a line break");
+    if (HasLineBreak(value)) Fail(path_, FillIn(AppText("IniStore", "the value of \"%1\" holds a line break"), {key}));
     const TIniText before = LoadForWrite(path_);
     TIniText after = before;
     const std::string line = key + "=" + StoredValue(value);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/AppText.h"
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
@@ -38,18 +39,19 @@ TProbedSource ProbeSource(const std::string& path) {
     if (IsFolder(path)) return source;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        source.Error = "the file does not exist";
+        source.Error = AppText("JobList", "the file does not exist");
         return source;
     }
     if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec) {
-        source.Error = "the file is empty";
+        source.Error = AppText("JobList", "the file is empty");
         return source;
     }
     // Runs on workers: nothing may escape (unloaded libraries, for one, throw).
     try {
         TAVProbe probe;
         if (!probe.LoadFile(path)) {
-            source.Error = "it cannot be read as video or audio (" + probe.LastErrorMessage() + ")";
+            source.Error =
+                FillIn(AppText("JobList", "it cannot be read as video or audio (%1)"), {probe.LastErrorMessage()});
             return source;
         }
         source.DurationUs = probe.FileStreamInfo().Duration;
@@ -66,7 +68,7 @@ std::string SkippedSourcesText(const std::vector<TProbedSource>& sources) {
     std::string text;
     for (const TProbedSource& s : sources)
         if (!s.Opened && !s.Error.empty()) text += "\n" + s.Path + ": " + s.Error;
-    return text.empty() ? text : "These files were not added:" + text;
+    return text.empty() ? text : AppText("JobList", "These files were not added:") + text;
 }
 
 int TJobList::Add(const std::vector<std::string>& paths, const std::string& libraryFolder) {

@@ -6,6 +6,7 @@
 //
 // Threads: the GUI thread only (the engine's operations are main-thread operations too), except
 // ProbeSource, which any thread may call (the GUI probes on a worker and adds the results here).
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +22,11 @@ struct TJobColumn {
     const char* caption;
     int width;
 };
-inline constexpr TJobColumn kJobColumns[] = {
-    {"Source", 140}, {"Length", 65}, {"Trimmed Length", 90}, {"Destination File", 120}, {"Progress", 60}};
+inline constexpr TJobColumn kJobColumns[] = {{QT_TRANSLATE_NOOP("JobListModel", "Source"), 140},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Length"), 65},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Trimmed Length"), 90},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Destination File"), 120},
+                                             {QT_TRANSLATE_NOOP("JobListModel", "Progress"), 60}};
 
 struct TJobRow {
     bool Checked = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AppText.h"
 #include "base/AVPtr.h"
 #include "base/FFUtils.h"
 #include "base/UnicodeProtocol.h"
@@ -77,8 +78,9 @@ std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, con
         const int64_t toleranceUs = std::max<int64_t>(1000000, expectedUs / 50);
         if (actualUs >= expectedUs - toleranceUs) return "";
     }
-    std::string reason = expectedUs > 0 ? Format("the output is incomplete (%.1f s of %.1f s)", actualUs / 1e6, expectedUs / 1e6)
-                                        : std::string("the output is incomplete (it cannot be read)");
+    std::string reason = expectedUs > 0 ? FillIn(AppText("OutputCheck", "the output is incomplete (%1 s of %2 s)"),
+                                                 {Format("%.1f", actualUs / 1e6), Format("%.1f", expectedUs / 1e6)})
+                                        : AppText("OutputCheck", "the output is incomplete (it cannot be read)");
     const std::string& cause = !sourceError.empty() ? sourceError : probeError;
     if (!cause.empty()) reason += ": " + cause;
     return reason;

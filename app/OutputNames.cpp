@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "app/AppText.h"
+#include "app/ConversionOptions.h"
 #include "app/GlobalUnit.h"
 #include "app/ParameterLists.h"
 
@@ -112,12 +114,16 @@ TOutputReservation TOutputReservation::Create(const std::string& path) {
     return r;
 }
 
+std::string FolderReplacedMessage(const std::string& folder, const std::string& fallback) {
+    return FillIn(AppText("OutputNames", "Cannot create output directory:%1.It will create default directory %2!"),
+                  {folder, fallback});
+}
+
 std::string UsableOutputFolder(TAppSettings& settings, IUserPrompt& prompt) {
     const std::string folder = settings.OutPutDir();
     if (EnsureFolder(folder)) return folder;
     const std::string fallback = DefaultOutputDir();
-    prompt.ShowMessageBox("Warning",
-                          kMsgCannotCreateOutputDir + folder + ".It will create default directory " + fallback + "!");
+    prompt.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning), FolderReplacedMessage(folder, fallback));
     EnsureFolder(fallback);
     settings.SetOutPutDir(fallback);
     // The configured folder cannot hold the file, so this call uses the fallback as well.

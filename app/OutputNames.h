@@ -57,6 +57,9 @@ private:
 // The configured output folder, created when missing; else (after the warning) the default one,
 // which is stored as the setting.
 std::string UsableOutputFolder(TAppSettings& settings, IUserPrompt& prompt);
+// The warning that folder cannot be made and fallback is used instead; in English it starts with
+// kMsgCannotCreateOutputDir.
+std::string FolderReplacedMessage(const std::string& folder, const std::string& fallback);
 
 // The destination path for source (only its base name counts) with suffix (".mp4") as it stands
 // now, for showing: never an existing file, directory or link, not even a dangling one.

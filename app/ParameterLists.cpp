@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/AppText.h"
 #include "app/FormatCatalogue.h"
 #include "app/IniStore.h"
 
@@ -198,7 +199,9 @@ int TParameterBox::IndexOf(std::string_view s) const {
 }
 
 TParameterPanel::TParameterPanel() {
-    cmbZoom.SetItems({"Full screen", "Letterbox", "Pan and Scan"});
+    cmbZoom.SetItems({QT_TRANSLATE_NOOP("ParameterItems", "Full screen"),
+                      QT_TRANSLATE_NOOP("ParameterItems", "Letterbox"),
+                      QT_TRANSLATE_NOOP("ParameterItems", "Pan and Scan")});
     cmbZoom.dropDownCount = cmbZoom.Count();
 }
 
@@ -286,16 +289,21 @@ double MaxAudioBitRateKbps(std::string_view audioEncoder) {
 }
 
 std::string BitRateTooLargeMessage(const char* what, double limitKbps) {
-    return std::string(what) + " must be at most " + std::to_string(static_cast<long long>(limitKbps)) + " Kbps.";
+    return FillIn(AppText("ParameterLists", "%1 must be at most %2 Kbps."),
+                  {AppText("ParameterLists", what), std::to_string(static_cast<long long>(limitKbps))});
 }
 
 std::string FrameSizeTooLargeMessage(int width, int height, std::string_view videoEncoder) {
     const TFrameLimitRow limit = FrameLimitOf(videoEncoder);
-    std::string text = "Frame Size " + std::to_string(width) + "x" + std::to_string(height) +
-                       " cannot be encoded: this format's video encoder takes at most " +
-                       std::to_string(limit.width) + "x" + std::to_string(limit.height);
-    if (videoEncoder == "mpeg2video") text += ", and no side that is a multiple of 4096";
-    return text + ".";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string most = std::to_string(limit.width) + "x" + std::to_string(limit.height);
+    return FillIn(videoEncoder == "mpeg2video"
+                      ? AppText("ParameterLists",
+                                "Frame Size %1 cannot be encoded: this format's video encoder takes at most %2, "
+                                "and no side that is a multiple of 4096.")
+                      : AppText("ParameterLists",
+                                "Frame Size %1 cannot be encoded: this format's video encoder takes at most %2."),
+                  {size, most});
 }
 
 TFrameSizeCheck CheckFrameSizeText(std::string_view text) {
@@ -343,7 +351,7 @@ TKeyVerdict FrameSizeKeyVerdict(std::string_view currentText, char32_t key) {
 bool ApplyKeyVerdict(TKeyVerdict verdict, IUserPrompt& prompt) {
     switch (verdict) {
         case kvAccept: return true;
-        case kvDiscardWithMessage: prompt.ShowMessage(kMsgEnterNumerical); [[fallthrough]];
+        case kvDiscardWithMessage: prompt.ShowMessage(AppText("ParameterLists", kMsgEnterNumerical)); [[fallthrough]];
         case kvDiscard: prompt.Beep(); return false;
     }
     return false;
@@ -365,12 +373,13 @@ bool ValidateFrameSizeBox(TParameterBox& box, IUserPrompt& prompt, std::string_v
             box.SetText(kAsSource);
             return false;
         case TFrameSizeCheck::fkInvalid:
-            prompt.ShowMessage(kMsgFrameSizeInvalid);
+            prompt.ShowMessage(AppText("ParameterLists", kMsgFrameSizeInvalid));
             RecoverInvalidBox(box);
             return false;
         case TFrameSizeCheck::fkCorrected: {
             const std::string size = std::to_string(check.width) + "x" + std::to_string(check.height);
-            prompt.ShowMessageBox(kCaptionInputError, std::string(kMsgFrameSizeEven) + size);
+            prompt.ShowMessageBox(AppText("ParameterLists", kCaptionInputError),
+                                  AppText("ParameterLists", kMsgFrameSizeEven) + size);
             box.SetText(size);
             box.focusRequested = true;
             return true;
@@ -385,7 +394,7 @@ bool ValidateNumberBox(TParameterBox& box, TNumberRule rule, const char* message
     if (box.text == kAsSource) return true;
     const bool number = rule == nrInteger ? IsIntegerText(box.text) : IsFloatText(box.text);
     if (!number) {
-        prompt.ShowMessage(message);
+        prompt.ShowMessage(AppText("ParameterLists", message));
     } else if (std::strtod(box.text.c_str(), nullptr) > maxKbps) {
         prompt.ShowMessage(BitRateTooLargeMessage(what, maxKbps));
     } else {
@@ -494,7 +503,7 @@ void TParameterRules::StoreNumber(TParameterBox& box, bool valid, const char* po
 
 void TParameterRules::VideoBitRateChange(TParameterBox& box) {
     const bool valid =
-        ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, prompt_, "Video BitRate", MaxVideoBitRateKbps());
+        ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, prompt_, kVideoBitRateName, MaxVideoBitRateKbps());
     StoreNumber(box, valid, "iVideoBitRate", "paraVideoBitRate");
 }
 
@@ -505,7 +514,7 @@ void TParameterRules::SampleRateChange(TParameterBox& box) {
 
 void TParameterRules::AudioBitRateChange(TParameterBox& box) {
     const double limit = MaxAudioBitRateKbps(settings_.ReadString(section_, "paraAudioEncoder", ""));
-    const bool valid = ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, prompt_, "Audio BitRate", limit);
+    const bool valid = ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, prompt_, kAudioBitRateName, limit);
     StoreNumber(box, valid, "iAudioBitRate", "paraAudioBitRate");
 }
 

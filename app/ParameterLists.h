@@ -7,6 +7,7 @@
 //
 // Threads: the GUI thread only (the settings file is touched from there alone). Nothing here
 // keeps state between calls besides the boxes the caller owns.
+#include <QtGlobal>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -16,14 +17,22 @@
 
 class TIniStore;
 
-// Messages of the rules, verbatim.
-inline constexpr const char* kMsgFrameSizeInvalid = "Frame Size is not a valid value!";
-inline constexpr const char* kMsgVideoBitRateInvalid = "Video BitRate is not a valid value!";
-inline constexpr const char* kMsgSampleRateInvalid = "Audio SampleRate is not a valid value!";
-inline constexpr const char* kMsgAudioBitRateInvalid = "Audio BitRate is not a valid value!";
-inline constexpr const char* kMsgFrameSizeEven = "Frame Size must be a multiple of 2.\nThe correct value:";
-inline constexpr const char* kMsgEnterNumerical = "Please enter numerical.";
-inline constexpr const char* kCaptionInputError = "Input Error!";
+// Messages of the rules, verbatim; shown through AppText("ParameterLists", ...).
+inline constexpr const char* kMsgFrameSizeInvalid =
+    QT_TRANSLATE_NOOP("ParameterLists", "Frame Size is not a valid value!");
+inline constexpr const char* kMsgVideoBitRateInvalid =
+    QT_TRANSLATE_NOOP("ParameterLists", "Video BitRate is not a valid value!");
+inline constexpr const char* kMsgSampleRateInvalid =
+    QT_TRANSLATE_NOOP("ParameterLists", "Audio SampleRate is not a valid value!");
+inline constexpr const char* kMsgAudioBitRateInvalid =
+    QT_TRANSLATE_NOOP("ParameterLists", "Audio BitRate is not a valid value!");
+inline constexpr const char* kMsgFrameSizeEven =
+    QT_TRANSLATE_NOOP("ParameterLists", "Frame Size must be a multiple of 2.\nThe correct value:");
+inline constexpr const char* kMsgEnterNumerical = QT_TRANSLATE_NOOP("ParameterLists", "Please enter numerical.");
+inline constexpr const char* kCaptionInputError = QT_TRANSLATE_NOOP("ParameterLists", "Input Error!");
+// The names ValidateNumberBox gives a bit rate in its message.
+inline constexpr const char* kVideoBitRateName = QT_TRANSLATE_NOOP("ParameterLists", "Video BitRate");
+inline constexpr const char* kAudioBitRateName = QT_TRANSLATE_NOOP("ParameterLists", "Audio BitRate");
 inline constexpr const char* kAsSource = "as source";
 
 // A text that should have been a whole number and is not (a volume item). The application's
@@ -83,7 +92,10 @@ inline constexpr TParameterBox TParameterPanel::*kPanelBoxes[] = {
     &TParameterPanel::cmbVolume};
 
 // The zoom items that loading a format puts in, and the stored values of positions 0..2.
-inline constexpr const char* kZoomItems[] = {"Full Screen", "Letter Box", "Pan and Scan"};
+// The items are translated where they are shown (context "ParameterItems").
+inline constexpr const char* kZoomItems[] = {QT_TRANSLATE_NOOP("ParameterItems", "Full Screen"),
+                                             QT_TRANSLATE_NOOP("ParameterItems", "Letter Box"),
+                                             QT_TRANSLATE_NOOP("ParameterItems", "Pan and Scan")};
 inline constexpr const char* kZoomValues[] = {"full", "lbox", "pan"};
 
 // ---- Pure rules ---------------------------------------------------------------------------

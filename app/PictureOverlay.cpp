@@ -17,20 +17,24 @@
 #include <cstring>
 #include <vector>
 
+#include "app/AppText.h"
+
 namespace {
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
 std::string OpenErrorText(const std::string& path, int err) {
     if (err == ENOENT || err == ENOTDIR)
-        return "Cannot open the watermark image " + Quoted(path) +
-               ": the file does not exist. Choose an existing picture in the watermark settings.";
-    return "Cannot open the watermark image " + Quoted(path) + ": " + std::strerror(err) +
-           ". Check the file's permissions or choose another picture in the watermark settings.";
+        return FillIn(AppText("PictureOverlay",
+                              "Cannot open the watermark image \"%1\": the file does not exist. "
+                              "Choose an existing picture in the watermark settings."),
+                      {path});
+    return FillIn(AppText("PictureOverlay",
+                          "Cannot open the watermark image \"%1\": %2. Check the file's permissions "
+                          "or choose another picture in the watermark settings."),
+                  {path, std::strerror(err)});
 }
 
 bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -88,13 +92,14 @@ bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TW
     if (text.empty() || frame.Empty()) return true;
     const int64_t rowBytes = static_cast<int64_t>(frame.width) * 3;
     if (std::abs(static_cast<int64_t>(frame.stride)) < rowBytes) {
-        SetError(error, "Cannot draw the watermark text: the frame's rows are shorter than its width.");
+        SetError(error, AppText("PictureOverlay",
+                                "Cannot draw the watermark text: the frame's rows are shorter than its width."));
         return false;
     }
     if (!FontsAvailable()) {
-        SetError(error,
-                 "Cannot draw the watermark text: fonts are not available because the program "
-                 "created no GUI application object.");
+        SetError(error, AppText("PictureOverlay",
+                                "Cannot draw the watermark text: fonts are not available because the program "
+                                "created no GUI application object."));
         return false;
     }
 
@@ -115,7 +120,7 @@ bool DrawOverlayText(const TBitmapView& frame, const std::string& text, const TW
 
     QPainter painter;
     if (!painter.begin(&surface)) {
-        SetError(error, "Cannot draw the watermark text: the frame cannot be painted on.");
+        SetError(error, AppText("PictureOverlay", "Cannot draw the watermark text: the frame cannot be painted on."));
         return false;
     }
     painter.setFont(qfont);
@@ -134,16 +139,19 @@ std::shared_ptr<const TOverlayPicture> LoadOverlayImage(const std::string& path,
         return nullptr;
     }
     if (S_ISDIR(st.st_mode)) {
-        SetError(error, "Cannot open the watermark image " + Quoted(path) +
-                            ": it is a folder. Choose a picture file in the watermark settings.");
+        SetError(error, FillIn(AppText("PictureOverlay",
+                                       "Cannot open the watermark image \"%1\": it is a folder. "
+                                       "Choose a picture file in the watermark settings."),
+                               {path}));
         return nullptr;
     }
     QImageReader reader(QString::fromStdString(path));
     QImage loaded = reader.read();
     if (loaded.isNull()) {
-        SetError(error, "Cannot read the watermark image " + Quoted(path) + ": " +
-                            reader.errorString().toStdString() +
-                            ". Choose a BMP, PNG or JPEG picture in the watermark settings.");
+        SetError(error, FillIn(AppText("PictureOverlay",
+                                       "Cannot read the watermark image \"%1\": %2. "
+                                       "Choose a BMP, PNG or JPEG picture in the watermark settings."),
+                               {path, reader.errorString().toStdString()}));
         return nullptr;
     }
     TOverlayPicture picture;
@@ -157,8 +165,10 @@ std::shared_ptr<const TOverlayPicture> LoadOverlayImage(const std::string& path,
     }
     picture.color = loaded.format() == QImage::Format_BGR888 ? loaded : loaded.convertToFormat(QImage::Format_BGR888);
     if (picture.color.isNull()) {
-        SetError(error, "Cannot convert the watermark image " + Quoted(path) +
-                            " to 24-bit colour: out of memory. Choose a smaller picture.");
+        SetError(error, FillIn(AppText("PictureOverlay",
+                                       "Cannot convert the watermark image \"%1\" to 24-bit colour: "
+                                       "out of memory. Choose a smaller picture."),
+                               {path}));
         return nullptr;
     }
     return std::make_shared<const TOverlayPicture>(std::move(picture));

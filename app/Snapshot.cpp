@@ -13,7 +13,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/AppText.h"
+#include "app/ConversionOptions.h"
 #include "app/GlobalUnit.h"
+#include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +27,9 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-[[noreturn]] void CannotWrite(const std::string& path) { throw std::runtime_error("Cannot write the file " + path); }
+[[noreturn]] void CannotWrite(const std::string& path) {
+    throw std::runtime_error(FillIn(AppText("Snapshot", "Cannot write the file %1"), {path}));
+}
 
 QImage ViewOf(const TBitmap24& picture) {
     return QImage(picture.Bits(), picture.Width(), picture.Height(), picture.Stride(), QImage::Format_BGR888);
@@ -99,8 +104,8 @@ std::vector<std::string> WriteSnapshot(const TBitmap24& frame, const TBitmap24& 
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
-        prompt.ShowMessageBox("Warning", "Cannot create output directory:" + folder +
-                                             ".It will create default directory " + DefaultOutputDir() + "!");
+        prompt.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning),
+                              FolderReplacedMessage(folder, DefaultOutputDir()));
         fs::create_directories(DefaultOutputDir(), ec);
         settings.SetSnapOutPutDir(DefaultOutputDir());
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AppText.h"
 #include "base/FFUtils.h"
 
 std::string FormatTimeMicro(int64_t us) {
@@ -17,7 +18,8 @@ std::string FormatTimeHMS(int64_t us) {
 }
 
 std::string FormatSeconds(int64_t us) {
-    return Format("%d.%.3d Second", static_cast<int>(us / 1000000), static_cast<int>(us % 1000000 / 1000));
+    return FillIn(AppText("Units", "%1 Second"),
+                  {Format("%d.%.3d", static_cast<int>(us / 1000000), static_cast<int>(us % 1000000 / 1000))});
 }
 
 QString ShortSourceName(const QString& path) {

@@ -27,5 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The library build with the encoders several formats need (AMR for 3GP phones, and more); the
 # library names alone would also accept the plain build.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavcodec-extra")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
+# Qt's own translations give the standard dialogs' buttons the user's language too.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, qt6-translations-l10n")
 include(CPack)

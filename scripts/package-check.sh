@@ -41,7 +41,8 @@ dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' >"$work/contents"
 for f in /usr/bin/quillmar /usr/bin/quillmar-cli /usr/lib/x86_64-linux-gnu/quillmar/quillmar-cli-commands.so \
          /usr/share/quillmar/quillmarformat.ini /usr/share/quillmar/quillmar.ini \
          /usr/share/applications/quillmar.desktop /usr/share/metainfo/io.github.quillmar.Quillmar.metainfo.xml \
-         /usr/share/bash-completion/completions/quillmar-cli /usr/share/man/man1/quillmar-cli.1.gz; do
+         /usr/share/bash-completion/completions/quillmar-cli /usr/share/man/man1/quillmar-cli.1.gz \
+         /usr/share/quillmar/translations/quillmar_de.qm /usr/share/quillmar/translations/quillmar_fr.qm; do
   grep -qx "$f" "$work/contents" || fail "the package does not install $f"
 done
 

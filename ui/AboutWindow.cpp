@@ -36,7 +36,7 @@ private:
 
 TfrmAbout::TfrmAbout(const TGlobalObject& global, QWidget* parent) : QDialog(parent) {
     setObjectName("frmAbout");
-    setWindowTitle("About");
+    setWindowTitle(tr("About"));
     setMinimumSize(360, 190);
     auto* picture = new QLabel;
     picture->setObjectName("imgProgram");
@@ -49,7 +49,7 @@ TfrmAbout::TfrmAbout(const TGlobalObject& global, QWidget* parent) : QDialog(par
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     name->setFont(bold);
     auto* link = new LinkLabel(QString::fromStdString(global.WebSiteUrl()));
-    auto* ok = new QPushButton("&Ok");
+    auto* ok = new QPushButton(tr("&Ok"));
     ok->setObjectName("btn1");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -28,7 +28,7 @@ class CropPreview : public QWidget {
 public:
     CropPreview() {
         setObjectName("imgPreview");
-        setAccessibleName("Preview");
+        setAccessibleName(QCoreApplication::translate("TfrmCrop", "Preview"));
         setFixedSize(TfrmCrop::kPreviewWidth, TfrmCrop::kPreviewHeight);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -80,14 +80,14 @@ protected:
 
 TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent), job_(job) {
     setObjectName("frmCrop");
-    setWindowTitle("Crop");
+    setWindowTitle(tr("Crop"));
     auto* root = new QVBoxLayout(this);
 
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel("Source File:"));
+    nameRow->addWidget(new QLabel(tr("Source File:")));
     lblSourceName_ = new QLabel;
     lblSourceName_->setObjectName("lblSourceName");
-    lblSourceName_->setAccessibleName("Source File");
+    lblSourceName_->setAccessibleName(tr("Source File"));
     nameRow->addWidget(lblSourceName_, 1);
     root->addLayout(nameRow);
 
@@ -105,21 +105,23 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     pages->setObjectName("PageControl1");
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
-    auto* grpbxCrop = new QGroupBox("Crop Size");
+    auto* grpbxCrop = new QGroupBox(tr("Crop Size"));
     grpbxCrop->setObjectName("grpbxCrop");
     auto* grid = new QGridLayout(grpbxCrop);
     const struct {
         TSide side;
         const char* name;
         const char* caption;
-    } spinDefs[] = {{sdUp, "spedUp", "Up"}, {sdLeft, "spedLeft", "Left"}, {sdDown, "spedDown", "Down"},
-                    {sdRight, "spedRight", "Right"}};
+    } spinDefs[] = {{sdUp, "spedUp", QT_TR_NOOP("Up")},
+                    {sdLeft, "spedLeft", QT_TR_NOOP("Left")},
+                    {sdDown, "spedDown", QT_TR_NOOP("Down")},
+                    {sdRight, "spedRight", QT_TR_NOOP("Right")}};
     int row = 0;
     for (const auto& d : spinDefs) {
         auto* spin = new ArrowSpinBox;
         spin->setObjectName(d.name);
-        spin->setAccessibleName(d.caption);
-        auto* caption = new QLabel(d.caption);
+        spin->setAccessibleName(tr(d.caption));
+        auto* caption = new QLabel(tr(d.caption));
         caption->setBuddy(spin);
         grid->addWidget(caption, row, 0);
         grid->addWidget(spin, row, 1);
@@ -128,14 +130,14 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
         connect(spin, &QSpinBox::valueChanged, this, [this, side] { SpinChanged(side); });
         ++row;
     }
-    auto* btnReset = Button("btnReset", "Reset");
+    auto* btnReset = Button("btnReset", tr("Reset"));
     grid->addWidget(btnReset, row, 1);
-    auto* btnDetect = Button("btnDetect", "Detect");
-    btnDetect->setToolTip("Find the black bars around the picture");
+    auto* btnDetect = Button("btnDetect", tr("Detect"));
+    btnDetect->setToolTip(tr("Find the black bars around the picture"));
     grid->addWidget(btnDetect, row + 1, 1);
     pageLayout->addWidget(grpbxCrop);
     pageLayout->addStretch();
-    pages->addTab(page, "Crop");
+    pages->addTab(page, tr("Crop"));
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(stage, 0, Qt::AlignTop);
@@ -147,7 +149,7 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     lblPTS_->setObjectName("lblPTS");
     lblLength_ = new QLabel;
     lblLength_->setObjectName("lblLength");
-    for (auto [caption, label] : {std::pair{"Time:", lblPTS_}, std::pair{"Length:", lblLength_}}) {
+    for (auto [caption, label] : {std::pair{tr("Time:"), lblPTS_}, std::pair{tr("Length:"), lblLength_}}) {
         auto* c = new QLabel(caption);
         c->setBuddy(label);
         label->setAccessibleName(QString(caption).remove(':'));
@@ -387,7 +389,7 @@ void TfrmCrop::DetectClick() {
     const TBlackBarsResult found = DetectBlackBars(job_.SourceFile);
     QApplication::restoreOverrideCursor();
     if (!found.Ok) {
-        TGuiUserPrompt(this).ShowMessageBox("Warning", found.Error);
+        TGuiUserPrompt(this).ShowMessageBox(tr("Warning").toStdString(), found.Error);
         return;
     }
     const TBlackBars& b = found.Bars;

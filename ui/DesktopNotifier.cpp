@@ -25,7 +25,7 @@ void TDesktopNotifier::Notify(const QString& summary, const QString& body, std::
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     // "default" is the action of a click on the notification itself.
     call << QString::fromLatin1(kProductTitle) << 0u << QString("quillmar") << summary << body
-         << QStringList{"default", "Open folder"} << QVariantMap{} << -1;
+         << QStringList{"default", tr("Open folder")} << QVariantMap{} << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, clicked = std::move(clicked)](QDBusPendingCallWatcher* w) {

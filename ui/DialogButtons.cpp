@@ -1,5 +1,6 @@
 #include "ui/DialogButtons.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,15 +9,15 @@
 TDialogButtons MakeDefaultOkCancelRow(QDialog* dialog) {
     TDialogButtons b;
     const auto button = [](const char* caption, const char* name) {
-        auto* p = new QPushButton(caption);
+        auto* p = new QPushButton(QCoreApplication::translate("DialogButtons", caption));
         p->setObjectName(name);
         p->setAutoDefault(false);
         return p;
     };
-    b.btnDefault = button("&Default", "btnDefault");
-    b.btnOk = button("&Ok", "btnOk");
+    b.btnDefault = button(QT_TRANSLATE_NOOP("DialogButtons", "&Default"), "btnDefault");
+    b.btnOk = button(QT_TRANSLATE_NOOP("DialogButtons", "&Ok"), "btnOk");
     b.btnOk->setDefault(true);
-    b.btnCancel = button("&Cancel", "btnCancel");
+    b.btnCancel = button(QT_TRANSLATE_NOOP("DialogButtons", "&Cancel"), "btnCancel");
     b.row = new QHBoxLayout;
     b.row->addWidget(b.btnDefault);
     b.row->addStretch();

@@ -45,7 +45,7 @@ bool IsOnOpticalDisc(const std::string& path, const std::string& mountTable) {
 
 TfmDirectory::TfmDirectory(QWidget* parent) : QDialog(parent) {
     setObjectName("fmDirectory");
-    setWindowTitle("Brows");
+    setWindowTitle(tr("Brows"));
     setMinimumSize(322, 351);
     std::ifstream mounts("/proc/self/mounts");
     std::stringstream text;
@@ -61,14 +61,14 @@ TfmDirectory::TfmDirectory(QWidget* parent) : QDialog(parent) {
     stview_selectdir_->setRootIndex(model_->index("/").parent());
     for (int c = 1; c < model_->columnCount(); ++c) stview_selectdir_->hideColumn(c);
     stview_selectdir_->header()->hide();
-    auto* label = new QLabel("Please select an output directory:");
+    auto* label = new QLabel(tr("Please select an output directory:"));
     label->setBuddy(stview_selectdir_);
-    stview_selectdir_->setAccessibleName("Please select an output directory:");
+    stview_selectdir_->setAccessibleName(tr("Please select an output directory:"));
 
-    btnOk_ = new QPushButton("Ok");
+    btnOk_ = new QPushButton(tr("Ok"));
     btnOk_->setObjectName("btnOk");
     btnOk_->setDefault(true);
-    auto* btnCancel = new QPushButton("Cancel");
+    auto* btnCancel = new QPushButton(tr("Cancel"));
     btnCancel->setObjectName("btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -105,7 +105,7 @@ void TfmDirectory::AcceptChoice() {
     const QString chosen = SelectedFolder();
     if (IsOnOpticalDisc(chosen.toStdString(), mountTable_)) {
         folder_.clear();
-        const QString text = "Output folder cannot be located in CD-ROM.Please select another folder.";
+        const QString text = tr("Output folder cannot be located in CD-ROM.Please select another folder.");
         if (ShowMessage) ShowMessage(text);
         else QMessageBox::information(this, QString::fromLatin1(kProductTitle), text);
         return;

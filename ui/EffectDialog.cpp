@@ -2,6 +2,7 @@
 #include "ui/EffectDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -103,7 +104,7 @@ void AddSliderRow(QGridLayout* g, int row, const QString& caption, QSlider* slid
     g->addWidget(Caption(caption, slider), row, 0);
     g->addWidget(slider, row, 1);
     g->addWidget(field, row, 2);
-    if (percent) g->addWidget(Caption("%"), row, 3);
+    if (percent) g->addWidget(Caption(QStringLiteral("%")), row, 3);
 }
 
 }  // namespace
@@ -111,15 +112,16 @@ void AddSliderRow(QGridLayout* g, int row, const QString& caption, QSlider* slid
 QString WaterMarkCaption(const QString& sourcePath) {
     // Characters, not UTF-16 units, so that a long path is never cut inside a character.
     const QList<uint> chars = sourcePath.toUcs4();
-    if (chars.size() <= 55) return QStringLiteral("Water Mark  ") + sourcePath;
+    const QString title = QCoreApplication::translate("TfrmWaterMark", "Water Mark") + QStringLiteral("  ");
+    if (chars.size() <= 55) return title + sourcePath;
     const QString first = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 50);
     const QString suffix = QFileInfo(sourcePath).suffix();
-    return QStringLiteral("Water Mark  ") + first + QStringLiteral("..") +
+    return title + first + QStringLiteral("..") +
            (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix) + QStringLiteral("  ");
 }
 
 QString TfrmWaterMark::ImageFilter() {
-    return QStringLiteral(
+    return tr(
         "Picture files (*.bmp *.png *.jpg *.jpeg);;Bitmap files (*.bmp);;PNG files (*.png);;JPEG files (*.jpg *.jpeg)");
 }
 
@@ -134,14 +136,14 @@ TfrmWaterMark::TfrmWaterMark(TlvFilesRecord& job, TWaterMarkServices services, Q
     setObjectName("frmWaterMark");
     setWindowTitle(WaterMarkCaption(QString::fromStdString(job_.SourceFile)));
 
-    pgcWaterMark_ = Named(new QTabWidget, "pgcWaterMark", "Settings");
-    pgcWaterMark_->addTab(BuildTextPage(), "Add Text");
-    pgcWaterMark_->addTab(BuildImagePage(), "Add Image");
-    pgcWaterMark_->addTab(BuildEffectPage(), "Effect");
+    pgcWaterMark_ = Named(new QTabWidget, "pgcWaterMark", tr("Settings"));
+    pgcWaterMark_->addTab(BuildTextPage(), tr("Add Text"));
+    pgcWaterMark_->addTab(BuildImagePage(), tr("Add Image"));
+    pgcWaterMark_->addTab(BuildEffectPage(), tr("Effect"));
     pgcWaterMark_->setCurrentIndex(1);
 
-    auto* ok = Named(new QPushButton("&Ok"), "btnOk", "Ok");
-    auto* cancel = Named(new QPushButton("&Cancel"), "btnCancel", "Cancel");
+    auto* ok = Named(new QPushButton(tr("&Ok")), "btnOk", tr("Ok"));
+    auto* cancel = Named(new QPushButton(tr("&Cancel")), "btnCancel", tr("Cancel"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         StoreJob();
@@ -182,23 +184,23 @@ TfrmWaterMark::~TfrmWaterMark() {
 
 QWidget* TfrmWaterMark::BuildTextPage() {
     auto* page = new QWidget;
-    edtFont_ = Named(new QLineEdit, "edtFont", "Text");
-    cmbFont_ = Named(new QFontComboBox, "cmbFont", "Font:");
+    edtFont_ = Named(new QLineEdit, "edtFont", tr("Text"));
+    cmbFont_ = Named(new QFontComboBox, "cmbFont", tr("Font:"));
     cmbFont_->setEditable(false);
-    cmbFontSize_ = Named(new QComboBox, "cmbFontSize", "Font Size:");
+    cmbFontSize_ = Named(new QComboBox, "cmbFontSize", tr("Font Size:"));
     for (int size = kFirstFontSize; size <= kLastFontSize; ++size) cmbFontSize_->addItem(QString::number(size), size);
-    cmbFontColor_ = Named(new QComboBox, "cmbFontColor", "Font Color:");
-    for (const auto& [name, bgr] : kNamedColors) cmbFontColor_->addItem(Swatch(bgr), QString::fromLatin1(name), bgr);
-    cmbFontColor_->addItem(QStringLiteral("Custom..."));  // no colour: opens the colour chooser
-    ckBold_ = Named(new QCheckBox("Bold"), "ckBold", "Bold");
-    ckItalic_ = Named(new QCheckBox("Italic"), "ckItalic", "Italic");
-    ckUnderline_ = Named(new QCheckBox("Underline"), "ckUnderline", "Underline");
-    ckStrikeOut_ = Named(new QCheckBox("StrikeOut"), "ckStrikeOut", "StrikeOut");
-    trcTextHoriz_ = MakeSlider("trcTextHoriz", "Text Horizontal Position", 0, 100);
-    trcTextVert_ = MakeSlider("trcTextVert", "Text Vertical Position", 0, 100);
-    edtTextHoriz_ = MakeValueField("edtTextHoriz", "Text Horizontal Percent", trcTextHoriz_);
-    edtTextVert_ = MakeValueField("edtTextVert", "Text Vertical Percent", trcTextVert_);
-    auto* clear = Named(new QPushButton("Clear Text"), "btnClearText", "Clear Text");
+    cmbFontColor_ = Named(new QComboBox, "cmbFontColor", tr("Font Color:"));
+    for (const auto& [name, bgr] : kNamedColors) cmbFontColor_->addItem(Swatch(bgr), tr(name), bgr);
+    cmbFontColor_->addItem(tr("Custom..."));  // no colour: opens the colour chooser
+    ckBold_ = Named(new QCheckBox(tr("Bold")), "ckBold", tr("Bold"));
+    ckItalic_ = Named(new QCheckBox(tr("Italic")), "ckItalic", tr("Italic"));
+    ckUnderline_ = Named(new QCheckBox(tr("Underline")), "ckUnderline", tr("Underline"));
+    ckStrikeOut_ = Named(new QCheckBox(tr("StrikeOut")), "ckStrikeOut", tr("StrikeOut"));
+    trcTextHoriz_ = MakeSlider("trcTextHoriz", tr("Text Horizontal Position"), 0, 100);
+    trcTextVert_ = MakeSlider("trcTextVert", tr("Text Vertical Position"), 0, 100);
+    edtTextHoriz_ = MakeValueField("edtTextHoriz", tr("Text Horizontal Percent"), trcTextHoriz_);
+    edtTextVert_ = MakeValueField("edtTextVert", tr("Text Vertical Percent"), trcTextVert_);
+    auto* clear = Named(new QPushButton(tr("Clear Text")), "btnClearText", tr("Clear Text"));
     connect(clear, &QPushButton::clicked, this, &TfrmWaterMark::ClearText);
 
     auto* styles = new QHBoxLayout;
@@ -206,16 +208,16 @@ QWidget* TfrmWaterMark::BuildTextPage() {
     styles->addStretch();
     auto* g = new QGridLayout(page);
     g->addWidget(edtFont_, 0, 0, 1, 4);
-    g->addWidget(Caption("Font:", cmbFont_), 1, 0);
+    g->addWidget(Caption(tr("Font:"), cmbFont_), 1, 0);
     g->addWidget(cmbFont_, 1, 1, 1, 3);
-    g->addWidget(Caption("Font Size:", cmbFontSize_), 2, 0);
+    g->addWidget(Caption(tr("Font Size:"), cmbFontSize_), 2, 0);
     g->addWidget(cmbFontSize_, 2, 1, 1, 3, Qt::AlignLeft);
-    g->addWidget(Caption("Font Color:", cmbFontColor_), 3, 0);
+    g->addWidget(Caption(tr("Font Color:"), cmbFontColor_), 3, 0);
     g->addWidget(cmbFontColor_, 3, 1, 1, 3, Qt::AlignLeft);
-    g->addWidget(Caption("Font Style:"), 4, 0);
+    g->addWidget(Caption(tr("Font Style:")), 4, 0);
     g->addLayout(styles, 4, 1, 1, 3);
-    AddSliderRow(g, 5, "Horizontal Position:", trcTextHoriz_, edtTextHoriz_, true);
-    AddSliderRow(g, 6, "Vertical Position:", trcTextVert_, edtTextVert_, true);
+    AddSliderRow(g, 5, tr("Horizontal Position:"), trcTextHoriz_, edtTextHoriz_, true);
+    AddSliderRow(g, 6, tr("Vertical Position:"), trcTextVert_, edtTextVert_, true);
     g->setRowStretch(7, 1);
     g->addWidget(clear, 8, 0, 1, 4, Qt::AlignRight);
     g->setColumnStretch(1, 1);
@@ -224,20 +226,20 @@ QWidget* TfrmWaterMark::BuildTextPage() {
 
 QWidget* TfrmWaterMark::BuildImagePage() {
     auto* page = new QWidget;
-    edtAddImage_ = Named(new QLineEdit, "edtAddImage", "Image:");
+    edtAddImage_ = Named(new QLineEdit, "edtAddImage", tr("Image:"));
     edtAddImage_->setReadOnly(true);
-    auto* browse = Named(new QPushButton("&Brows"), "btnBrows", "Brows");
+    auto* browse = Named(new QPushButton(tr("&Brows")), "btnBrows", tr("Brows"));
     connect(browse, &QPushButton::clicked, this, &TfrmWaterMark::BrowseImage);
-    trcImageHoriz_ = MakeSlider("trcImageHoriz", "Image Horizontal Position", 0, 100);
-    trcImageVert_ = MakeSlider("trcImageVert", "Image Vertical Position", 0, 100);
-    trcImageAlpha_ = MakeSlider("trcImageAlpha", "Transparency:", 0, 255);
-    edtImageHoriz_ = MakeValueField("edtImageHoriz", "Image Horizontal Percent", trcImageHoriz_);
-    edtImageVert_ = MakeValueField("edtImageVert", "Image Vertical Percent", trcImageVert_);
-    edtImageAlpha_ = MakeValueField("edtImageAlpha", "Transparency Value", trcImageAlpha_);
-    rbTransparent1_ = Named(new QRadioButton("Transparent style 1"), "rbTransparent1", "Transparent style 1");
-    rbTransparent2_ = Named(new QRadioButton("Transparent style 2"), "rbTransparent2", "Transparent style 2");
+    trcImageHoriz_ = MakeSlider("trcImageHoriz", tr("Image Horizontal Position"), 0, 100);
+    trcImageVert_ = MakeSlider("trcImageVert", tr("Image Vertical Position"), 0, 100);
+    trcImageAlpha_ = MakeSlider("trcImageAlpha", tr("Transparency:"), 0, 255);
+    edtImageHoriz_ = MakeValueField("edtImageHoriz", tr("Image Horizontal Percent"), trcImageHoriz_);
+    edtImageVert_ = MakeValueField("edtImageVert", tr("Image Vertical Percent"), trcImageVert_);
+    edtImageAlpha_ = MakeValueField("edtImageAlpha", tr("Transparency Value"), trcImageAlpha_);
+    rbTransparent1_ = Named(new QRadioButton(tr("Transparent style 1")), "rbTransparent1", tr("Transparent style 1"));
+    rbTransparent2_ = Named(new QRadioButton(tr("Transparent style 2")), "rbTransparent2", tr("Transparent style 2"));
     rbTransparent1_->setChecked(true);
-    auto* clear = Named(new QPushButton("Clear Image"), "btnClearImage", "Clear Image");
+    auto* clear = Named(new QPushButton(tr("Clear Image")), "btnClearImage", tr("Clear Image"));
     connect(clear, &QPushButton::clicked, this, &TfrmWaterMark::ClearImage);
 
     auto* styles = new QHBoxLayout;
@@ -245,12 +247,12 @@ QWidget* TfrmWaterMark::BuildImagePage() {
     styles->addWidget(rbTransparent2_);
     styles->addStretch();
     auto* g = new QGridLayout(page);
-    g->addWidget(Caption("Image:", edtAddImage_), 0, 0);
+    g->addWidget(Caption(tr("Image:"), edtAddImage_), 0, 0);
     g->addWidget(edtAddImage_, 0, 1, 1, 2);
     g->addWidget(browse, 0, 3);
-    AddSliderRow(g, 1, "Horizontal Position:", trcImageHoriz_, edtImageHoriz_, true);
-    AddSliderRow(g, 2, "Vertical Position:", trcImageVert_, edtImageVert_, true);
-    AddSliderRow(g, 3, "Transparency:", trcImageAlpha_, edtImageAlpha_, false);
+    AddSliderRow(g, 1, tr("Horizontal Position:"), trcImageHoriz_, edtImageHoriz_, true);
+    AddSliderRow(g, 2, tr("Vertical Position:"), trcImageVert_, edtImageVert_, true);
+    AddSliderRow(g, 3, tr("Transparency:"), trcImageAlpha_, edtImageAlpha_, false);
     g->addLayout(styles, 4, 0, 1, 4);
     g->setRowStretch(5, 1);
     g->addWidget(clear, 6, 0, 1, 4, Qt::AlignRight);
@@ -260,25 +262,25 @@ QWidget* TfrmWaterMark::BuildImagePage() {
 
 QWidget* TfrmWaterMark::BuildEffectPage() {
     auto* page = new QWidget;
-    trcBrightness_ = MakeSlider("trcBrightness", "Brightness:", 0, 512);
-    trcContrast_ = MakeSlider("trcContrast", "Contrast:", -100, 100);
-    trcSaturation_ = MakeSlider("trcSaturation", "Saturation:", 0, 512);
-    trcExposure_ = MakeSlider("trcExposure", "Exposure:", -255, 512);
-    spedtBrightness_ = MakeArrowSpin("spedtBrightness", "Brightness Value", trcBrightness_);
-    spedtContrast_ = MakeArrowSpin("spedtContrast", "Contrast Value", trcContrast_);
-    spedtSaturation_ = MakeArrowSpin("spedtSaturation", "Saturation Value", trcSaturation_);
-    spedtExposure_ = MakeArrowSpin("spedtExposure", "Exposure Value", trcExposure_);
-    chkProcessText_ = Named(new QCheckBox("Process  Added Text"), "chkProcessText", "Process Added Text");
-    chkProcessImage_ = Named(new QCheckBox("Process  Added Image"), "chkProcessImage", "Process Added Image");
-    auto* reset = Named(new QPushButton("Reset"), "btnReset", "Reset");
+    trcBrightness_ = MakeSlider("trcBrightness", tr("Brightness:"), 0, 512);
+    trcContrast_ = MakeSlider("trcContrast", tr("Contrast:"), -100, 100);
+    trcSaturation_ = MakeSlider("trcSaturation", tr("Saturation:"), 0, 512);
+    trcExposure_ = MakeSlider("trcExposure", tr("Exposure:"), -255, 512);
+    spedtBrightness_ = MakeArrowSpin("spedtBrightness", tr("Brightness Value"), trcBrightness_);
+    spedtContrast_ = MakeArrowSpin("spedtContrast", tr("Contrast Value"), trcContrast_);
+    spedtSaturation_ = MakeArrowSpin("spedtSaturation", tr("Saturation Value"), trcSaturation_);
+    spedtExposure_ = MakeArrowSpin("spedtExposure", tr("Exposure Value"), trcExposure_);
+    chkProcessText_ = Named(new QCheckBox(tr("Process  Added Text")), "chkProcessText", tr("Process Added Text"));
+    chkProcessImage_ = Named(new QCheckBox(tr("Process  Added Image")), "chkProcessImage", tr("Process Added Image"));
+    auto* reset = Named(new QPushButton(tr("Reset")), "btnReset", tr("Reset"));
     connect(reset, &QPushButton::clicked, this, &TfrmWaterMark::ResetAdjustments);
 
     auto* g = new QGridLayout(page);
-    const std::pair<const char*, std::pair<QSlider*, QSpinBox*>> rows[] = {
-        {"Brightness:", {trcBrightness_, spedtBrightness_}},
-        {"Contrast:", {trcContrast_, spedtContrast_}},
-        {"Saturation:", {trcSaturation_, spedtSaturation_}},
-        {"Exposure:", {trcExposure_, spedtExposure_}},
+    const std::pair<QString, std::pair<QSlider*, QSpinBox*>> rows[] = {
+        {tr("Brightness:"), {trcBrightness_, spedtBrightness_}},
+        {tr("Contrast:"), {trcContrast_, spedtContrast_}},
+        {tr("Saturation:"), {trcSaturation_, spedtSaturation_}},
+        {tr("Exposure:"), {trcExposure_, spedtExposure_}},
     };
     int row = 0;
     for (const auto& [caption, controls] : rows) {
@@ -296,24 +298,24 @@ QWidget* TfrmWaterMark::BuildEffectPage() {
 }
 
 QWidget* TfrmWaterMark::BuildPreviewGroup() {
-    auto* group = Named(new QGroupBox("Source Preview"), "grpPreview", "Source Preview");
-    imgPreview_ = Named(new StillVideoPanel, "imgPreview", "Preview");
+    auto* group = Named(new QGroupBox(tr("Source Preview")), "grpPreview", tr("Source Preview"));
+    imgPreview_ = Named(new StillVideoPanel, "imgPreview", tr("Preview"));
     imgPreview_->setMinimumSize(364, 236);
     imgPreview_->setAutoFillBackground(true);
     QPalette black = imgPreview_->palette();
     black.setColor(QPalette::Mid, Qt::black);  // the panel's face before the first picture
     imgPreview_->setPalette(black);
-    lblPTS_ = Named(new QLabel("Play Time"), "lblPTS", "Play Time");
-    lblLength_ = Named(new QLabel("Length"), "lblLength", "Length");
-    const auto button = [](const char* name, const char* hint, const char* icon, QStyle::StandardPixmap fallback) {
-        auto* b = Named(new QToolButton, name, QString::fromLatin1(hint));
-        b->setToolTip(QString::fromLatin1(hint));
+    lblPTS_ = Named(new QLabel(tr("Play Time")), "lblPTS", tr("Play Time"));
+    lblLength_ = Named(new QLabel(tr("Length")), "lblLength", tr("Length"));
+    const auto button = [](const char* name, const QString& hint, const char* icon, QStyle::StandardPixmap fallback) {
+        auto* b = Named(new QToolButton, name, hint);
+        b->setToolTip(hint);
         b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon), b->style()->standardIcon(fallback)));
         b->setAutoRaise(true);
         return b;
     };
-    spdBtnPlay_ = button("spdBtnPlay", "play", "media-playback-start", QStyle::SP_MediaPlay);
-    spdBtnPause_ = button("spdBtnPause", "pause", "media-playback-pause", QStyle::SP_MediaPause);
+    spdBtnPlay_ = button("spdBtnPlay", tr("play"), "media-playback-start", QStyle::SP_MediaPlay);
+    spdBtnPause_ = button("spdBtnPause", tr("pause"), "media-playback-pause", QStyle::SP_MediaPause);
     spdBtnPlay_->setEnabled(false);
     spdBtnPause_->setEnabled(false);
     trcPreview_ = new SeekBar;  // named "trcPreview"
@@ -447,7 +449,7 @@ void TfrmWaterMark::ColorChanged(int index) {
         const QColor current = ColorOf(cmbFontColor_->itemData(lastColorIndex_).toUInt());
         const std::optional<QColor> chosen =
             services_.chooseColor ? services_.chooseColor(current) : [&]() -> std::optional<QColor> {
-                const QColor c = QColorDialog::getColor(current, this, "Font Color");
+                const QColor c = QColorDialog::getColor(current, this, tr("Font Color"));
                 return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
             }();
         const QSignalBlocker block(cmbFontColor_);
@@ -517,7 +519,7 @@ void TfrmWaterMark::ClearImage() {
 void TfrmWaterMark::BrowseImage() {
     const QString path = services_.chooseImage
                              ? services_.chooseImage(ImageFilter())
-                             : QFileDialog::getOpenFileName(this, "Open", QString(), ImageFilter());
+                             : QFileDialog::getOpenFileName(this, tr("Open"), QString(), ImageFilter());
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     edtAddImage_->setText(path);
 }

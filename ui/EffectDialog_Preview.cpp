@@ -89,14 +89,14 @@ void TfrmWaterMark::OpenPreview() {
 void TfrmWaterMark::FileOpened(int64_t durationUs) {
     player_.SetHook(true);
     durationUs_ = durationUs;
-    lblLength_->setText(QStringLiteral("Duration:    ") + QString::fromStdString(MediaTimeText(durationUs)));
+    lblLength_->setText(tr("Duration:") + QStringLiteral("    ") + QString::fromStdString(MediaTimeText(durationUs)));
     lblPTS_->setText(QStringLiteral("0.0"));
     trcPreview_->ResetToWidth(durationUs > 0);
     trcPreview_->setEnabled(durationUs > 0);
 }
 
 void TfrmWaterMark::PositionChanged(int64_t positionUs) {
-    lblPTS_->setText(QStringLiteral("Time:    ") + QString::fromStdString(MediaTimeText(positionUs)));
+    lblPTS_->setText(tr("Time:") + QStringLiteral("    ") + QString::fromStdString(MediaTimeText(positionUs)));
 }
 
 void TfrmWaterMark::EndOfFile() {

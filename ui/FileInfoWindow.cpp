@@ -1,5 +1,6 @@
 #include "ui/FileInfoWindow.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,8 +60,9 @@ std::string AudioFormatOfInfoText(const std::string& infoText) {
 
 QString DurationSecondsText(int64_t durationUs) {
     if (durationUs < 0) return {};
-    return QString::asprintf("%d.%.3d Second", static_cast<int>(durationUs / 1000000),
-                             static_cast<int>(durationUs % 1000000 / 1000));
+    return QCoreApplication::translate("Units", "%1 Second")
+        .arg(QString::asprintf("%d.%.3d", static_cast<int>(durationUs / 1000000),
+                               static_cast<int>(durationUs % 1000000 / 1000)));
 }
 
 QString FrameRateText(int num, int den) {
@@ -84,50 +86,50 @@ QString BitRateText(int bitsPerSecond) {
 TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
     : QDialog(parent), libraryFolder_(std::move(libraryFolder)) {
     setObjectName("frmFileInfo");
-    setWindowTitle("File infomation");
+    setWindowTitle(tr("File infomation"));
     setMinimumSize(420, 460);
 
     lblSourceName_ = new QLabel;
     lblSourceName_->setObjectName("lblSourceName");
-    lblSourceName_->setAccessibleName("File Name");
+    lblSourceName_->setAccessibleName(tr("File Name"));
     lblSourceName_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lblFileLength_ = new QLabel;
     lblFileLength_->setObjectName("lblFileLength");
-    lblFileLength_->setAccessibleName("Duration");
+    lblFileLength_->setAccessibleName(tr("Duration"));
     // Every caption column is as wide as the widest caption, so the three parts line up.
     std::vector<QLabel*> captions;
-    const auto caption = [&captions](const char* text, QWidget* field) {
+    const auto caption = [&captions](const QString& text, QWidget* field) {
         auto* label = new QLabel(text);
         label->setBuddy(field);
         captions.push_back(label);
         return label;
     };
     auto* file = new QFormLayout;
-    file->addRow(caption("File Name:", lblSourceName_), lblSourceName_);
-    file->addRow(caption("Duration:", lblFileLength_), lblFileLength_);
+    file->addRow(caption(tr("File Name:"), lblSourceName_), lblSourceName_);
+    file->addRow(caption(tr("Duration:"), lblFileLength_), lblFileLength_);
 
-    auto* video = new QGroupBox("Video ");
+    auto* video = new QGroupBox(tr("Video "));
     video->setObjectName("grpVideo");
     auto* vf = new QFormLayout(video);
-    const auto row = [&caption](QFormLayout* form, const char* name, const char* text) {
+    const auto row = [&caption](QFormLayout* form, const char* name, const QString& text) {
         QLineEdit* edit = ValueField(name, text);
         form->addRow(caption(text, edit), edit);
         return edit;
     };
-    edtFormat_ = row(vf, "edtFormat", "Format:");
-    edtVideoCodec_ = row(vf, "edtVideoCodec", "Codec:");
-    edtResloution_ = row(vf, "edtResloution", "Resloution:");
-    edtBitRate_ = row(vf, "edtBitRate", "Bit Rate:");
-    edtFrameRate_ = row(vf, "edtFrameRate", "Frame Rate:");
-    edtTotalFrame_ = row(vf, "edtTotalFrame", "Total Frame:");
+    edtFormat_ = row(vf, "edtFormat", tr("Format:"));
+    edtVideoCodec_ = row(vf, "edtVideoCodec", tr("Codec:"));
+    edtResloution_ = row(vf, "edtResloution", tr("Resloution:"));
+    edtBitRate_ = row(vf, "edtBitRate", tr("Bit Rate:"));
+    edtFrameRate_ = row(vf, "edtFrameRate", tr("Frame Rate:"));
+    edtTotalFrame_ = row(vf, "edtTotalFrame", tr("Total Frame:"));
 
-    auto* audio = new QGroupBox("Audio");
+    auto* audio = new QGroupBox(tr("Audio"));
     audio->setObjectName("grpAudio");
     auto* af = new QFormLayout(audio);
-    edtAudioForamt_ = row(af, "edtAudioForamt", "Format:");
-    edtAudioBitRate_ = row(af, "edtAudioBitRate", "Bit Rate:");
-    edtSampleRate_ = row(af, "edtSampleRate", "Sample Rate:");
-    edtChannel_ = row(af, "edtChannel", "Channel:");
+    edtAudioForamt_ = row(af, "edtAudioForamt", tr("Format:"));
+    edtAudioBitRate_ = row(af, "edtAudioBitRate", tr("Bit Rate:"));
+    edtSampleRate_ = row(af, "edtSampleRate", tr("Sample Rate:"));
+    edtChannel_ = row(af, "edtChannel", tr("Channel:"));
 
     int captionWidth = 0;
     for (QLabel* label : captions) captionWidth = std::max(captionWidth, label->sizeHint().width());
@@ -135,7 +137,7 @@ TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
     // The group boxes indent their rows by their frame: the file rows get the same indent.
     file->setContentsMargins(video->contentsMargins().left() + vf->contentsMargins().left(), 0, 0, 0);
 
-    auto* btn1 = new QPushButton("&Ok");
+    auto* btn1 = new QPushButton(tr("&Ok"));
     btn1->setObjectName("btn1");
     btn1->setDefault(true);
     connect(btn1, &QPushButton::clicked, this, &QDialog::accept);

@@ -31,7 +31,7 @@ constexpr int kListHeightLimit = 247;  // in rows of 20 pixels: about twelve row
 TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, IUserPrompt* prompt, QWidget* parent)
     : QDialog(parent), settings_(settings), formatFile_(formatFile) {
     setObjectName("frmSettings");
-    setWindowTitle("Settings");
+    setWindowTitle(tr("Settings"));
     setMinimumSize(475, 370);
     if (!prompt) ownPrompt_ = std::make_unique<TGuiUserPrompt>(this);
     prompt_ = prompt ? prompt : ownPrompt_.get();
@@ -40,7 +40,7 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
     imgbtn1_ = MakeFormatButton(Qt::DownArrow);
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(0);
-    formatRow->addWidget(BuddyCaption("Output &Format:", edt1_));
+    formatRow->addWidget(BuddyCaption(tr("Output &Format:"), edt1_));
     formatRow->addSpacing(6);
     formatRow->addWidget(edt1_, 1);
     formatRow->addWidget(imgbtn1_);
@@ -58,30 +58,32 @@ TfrmSettings::TfrmSettings(TAppSettings& settings, const TIniStore& formatFile, 
     for (ParameterCombo* c : combos_) c->SetPrompt(prompt_);
 
     const auto group = [this](const char* title, const char* name, const char* const (&captions)[5], size_t first) {
-        auto* box = new QGroupBox(title);
+        auto* box = new QGroupBox(tr(title));
         box->setObjectName(name);
         auto* g = new QGridLayout(box);
         grids_.push_back(g);
         for (size_t i = 0; i < 5; ++i) {
             const int row = static_cast<int>(i / 2), column = static_cast<int>(i % 2) * 2;
-            g->addWidget(BuddyCaption(captions[i], combos_[first + i]), row, column);
+            g->addWidget(BuddyCaption(tr(captions[i]), combos_[first + i]), row, column);
             g->addWidget(combos_[first + i], row, column + 1);
         }
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
         return box;
     };
-    const char* const videoCaptions[] = {"Frame &Size:", "&Encoder:", "&BitRate (Kbps):", "F&rameRate (Fps):",
-                                         "&Zoom:"};
-    const char* const audioCaptions[] = {"Sam&pleRate (Hz):", "E&ncoder:", "C&hannel:", "B&itRate (Kbps):",
-                                         "&Volume:"};
+    const char* const videoCaptions[] = {QT_TR_NOOP("Frame &Size:"), QT_TR_NOOP("&Encoder:"),
+                                         QT_TR_NOOP("&BitRate (Kbps):"), QT_TR_NOOP("F&rameRate (Fps):"),
+                                         QT_TR_NOOP("&Zoom:")};
+    const char* const audioCaptions[] = {QT_TR_NOOP("Sam&pleRate (Hz):"), QT_TR_NOOP("E&ncoder:"),
+                                         QT_TR_NOOP("C&hannel:"), QT_TR_NOOP("B&itRate (Kbps):"),
+                                         QT_TR_NOOP("&Volume:")};
 
     const TDialogButtons buttons = MakeDefaultOkCancelRow(this);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(formatRow);
-    v->addWidget(group("Video Options", "grpbxVideo", videoCaptions, 0));
-    v->addWidget(group("Audio Options", "grpbxAudio", audioCaptions, 5));
+    v->addWidget(group(QT_TR_NOOP("Video Options"), "grpbxVideo", videoCaptions, 0));
+    v->addWidget(group(QT_TR_NOOP("Audio Options"), "grpbxAudio", audioCaptions, 5));
     v->addStretch();
     v->addLayout(buttons.row);
 
@@ -167,10 +169,10 @@ void TfrmSettings::CheckLeftBox(size_t index) {
     combos_[index]->ReadBox(box);
     if (index == kVideoSize) ValidateFrameSizeBox(box, *prompt_, DialogVideoEncoder(panel_));
     else if (index == kAudioBitRate)
-        ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, *prompt_, "Audio BitRate",
+        ValidateNumberBox(box, nrDecimal, kMsgAudioBitRateInvalid, *prompt_, kAudioBitRateName,
                           MaxAudioBitRateKbps(DialogAudioEncoder(panel_)));
     else if (index == kVideoBitRate)
-        ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, *prompt_, "Video BitRate", MaxVideoBitRateKbps());
+        ValidateNumberBox(box, nrInteger, kMsgVideoBitRateInvalid, *prompt_, kVideoBitRateName, MaxVideoBitRateKbps());
     else
         ValidateNumberBox(box, nrInteger, kMsgSampleRateInvalid, *prompt_);
     ShowBoxes();

@@ -138,7 +138,7 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
     lvFiles_ = new JobListView(*model_);
-    lvFiles_->setAccessibleName("Job list");
+    lvFiles_->setAccessibleName(tr("Job list"));
     lvFiles_->setMinimumSize(360, 160);
     // Delete removes the selected job while the list has the focus.
     auto* removeKey = new QAction(lvFiles_);
@@ -228,16 +228,16 @@ void TfrmMain::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, slot] { Guarded([&] { (this->*slot)(); }); });
         return a;
     };
-    QMenu* file = menuBar()->addMenu("&File");
-    add(file, "&Add", &TfrmMain::Add, "mnuAdd");
-    add(file, "&Remove", &TfrmMain::Remove, "mnuRemove");
-    add(file, "&Clear", &TfrmMain::Clear, "mnuClear");
-    add(file, "&Start", &TfrmMain::StartBatch, "mnuStart");
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, tr("&Add"), &TfrmMain::Add, "mnuAdd");
+    add(file, tr("&Remove"), &TfrmMain::Remove, "mnuRemove");
+    add(file, tr("&Clear"), &TfrmMain::Clear, "mnuClear");
+    add(file, tr("&Start"), &TfrmMain::StartBatch, "mnuStart");
     file->addSeparator();
-    QAction* settingsItem = file->addAction("Se&ttings");
+    QAction* settingsItem = file->addAction(tr("Se&ttings"));
     settingsItem->setVisible(false);
     connect(settingsItem, &QAction::triggered, this, [this] { Guarded([&] { ShowFormatSettings(); }); });
-    QAction* exit = file->addAction("&Exit");
+    QAction* exit = file->addAction(tr("&Exit"));
     exit->setObjectName("mnuExit");
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // on every desktop, not only where Quit has it
     file->actions().constFirst()->setShortcut(QKeySequence::Open);  // Add
@@ -245,7 +245,7 @@ void TfrmMain::BuildMenus() {
 
     // A new dialog for every opening, on the selected row's job.
     const auto effects = [this](QMenu* menu) {
-        connect(menu->addAction("&Video Effect && Water Mark"), &QAction::triggered, this, [this] {
+        connect(menu->addAction(tr("&Video Effect && Water Mark")), &QAction::triggered, this, [this] {
             Stop();
             TlvFilesRecord* job = jobs_->SelectedRecord();
             if (!job) return;
@@ -260,29 +260,29 @@ void TfrmMain::BuildMenus() {
             Guarded([&] { show(this, *jobs_); });
         });
     };
-    editMenu_ = menuBar()->addMenu("&Edit");
-    editDialog(editMenu_, "&Crop", &ShowCropDialog);
-    editDialog(editMenu_, "&Trim", &ShowTrimDialog);
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
+    editDialog(editMenu_, tr("&Crop"), &ShowCropDialog);
+    editDialog(editMenu_, tr("&Trim"), &ShowTrimDialog);
     effects(editMenu_);
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
         QAction* a = menu->addAction(caption);
         connect(a, &QAction::triggered, this, [this, command] { ((*jobs_).*command)(); });
     };
-    check(editMenu_, "&Check All", &TJobList::CheckAll);
-    check(editMenu_, "&Uncheck All", &TJobList::UncheckAll);
-    check(editMenu_, "&Reverse Check", &TJobList::ReverseCheck);
+    check(editMenu_, tr("&Check All"), &TJobList::CheckAll);
+    check(editMenu_, tr("&Uncheck All"), &TJobList::UncheckAll);
+    check(editMenu_, tr("&Reverse Check"), &TJobList::ReverseCheck);
     editMenu_->addSeparator();
-    check(editMenu_, "C&heck", &TJobList::CheckSelected);
-    check(editMenu_, "U&ncheck", &TJobList::UncheckSelected);
+    check(editMenu_, tr("C&heck"), &TJobList::CheckSelected);
+    check(editMenu_, tr("U&ncheck"), &TJobList::UncheckSelected);
     connect(editMenu_, &QMenu::aboutToShow, this, [this] { UpdateEditEnabling(editMenu_, false); });
 
-    QMenu* tools = menuBar()->addMenu("&Tools");
-    QAction* preference = tools->addAction("&Preference");
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    QAction* preference = tools->addAction(tr("&Preference"));
     connect(preference, &QAction::triggered, this, [this] { Guarded([&] { ShowPreference(); }); });
-    skinMenu_ = tools->addMenu("&Skin");
+    skinMenu_ = tools->addMenu(tr("&Skin"));
     for (int i = 0; i < kThemeCount; ++i) {
-        QAction* a = skinMenu_->addAction(QString::fromLatin1(kThemeNames[i]));
+        QAction* a = skinMenu_->addAction(QCoreApplication::translate("Themes", kThemeNames[i]));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { Guarded([&] { ChooseSkin(i); }); });
         skinActions_ << a;
@@ -292,54 +292,59 @@ void TfrmMain::BuildMenus() {
         for (int i = 0; i < skinActions_.size(); ++i) skinActions_[i]->setChecked(i == stored);
     });
 
-    QMenu* help = menuBar()->addMenu("&Help");
-    QAction* helpPage = help->addAction("&Help");
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* helpPage = help->addAction(tr("&Help"));
     helpPage->setShortcut(QKeySequence::HelpContents);
     connect(helpPage, &QAction::triggered, this, [this] { OpenAddress(global_.HelpUrl()); });
     help->addSeparator();
-    connect(help->addAction("&Web Site"), &QAction::triggered, this, [this] { OpenAddress(global_.WebSiteUrl()); });
-    connect(help->addAction("&Support and Contact"), &QAction::triggered, this,
+    connect(help->addAction(tr("&Web Site")), &QAction::triggered, this, [this] { OpenAddress(global_.WebSiteUrl()); });
+    connect(help->addAction(tr("&Support and Contact")), &QAction::triggered, this,
             [this] { OpenAddress(global_.WebSiteUrl() + "support/"); });
-    connect(help->addAction("&About"), &QAction::triggered, this, &TfrmMain::ShowAbout);
+    connect(help->addAction(tr("&About")), &QAction::triggered, this, &TfrmMain::ShowAbout);
 
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu1");
-    editDialog(popupMenu_, "&Crop", &ShowCropDialog);
-    editDialog(popupMenu_, "&Trim", &ShowTrimDialog);
+    editDialog(popupMenu_, tr("&Crop"), &ShowCropDialog);
+    editDialog(popupMenu_, tr("&Trim"), &ShowTrimDialog);
     effects(popupMenu_);
     popupMenu_->addSeparator();
-    add(popupMenu_, "Add", &TfrmMain::Add);
-    add(popupMenu_, "Remove", &TfrmMain::Remove);
-    add(popupMenu_, "Clear", &TfrmMain::Clear);
-    add(popupMenu_, "Start", &TfrmMain::StartBatch);
+    add(popupMenu_, tr("Add"), &TfrmMain::Add);
+    add(popupMenu_, tr("Remove"), &TfrmMain::Remove);
+    add(popupMenu_, tr("Clear"), &TfrmMain::Clear);
+    add(popupMenu_, tr("Start"), &TfrmMain::StartBatch);
     popupMenu_->addSeparator();
-    QAction* info = popupMenu_->addAction("Video Infomation");
+    QAction* info = popupMenu_->addAction(tr("Video Infomation"));
     connect(info, &QAction::triggered, this, [this] { Guarded([&] { ShowFileInfo(); }); });
 }
 
 void TfrmMain::UpdateEditEnabling(QMenu* menu, bool popup) {
     const bool rowChosen = jobs_->Count() > 0 && jobs_->Selected() >= 0;
-    static const QStringList editing = {"&Crop", "&Trim", "&Video Effect && Water Mark", "&Check All",
-                                        "&Uncheck All", "&Reverse Check", "C&heck", "U&ncheck"};
-    static const QStringList popupEditing = {"&Crop", "&Trim", "&Video Effect && Water Mark", "Video Infomation",
-                                             "Remove", "Clear", "Start"};
+    // The actions are told apart by their (translated) captions.
+    const QString effects = tr("&Video Effect && Water Mark");
+    const QString crop = tr("&Crop");
+    const QStringList editing = {
+        crop,         tr("&Trim"),   effects, tr("&Check All"), tr("&Uncheck All"), tr("&Reverse Check"),
+        tr("C&heck"), tr("U&ncheck")};
+    const QStringList popupEditing = {crop,         tr("&Trim"), effects,    tr("Video Infomation"),
+                                      tr("Remove"), tr("Clear"), tr("Start")};
     // Crop and the effects work on pictures: a file with sound only has none.
     const bool pictures = rowChosen && jobs_->Row(jobs_->Selected()).HasPictures;
     menu->setToolTipsVisible(true);
     for (QAction* a : menu->actions()) {
         if (a->isSeparator()) continue;
         if ((popup ? popupEditing : editing).contains(a->text())) a->setEnabled(rowChosen);
-        if (a->text() == "&Video Effect && Water Mark") a->setVisible(true);
-        if (a->text() == "&Crop" || a->text() == "&Video Effect && Water Mark") {
+        if (a->text() == effects) a->setVisible(true);
+        if (a->text() == crop || a->text() == effects) {
             a->setEnabled(pictures);
-            a->setToolTip(rowChosen && !pictures ? "The selected file has sound only: there are no pictures to crop or decorate."
-                                                 : QString());
+            a->setToolTip(rowChosen && !pictures
+                              ? tr("The selected file has sound only: there are no pictures to crop or decorate.")
+                              : QString());
         }
     }
 }
 
 void TfrmMain::BuildToolBar() {
-    QToolBar* bar = addToolBar("Toolbar");
+    QToolBar* bar = addToolBar(tr("Toolbar"));
     bar->setObjectName("ToolBar1");
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -355,23 +360,26 @@ void TfrmMain::BuildToolBar() {
         void (TfrmMain::*command)();
     };
     const Button buttons[] = {
-        {"btnAdd", "&Add", "Add files", "list-add", QStyle::SP_FileDialogNewFolder, &TfrmMain::Add},
-        {"btnRemove", "&Remove", "Remove the selected file", "list-remove", QStyle::SP_DialogDiscardButton,
-         &TfrmMain::Remove},
-        {"btnClear", "&Clear", "Remove every file", "edit-clear", QStyle::SP_DialogResetButton, &TfrmMain::Clear},
+        {"btnAdd", QT_TR_NOOP("&Add"), QT_TR_NOOP("Add files"), "list-add", QStyle::SP_FileDialogNewFolder,
+         &TfrmMain::Add},
+        {"btnRemove", QT_TR_NOOP("&Remove"), QT_TR_NOOP("Remove the selected file"), "list-remove",
+         QStyle::SP_DialogDiscardButton, &TfrmMain::Remove},
+        {"btnClear", QT_TR_NOOP("&Clear"), QT_TR_NOOP("Remove every file"), "edit-clear", QStyle::SP_DialogResetButton,
+         &TfrmMain::Clear},
         // The menus keep their letters (F, E, T, H): no control of the window reuses one.
-        {"BtnEdit", "Ed&it", "Edit the selected file", "document-properties", QStyle::SP_FileIcon, nullptr},
-        {"btnStart", "&Start", "Convert the checked files", "media-record", QStyle::SP_MediaPlay,
-         &TfrmMain::StartBatch},
-        {"btnExit", "E&xit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, nullptr},
+        {"BtnEdit", QT_TR_NOOP("Ed&it"), QT_TR_NOOP("Edit the selected file"), "document-properties",
+         QStyle::SP_FileIcon, nullptr},
+        {"btnStart", QT_TR_NOOP("&Start"), QT_TR_NOOP("Convert the checked files"), "media-record",
+         QStyle::SP_MediaPlay, &TfrmMain::StartBatch},
+        {"btnExit", QT_TR_NOOP("E&xit"), QT_TR_NOOP("Exit"), "application-exit", QStyle::SP_DialogCloseButton, nullptr},
     };
     for (const Button& b : buttons) {
         auto* button = new QToolButton;
         button->setObjectName(b.name);
-        button->setText(b.caption);
-        button->setToolTip(b.hint);
-        button->setAccessibleName(Plain(b.caption));
-        button->setAccessibleDescription(b.hint);
+        button->setText(tr(b.caption));
+        button->setToolTip(tr(b.hint));
+        button->setAccessibleName(Plain(tr(b.caption)));
+        button->setAccessibleDescription(tr(b.hint));
         button->setIcon(ThemeIcon(b.icon, b.fallback));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::TabFocus);
@@ -392,7 +400,7 @@ void TfrmMain::BuildToolBar() {
     }
     auto* settingsButton = new QToolButton;
     settingsButton->setObjectName("btnSettings");
-    settingsButton->setText("&Settings");
+    settingsButton->setText(tr("&Settings"));
     bar->addWidget(settingsButton)->setVisible(false);
     connect(settingsButton, &QToolButton::clicked, this, [this] { Guarded([&] { ShowFormatSettings(); }); });
 }
@@ -400,7 +408,7 @@ void TfrmMain::BuildToolBar() {
 QWidget* TfrmMain::BuildPreviewGroup() {
     auto* group = new QGroupBox;
     group->setObjectName("grpPreview");
-    group->setAccessibleName("Preview");
+    group->setAccessibleName(tr("Preview"));
     auto* v = new QVBoxLayout(group);
     v->setContentsMargins(5, 5, 5, 5);
     v->setSpacing(3);
@@ -412,10 +420,10 @@ QWidget* TfrmMain::BuildPreviewGroup() {
     lblTime_ = new QLabel("00:00:00");
     lblTime_->setObjectName("lblTime");
     // The shown time is the label's name for a screen reader; what it is, its description.
-    lblTime_->setAccessibleDescription("Position");
+    lblTime_->setAccessibleDescription(tr("Position"));
     lblPTS_ = new QLabel("00:00:00");
     lblPTS_->setObjectName("lblPTS");
-    lblPTS_->setAccessibleDescription("Duration");
+    lblPTS_->setAccessibleDescription(tr("Duration"));
     times->addWidget(lblTime_);
     times->addStretch();
     times->addWidget(lblPTS_);
@@ -423,26 +431,27 @@ QWidget* TfrmMain::BuildPreviewGroup() {
 
     auto* seek = new QHBoxLayout;
     trcPreview_ = new SeekBar;
-    ckMute_ = new QCheckBox("Mute");
+    ckMute_ = new QCheckBox(tr("Mute"));
     ckMute_->setObjectName("ckMute");
-    ckMute_->setAccessibleName("Mute");
+    ckMute_->setAccessibleName(tr("Mute"));
     seek->addWidget(trcPreview_, 1);
     seek->addWidget(ckMute_);
     v->addLayout(seek);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(1);
-    imgbtnPlay_ = PreviewButton("imgbtnPlay", "play", ThemeIcon("media-playback-start", QStyle::SP_MediaPlay));
-    imgbtnPAuse_ = PreviewButton("imgbtnPAuse", "pause", ThemeIcon("media-playback-pause", QStyle::SP_MediaPause));
-    imgbtnStop_ = PreviewButton("imgbtnStop", "stop", ThemeIcon("media-playback-stop", QStyle::SP_MediaStop));
-    imgbtnSnap_ = PreviewButton("imgbtnSnap", "capture image", ThemeIcon("camera-photo", QStyle::SP_DialogSaveButton));
+    imgbtnPlay_ = PreviewButton("imgbtnPlay", tr("play"), ThemeIcon("media-playback-start", QStyle::SP_MediaPlay));
+    imgbtnPAuse_ = PreviewButton("imgbtnPAuse", tr("pause"), ThemeIcon("media-playback-pause", QStyle::SP_MediaPause));
+    imgbtnStop_ = PreviewButton("imgbtnStop", tr("stop"), ThemeIcon("media-playback-stop", QStyle::SP_MediaStop));
+    imgbtnSnap_ =
+        PreviewButton("imgbtnSnap", tr("capture image"), ThemeIcon("camera-photo", QStyle::SP_DialogSaveButton));
     for (QToolButton* b : {imgbtnPlay_, imgbtnPAuse_, imgbtnStop_, imgbtnSnap_}) buttons->addWidget(b);
     buttons->addStretch();
     trcVolume_ = new QSlider(Qt::Horizontal);
     trcVolume_->setObjectName("trcVolume");
     trcVolume_->setRange(0, kVolumeMax);
     trcVolume_->setMinimumWidth(48);
-    auto* lbl2 = BuddyLabel("Volume:", trcVolume_);
+    auto* lbl2 = BuddyLabel(tr("Volume:"), trcVolume_);
     lbl2->setObjectName("lbl2");
     buttons->addWidget(lbl2);
     buttons->addWidget(trcVolume_);
@@ -460,11 +469,11 @@ namespace {
 // One parameter box of a group: which box, its label, its cell (row, and 0 or 1 for the column pair).
 struct TBoxPlace {
     ParameterCombo* combo;
-    const char* label;
+    QString label;
     int row, column;
 };
 
-QGroupBox* BoxGroup(const char* name, const char* title, std::initializer_list<TBoxPlace> places) {
+QGroupBox* BoxGroup(const char* name, const QString& title, std::initializer_list<TBoxPlace> places) {
     auto* group = new QGroupBox(title);
     group->setObjectName(name);
     auto* g = new QGridLayout(group);
@@ -485,12 +494,12 @@ QWidget* TfrmMain::BuildVideoGroup() {
     combos_[2] = new ParameterCombo("cmbVideoBitRate", true, ParameterCombo::kfNumeric);
     combos_[3] = new ParameterCombo("cmbFrameRate", false, ParameterCombo::kfNone);
     combos_[4] = new ParameterCombo("cmbZoom", false, ParameterCombo::kfNone);
-    return BoxGroup("grpbxVideo", "Video Options",
-                    {{combos_[0], "Frame Si&ze:", 0, 0},
-                     {combos_[1], "E&ncoder:", 0, 1},
-                     {combos_[2], "&BitRate (Kbps):", 1, 0},
-                     {combos_[3], "FrameRate (F&ps):", 1, 1},
-                     {combos_[4], "Z&oom:", 2, 0}});
+    return BoxGroup("grpbxVideo", tr("Video Options"),
+                    {{combos_[0], tr("Frame Si&ze:"), 0, 0},
+                     {combos_[1], tr("E&ncoder:"), 0, 1},
+                     {combos_[2], tr("&BitRate (Kbps):"), 1, 0},
+                     {combos_[3], tr("FrameRate (F&ps):"), 1, 1},
+                     {combos_[4], tr("Z&oom:"), 2, 0}});
 }
 
 QWidget* TfrmMain::BuildAudioGroup() {
@@ -500,36 +509,36 @@ QWidget* TfrmMain::BuildAudioGroup() {
     combos_[8] = new ParameterCombo("cmbAudioBitRate", true, ParameterCombo::kfNumeric);
     combos_[9] = new ParameterCombo("cmbVolume", false, ParameterCombo::kfNone);
     for (ParameterCombo* c : combos_) c->SetPrompt(prompt_);
-    return BoxGroup("grpbxAudio", "Audio Options",
-                    {{combos_[5], "Sa&mpleRate (Hz):", 0, 0},
-                     {combos_[6], "Enco&der:", 0, 1},
-                     {combos_[8], "BitRate (&Kbps):", 1, 0},
-                     {combos_[7], "Channe&l:", 1, 1},
-                     {combos_[9], "&Volume:", 2, 0}});
+    return BoxGroup("grpbxAudio", tr("Audio Options"),
+                    {{combos_[5], tr("Sa&mpleRate (Hz):"), 0, 0},
+                     {combos_[6], tr("Enco&der:"), 0, 1},
+                     {combos_[8], tr("BitRate (&Kbps):"), 1, 0},
+                     {combos_[7], tr("Channe&l:"), 1, 1},
+                     {combos_[9], tr("&Volume:"), 2, 0}});
 }
 
 QWidget* TfrmMain::BuildOutputGroup() {
     auto* group = new QGroupBox;
     group->setObjectName("grpOutput");
-    group->setAccessibleName("Output");
+    group->setAccessibleName(tr("Output"));
     auto* g = new QGridLayout(group);
     edt1_ = MakeFormatField(this);
     edt1_->setTextMargins(4, 2, 0, 0);
     edt1_->setMinimumWidth(260);
     imgbtn1_ = MakeFormatButton(Qt::UpArrow);
-    auto* btnDefault = new QPushButton("Default");
+    auto* btnDefault = new QPushButton(tr("Default"));
     btnDefault->setObjectName("btnDefault");
-    btnDefault->setAccessibleName("Default");
+    btnDefault->setAccessibleName(tr("Default"));
     edDirectory_ = new QLineEdit;
     edDirectory_->setObjectName("edDirectory");
     edDirectory_->setReadOnly(true);
     edDirectory_->setPalette(edt1_->palette());
-    auto* btnBrows = new QPushButton("Brows");
+    auto* btnBrows = new QPushButton(tr("Brows"));
     btnBrows->setObjectName("btnBrows");
-    auto* btnOpen = new QPushButton("Open");
+    auto* btnOpen = new QPushButton(tr("Open"));
     btnOpen->setObjectName("btnOpen");
     // Alt+S is the toolbar's Start: a second button with the letter would only take turns with it.
-    auto* start = new QPushButton(ThemeIcon("media-record", QStyle::SP_MediaPlay), "Start");
+    auto* start = new QPushButton(ThemeIcon("media-record", QStyle::SP_MediaPlay), tr("Start"));
     start->setObjectName("SpeedButton1");
     start->setMinimumSize(94, 49);
     start->setIconSize(QSize(24, 24));
@@ -539,10 +548,10 @@ QWidget* TfrmMain::BuildOutputGroup() {
     formatRow->setSpacing(0);
     formatRow->addWidget(edt1_, 1);
     formatRow->addWidget(imgbtn1_);
-    g->addWidget(BuddyLabel("O&utput Format:", edt1_), 0, 0);
+    g->addWidget(BuddyLabel(tr("O&utput Format:"), edt1_), 0, 0);
     g->addLayout(formatRow, 0, 1);
     g->addWidget(btnDefault, 0, 2);
-    g->addWidget(BuddyLabel("Output Director&y:", edDirectory_), 1, 0);
+    g->addWidget(BuddyLabel(tr("Output Director&y:"), edDirectory_), 1, 0);
     g->addWidget(edDirectory_, 1, 1);
     auto* folderButtons = new QHBoxLayout;
     folderButtons->addWidget(btnBrows);
@@ -562,9 +571,9 @@ QWidget* TfrmMain::BuildOutputGroup() {
     });
     addProgress_ = new QProgressBar;
     addProgress_->setObjectName("pbAdding");
-    addProgress_->setAccessibleName("Adding files");
+    addProgress_->setAccessibleName(tr("Adding files"));
     addProgress_->setTextVisible(true);
-    addProgress_->setFormat("Adding files: %v / %m");
+    addProgress_->setFormat(tr("Adding files: %v / %m"));
     addProgress_->hide();
     g->addWidget(addProgress_, 2, 0, 1, 4);
     return group;

@@ -142,7 +142,7 @@ void TfrmMain::StartBatch() {
     if (!started) {
         // Every source refused: no progress window, but the reasons.
         if (!run.failures.empty()) {
-            std::string text = "No file could be converted.";
+            std::string text = tr("No file could be converted.").toStdString();
             for (const std::string& f : run.failures) text += "\n" + f;
             prompt_->ShowMessage(text);
         }
@@ -226,15 +226,15 @@ void TfrmMain::BatchEnded() {
             else OpenFolderInBrowser(folder);
         };
         if (services_.notify) {
-            services_.notify("Conversion finished", summary, std::move(openFolder));
+            services_.notify(tr("Conversion finished"), summary, std::move(openFolder));
         } else {
             if (!run.notifier) run.notifier = std::make_unique<TDesktopNotifier>();
-            run.notifier->Notify("Conversion finished", summary, std::move(openFolder));
+            run.notifier->Notify(tr("Conversion finished"), summary, std::move(openFolder));
         }
     }
     // The reasons wait until the engine's event is handled: a message box would hold it.
     if (!run.failures.empty()) {
-        std::string text = "Conversion finished: " + summary.toStdString() + ".";
+        std::string text = tr("Conversion finished: %1.").arg(summary).toStdString();
         for (const std::string& f : run.failures) text += "\n" + f;
         QTimer::singleShot(0, this, [this, text] { prompt_->ShowMessage(text); });
     }
@@ -259,9 +259,11 @@ void TfrmMain::OfferResume() {
     const int unfinished = stored ? stored->Unfinished() : 0;
     bool resume = false;
     if (unfinished > 0) {
-        resume = prompt_->AskYesNo(global_.ProductTitle(),
-                                   "The last batch did not finish: " + std::to_string(unfinished) +
-                                       (unfinished == 1 ? " job is" : " jobs are") + " not done. Resume now?");
+        resume = prompt_->AskYesNo(
+            global_.ProductTitle(),
+            (unfinished == 1 ? tr("The last batch did not finish: 1 job is not done. Resume now?")
+                             : tr("The last batch did not finish: %1 jobs are not done. Resume now?").arg(unfinished))
+                .toStdString());
         // Either way a cut-short output must not pass for a finished one.
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored)) JournalLog(SetAsideText(moved));
     }
@@ -292,7 +294,9 @@ void TfrmMain::ResumeJobs(const TJournalBatch& stored) {
         plan.Destinations[r] = job->Destination;
     }
     if (plan.Destinations.empty()) {
-        prompt_->ShowMessage("The unfinished jobs cannot be resumed: none of their source files can be opened any more.");
+        prompt_->ShowMessage(
+            tr("The unfinished jobs cannot be resumed: none of their source files can be opened any more.")
+                .toStdString());
         return;
     }
     Batch().ResumePlan = std::move(plan);

@@ -50,7 +50,7 @@ void TfrmMain::Add() {
     if (services_.chooseFiles) {
         files = services_.chooseFiles();
     } else {
-        QFileDialog dialog(this, "Add");
+        QFileDialog dialog(this, tr("Add"));
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(OpenDialogFilter());
         dialog.setOption(QFileDialog::HideNameFilterDetails);

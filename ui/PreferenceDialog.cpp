@@ -24,17 +24,20 @@ namespace {
 
 constexpr int kDefaultsJpgCmp = 20;  // what Default puts into the quality controls
 
-const char* const kPriorityItems[] = {"Idle", "Normal", "Lower", "Lowest"};
+const char* const kPriorityItems[] = {
+    QT_TRANSLATE_NOOP("TfrmPreference", "Idle"), QT_TRANSLATE_NOOP("TfrmPreference", "Normal"),
+    QT_TRANSLATE_NOOP("TfrmPreference", "Lower"), QT_TRANSLATE_NOOP("TfrmPreference", "Lowest")};
 
 const char* const kCompressionHint =
-    "Use Compression Quality to set the compression quality of the \n"
-    "JPEG image when writing out a snapshot jpeg image. Higher compression \n"
-    "results in a poorer picture quality, but a smaller file size. \n"
-    "\n"
-    " The higher the Compression Quality value (up to a maximum of 100), \n"
-    "the better the image quality, but the larger the file size. \n"
-    "The lower the Compression Quality value (to a minimum of 1),\n"
-    " the smaller the resulting file size, but at the expense of picture quality.";
+    QT_TRANSLATE_NOOP("TfrmPreference",
+                      "Use Compression Quality to set the compression quality of the \n"
+                      "JPEG image when writing out a snapshot jpeg image. Higher compression \n"
+                      "results in a poorer picture quality, but a smaller file size. \n"
+                      "\n"
+                      " The higher the Compression Quality value (up to a maximum of 100), \n"
+                      "the better the image quality, but the larger the file size. \n"
+                      "The lower the Compression Quality value (to a minimum of 1),\n"
+                      " the smaller the resulting file size, but at the expense of picture quality.");
 
 // A stored switch shows checked only when it is exactly 1, as the snapshot reads it.
 bool StoredSwitch(TAppSettings& settings, const char* key) {
@@ -46,10 +49,10 @@ bool StoredSwitch(TAppSettings& settings, const char* key) {
 TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices services, QWidget* parent)
     : QDialog(parent), settings_(settings), services_(std::move(services)) {
     setObjectName("frmPreference");
-    setWindowTitle("Preference");
+    setWindowTitle(tr("Preference"));
     setMinimumSize(480, 390);
 
-    auto* snapshot = new QGroupBox("Snapshot");
+    auto* snapshot = new QGroupBox(tr("Snapshot"));
     snapshot->setObjectName("grpSnapshot");
     auto* g = new QGridLayout(snapshot);
     edtSnapDirectory_ = new QLineEdit;
@@ -59,30 +62,30 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     QPalette light = edtSnapDirectory_->palette();
     light.setColor(QPalette::Base, light.color(QPalette::Midlight));
     edtSnapDirectory_->setPalette(light);
-    auto* btnOpen = new QPushButton("&Open");
+    auto* btnOpen = new QPushButton(tr("&Open"));
     btnOpen->setObjectName("btnOpen");
-    auto* btnBrows = new QPushButton("&Brows");
+    auto* btnBrows = new QPushButton(tr("&Brows"));
     btnBrows->setObjectName("btnBrows");
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(edtSnapDirectory_, 1);
     folderRow->addWidget(btnOpen);
     folderRow->addWidget(btnBrows);
-    g->addWidget(BuddyCaption("Snapshot folder:", edtSnapDirectory_), 0, 0);
+    g->addWidget(BuddyCaption(tr("Snapshot folder:"), edtSnapDirectory_), 0, 0);
     g->addLayout(folderRow, 0, 1, 1, 3);
 
-    const auto check = [](const char* name, const char* caption) {
+    const auto check = [](const char* name, const QString& caption) {
         auto* box = new QCheckBox(caption);
         box->setObjectName(name);
         return box;
     };
-    ckFullSize_ = check("ckFullSize", "Full Size");
-    ckSmallSize_ = check("ckSmallSize", "Small Size");
-    ckBmp_ = check("ckBmp", "BMP");
-    ckJpg_ = check("ckJpg", "JPG");
-    g->addWidget(new QLabel("Snapshot size:"), 1, 0);
+    ckFullSize_ = check("ckFullSize", tr("Full Size"));
+    ckSmallSize_ = check("ckSmallSize", tr("Small Size"));
+    ckBmp_ = check("ckBmp", tr("BMP"));
+    ckJpg_ = check("ckJpg", tr("JPG"));
+    g->addWidget(new QLabel(tr("Snapshot size:")), 1, 0);
     g->addWidget(ckFullSize_, 1, 1);
     g->addWidget(ckSmallSize_, 1, 2);
-    g->addWidget(new QLabel("Snapshot format:"), 2, 0);
+    g->addWidget(new QLabel(tr("Snapshot format:")), 2, 0);
     g->addWidget(ckBmp_, 2, 1);
     g->addWidget(ckJpg_, 2, 2);
 
@@ -96,24 +99,24 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     spedCmp_->setRange(1, 100);
     // Arrows only: the quality is stepped, never typed.
     spedCmp_->findChild<QLineEdit*>()->setReadOnly(true);
-    spedCmp_->setToolTip(kCompressionHint);
-    spedCmp_->setAccessibleName("Jpg Compression Quality value");
+    spedCmp_->setToolTip(tr(kCompressionHint));
+    spedCmp_->setAccessibleName(tr("Jpg Compression Quality value"));
     auto* qualityRow = new QHBoxLayout;
     qualityRow->addWidget(trcCmp_, 1);
     qualityRow->addWidget(spedCmp_);
-    g->addWidget(BuddyCaption("Jpg Compression Quality:", trcCmp_), 3, 0);
+    g->addWidget(BuddyCaption(tr("Jpg Compression Quality:"), trcCmp_), 3, 0);
     g->addLayout(qualityRow, 3, 1, 1, 3);
-    auto* qualityNote = new QLabel("(The higher the value, the better the image quality.)");
+    auto* qualityNote = new QLabel(tr("(The higher the value, the better the image quality.)"));
     qualityNote->setObjectName("lblCmpNote");
     g->addWidget(qualityNote, 4, 1, 1, 3);
     g->setColumnStretch(3, 1);
 
-    auto* priority = new QGroupBox("Work priority");
+    auto* priority = new QGroupBox(tr("Work priority"));
     priority->setObjectName("rdGrpPriority");
     auto* p = new QHBoxLayout(priority);
     rdGrpPriority_ = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
-        auto* item = new QRadioButton(kPriorityItems[i]);
+        auto* item = new QRadioButton(tr(kPriorityItems[i]));
         item->setObjectName(QStringLiteral("rdPriority%1").arg(i));
         rdGrpPriority_->addButton(item, i);
         p->addWidget(item, 1);
@@ -122,16 +125,17 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
     spedConversions_ = new QSpinBox;
     spedConversions_->setObjectName("spedConversions");
     spedConversions_->setRange(1, MaxConversionsAtOnce());
-    spedConversions_->setToolTip("How many files of a batch are converted at the same time");
+    spedConversions_->setToolTip(tr("How many files of a batch are converted at the same time"));
     auto* conversionsRow = new QHBoxLayout;
-    conversionsRow->addWidget(BuddyCaption("Conversions &at once:", spedConversions_));
+    conversionsRow->addWidget(BuddyCaption(tr("Conversions &at once:"), spedConversions_));
     conversionsRow->addWidget(spedConversions_);
-    conversionsRow->addWidget(new QLabel(QStringLiteral("(1 to %1, the number of processor cores)").arg(MaxConversionsAtOnce())));
+    conversionsRow->addWidget(new QLabel(tr("(1 to %1, the number of processor cores)").arg(MaxConversionsAtOnce())));
     conversionsRow->addStretch();
 
-    ckDeinterlace_ = new QCheckBox("Dei&nterlace interlaced sources");
+    ckDeinterlace_ = new QCheckBox(tr("Dei&nterlace interlaced sources"));
     ckDeinterlace_->setObjectName("ckDeinterlace");
-    ckDeinterlace_->setToolTip("TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)");
+    ckDeinterlace_->setToolTip(
+        tr("TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)"));
 
     const TDialogButtons buttons = MakeDefaultOkCancelRow(this);
 

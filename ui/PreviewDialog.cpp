@@ -44,8 +44,8 @@ QPushButton* TPreviewDialog::Button(const QString& name, const QString& caption)
 
 QHBoxLayout* TPreviewDialog::PlayerRow(SeekBar* seekBar) {
     auto* row = new QHBoxLayout;
-    imgbtnPlay_ = PreviewButton("imgbtnPlay", "play", "media-playback-start", QStyle::SP_MediaPlay);
-    imgbtnpause_ = PreviewButton("imgbtnpause", "pause", "media-playback-pause", QStyle::SP_MediaPause);
+    imgbtnPlay_ = PreviewButton("imgbtnPlay", tr("play"), "media-playback-start", QStyle::SP_MediaPlay);
+    imgbtnpause_ = PreviewButton("imgbtnpause", tr("pause"), "media-playback-pause", QStyle::SP_MediaPause);
     row->addWidget(imgbtnPlay_);
     row->addWidget(imgbtnpause_);
     row->addWidget(seekBar, 1);
@@ -54,9 +54,9 @@ QHBoxLayout* TPreviewDialog::PlayerRow(SeekBar* seekBar) {
 
 QHBoxLayout* TPreviewDialog::DialogButtons(const std::function<void()>& onDefault, const std::function<void()>& onOk) {
     auto* row = new QHBoxLayout;
-    auto* btnDefault = Button("btnDefault", "&Default");
-    auto* btnOk = Button("btnOk", "Ok");
-    auto* btnCancel = Button("btnCancel", "Cancel");
+    auto* btnDefault = Button("btnDefault", tr("&Default"));
+    auto* btnOk = Button("btnOk", tr("Ok"));
+    auto* btnCancel = Button("btnCancel", tr("Cancel"));
     btnOk->setDefault(true);
     row->addWidget(btnDefault);
     row->addStretch();

@@ -17,7 +17,7 @@ TPreviewerWindow::TPreviewerWindow()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
     setObjectName("frmPreviewer");
-    setAccessibleName("Conversion preview");
+    setAccessibleName(tr("Conversion preview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

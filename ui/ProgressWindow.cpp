@@ -1,6 +1,7 @@
 #include "ui/ProgressWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ class TfrmProgress::TPictureView : public QWidget {
 public:
     explicit TPictureView(TfrmProgress& owner) : owner_(owner) {
         setObjectName("imgPreview");
-        setAccessibleName("Preview");
+        setAccessibleName(QCoreApplication::translate("TfrmProgress", "Preview"));
         setFixedSize(kPictureWidth, kPictureHeight);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -83,42 +84,42 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
       prompt_(prompt),
       picture_(kPictureWidth, kPictureHeight, QImage::Format_RGB888) {
     setObjectName("frmProgress");
-    setWindowTitle("Converting");
+    setWindowTitle(tr("Converting"));
     setWindowModality(Qt::ApplicationModal);
     picture_.fill(Background());
 
     imgPreview_ = new TPictureView(*this);
-    imgPreview_->setToolTip("Double-click to watch the frames at their own size");
-    lblTime_ = ValueLabel("lblTime", "Current Time");
-    lblLength_ = ValueLabel("lblLength", "Length");
-    lblSize_ = ValueLabel("lblSize", "File Size");
-    lblProgress_ = ValueLabel("lblProgress", "Progress");
-    lblOutput_ = ValueLabel("lblOutput", "File");
+    imgPreview_->setToolTip(tr("Double-click to watch the frames at their own size"));
+    lblTime_ = ValueLabel("lblTime", tr("Current Time"));
+    lblLength_ = ValueLabel("lblLength", tr("Length"));
+    lblSize_ = ValueLabel("lblSize", tr("File Size"));
+    lblProgress_ = ValueLabel("lblProgress", tr("Progress"));
+    lblOutput_ = ValueLabel("lblOutput", tr("File"));
     lblOutput_->setMinimumWidth(283);
-    lblBatch_ = ValueLabel("lblBatch", "Jobs");
-    lblTimeLeft_ = ValueLabel("lblTimeLeft", "Time left");
+    lblBatch_ = ValueLabel("lblBatch", tr("Jobs"));
+    lblTimeLeft_ = ValueLabel("lblTimeLeft", tr("Time left"));
     progbarFile_ = new QProgressBar;
     progbarFile_->setObjectName("progbarFile");
-    progbarFile_->setAccessibleName("File progress");
+    progbarFile_->setAccessibleName(tr("File progress"));
     progbarFile_->setRange(0, 100);
     progbarFile_->setTextVisible(true);
-    ckShutDown_ = new QCheckBox("Shut down computer after conversion");
+    ckShutDown_ = new QCheckBox(tr("Shut down computer after conversion"));
     ckShutDown_->setObjectName("ckShutDown");
     ckShutDown_->setAccessibleName(ckShutDown_->text());
-    ckOpen_ = new QCheckBox("Open the output folder after conversion");
+    ckOpen_ = new QCheckBox(tr("Open the output folder after conversion"));
     ckOpen_->setObjectName("ckOpen");
     ckOpen_->setAccessibleName(ckOpen_->text());
     imgbtnSnap_ = new QToolButton;
     imgbtnSnap_->setObjectName("imgbtnSnap");
-    imgbtnSnap_->setToolTip("Save snapshot picture");
-    imgbtnSnap_->setAccessibleName("Save snapshot picture");
+    imgbtnSnap_->setToolTip(tr("Save snapshot picture"));
+    imgbtnSnap_->setAccessibleName(tr("Save snapshot picture"));
     imgbtnSnap_->setIcon(QIcon::fromTheme("camera-photo", style()->standardIcon(QStyle::SP_DialogSaveButton)));
     imgbtnSnap_->setIconSize(QSize(24, 24));
     imgbtnSnap_->setAutoRaise(true);
     imgbtnSnap_->setFocusPolicy(Qt::StrongFocus);
-    btnPause_ = Button("btnPause", "Pause");
-    btnResume_ = Button("btnResume", "Resume");
-    btnCancel_ = Button("btnCancel", "Cancel");
+    btnPause_ = Button("btnPause", tr("Pause"));
+    btnResume_ = Button("btnResume", tr("Resume"));
+    btnCancel_ = Button("btnCancel", tr("Cancel"));
 
     auto* labels = new QGridLayout;
     labels->setHorizontalSpacing(12);
@@ -128,20 +129,20 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
         l->setBuddy(value);
         return l;
     };
-    labels->addWidget(caption("Current Time:", lblTime_), 0, 0);
+    labels->addWidget(caption(tr("Current Time:"), lblTime_), 0, 0);
     labels->addWidget(lblTime_, 0, 1);
-    labels->addWidget(caption("Length:", lblLength_), 0, 2);
+    labels->addWidget(caption(tr("Length:"), lblLength_), 0, 2);
     labels->addWidget(lblLength_, 0, 3);
-    labels->addWidget(caption("File Size:", lblSize_), 1, 0);
+    labels->addWidget(caption(tr("File Size:"), lblSize_), 1, 0);
     labels->addWidget(lblSize_, 1, 1);
-    labels->addWidget(caption("Progress:", lblProgress_), 1, 2);
+    labels->addWidget(caption(tr("Progress:"), lblProgress_), 1, 2);
     labels->addWidget(lblProgress_, 1, 3);
-    labels->addWidget(caption("File:", lblOutput_), 2, 0);
+    labels->addWidget(caption(tr("File:"), lblOutput_), 2, 0);
     labels->addWidget(lblOutput_, 2, 1, 1, 3);
     labels->addWidget(progbarFile_, 3, 0, 1, 4);
-    labels->addWidget(caption("Jobs:", lblBatch_), 4, 0);
+    labels->addWidget(caption(tr("Jobs:"), lblBatch_), 4, 0);
     labels->addWidget(lblBatch_, 4, 1);
-    labels->addWidget(caption("Time left:", lblTimeLeft_), 4, 2);
+    labels->addWidget(caption(tr("Time left:"), lblTimeLeft_), 4, 2);
     labels->addWidget(lblTimeLeft_, 4, 3);
     labels->setColumnStretch(1, 1);
     labels->setColumnStretch(3, 1);
@@ -224,9 +225,9 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
 void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(percent, 0, 100)); }
 
 void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs) {
-    lblBatch_->setText(QString("%1 done, %2 failed, %3 left").arg(done).arg(failed).arg(left));
-    lblTimeLeft_->setText(paused_            ? QString("Paused")
-                          : remainingUs < 0 ? QString("estimating")
+    lblBatch_->setText(tr("%1 done, %2 failed, %3 left").arg(done).arg(failed).arg(left));
+    lblTimeLeft_->setText(paused_            ? tr("Paused")
+                          : remainingUs < 0 ? tr("estimating")
                                             : QString::fromStdString(RemainingTimeText(remainingUs)));
 }
 
@@ -234,7 +235,7 @@ void TfrmProgress::SetPaused(bool paused) {
     paused_ = paused;
     btnPause_->setEnabled(!paused);
     btnResume_->setEnabled(paused);
-    if (paused) lblTimeLeft_->setText("Paused");
+    if (paused) lblTimeLeft_->setText(tr("Paused"));
 }
 
 bool TfrmProgress::OpenFolderChecked() const { return ckOpen_->isChecked(); }
@@ -243,7 +244,7 @@ bool TfrmProgress::ShutDownChecked() const { return ckShutDown_->isChecked(); }
 
 void TfrmProgress::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !closingAtEnd_ && !cancelled_) {
-        if (prompt_.AskYesNo(kProductTitle, "Stop the conversion?")) reject();
+        if (prompt_.AskYesNo(kProductTitle, tr("Stop the conversion?").toStdString())) reject();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -30,7 +30,8 @@ QPixmap BuiltInPicture(const QString& versionText) {
     QFont small("DejaVu Sans", 10);
     p.setFont(small);
     p.setPen(QColor(190, 205, 230));
-    p.drawText(QRect(0, 120, pm.width(), 24), Qt::AlignCenter, "Video and audio converter");
+    p.drawText(QRect(0, 120, pm.width(), 24), Qt::AlignCenter,
+               QCoreApplication::translate("TfrmCover", "Video and audio converter"));
     p.drawText(QRect(0, 150, pm.width(), 24), Qt::AlignCenter, versionText.trimmed());
     return pm;
 }

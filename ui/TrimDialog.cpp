@@ -31,14 +31,14 @@ QString TimeText(int64_t us) { return QString::fromStdString(FormatTimeMicro(us)
 
 TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     setObjectName("frmTrim");
-    setWindowTitle("Trim");
+    setWindowTitle(tr("Trim"));
     auto* root = new QVBoxLayout(this);
 
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel("Source Name:"));
+    nameRow->addWidget(new QLabel(tr("Source Name:")));
     lblSourceName_ = new QLabel;
     lblSourceName_->setObjectName("lblSourceName");
-    lblSourceName_->setAccessibleName("Source Name");
+    lblSourceName_->setAccessibleName(tr("Source Name"));
     nameRow->addWidget(lblSourceName_, 1);
     root->addLayout(nameRow);
 
@@ -51,9 +51,9 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     root->addWidget(imgPreview_, 0, Qt::AlignHCenter);
 
     auto* times = new QHBoxLayout;
-    lblPTS_ = new QLabel("Play Time");
+    lblPTS_ = new QLabel(tr("Play Time"));
     lblPTS_->setObjectName("lblPTS");
-    lblLength_ = new QLabel("Length");
+    lblLength_ = new QLabel(tr("Length"));
     lblLength_->setObjectName("lblLength");
     times->addWidget(lblPTS_);
     times->addStretch();
@@ -67,33 +67,34 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     pages->setObjectName("PageControl1");
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    edtStart_ = TimeEdit("edtStart", "Set Start Time");
-    edtEnd_ = TimeEdit("edtEnd", "Set End Time");
-    edtTrimLength_ = TimeEdit("edtTrimLength", "Trim Length");
-    auto* btnOk1 = Button("btnOk1", "&Ok");
-    btnOk1->setAccessibleName("Set the start");
-    auto* btnOk2 = Button("btnOk2", "&Ok");
-    btnOk2->setAccessibleName("Set the end");
-    auto* btnReset = Button("btnReset", "&Reset");
+    edtStart_ = TimeEdit("edtStart", tr("Set Start Time"));
+    edtEnd_ = TimeEdit("edtEnd", tr("Set End Time"));
+    edtTrimLength_ = TimeEdit("edtTrimLength", tr("Trim Length"));
+    auto* btnOk1 = Button("btnOk1", tr("&Ok"));
+    btnOk1->setAccessibleName(tr("Set the start"));
+    auto* btnOk2 = Button("btnOk2", tr("&Ok"));
+    btnOk2->setAccessibleName(tr("Set the end"));
+    auto* btnReset = Button("btnReset", tr("&Reset"));
     const struct {
         const char* caption;
         QLineEdit* edit;
         QPushButton* button;
-    } rows[] = {{"Set Start Time:", edtStart_, btnOk1}, {"Set End Time:", edtEnd_, btnOk2},
-                {"Trim Length:", edtTrimLength_, nullptr}};
+    } rows[] = {{QT_TR_NOOP("Set Start Time:"), edtStart_, btnOk1},
+                {QT_TR_NOOP("Set End Time:"), edtEnd_, btnOk2},
+                {QT_TR_NOOP("Trim Length:"), edtTrimLength_, nullptr}};
     int r = 0;
     for (const auto& row : rows) {
-        auto* caption = new QLabel(row.caption);
+        auto* caption = new QLabel(tr(row.caption));
         caption->setBuddy(row.edit);
         grid->addWidget(caption, r, 0);
         grid->addWidget(row.edit, r, 1);
-        grid->addWidget(new QLabel("(HH:MM:SS)"), r, 2);
+        grid->addWidget(new QLabel(tr("(HH:MM:SS)")), r, 2);
         if (row.button) grid->addWidget(row.button, r, 3);
         ++r;
     }
     grid->addWidget(btnReset, r, 3);
     grid->setColumnStretch(4, 1);
-    pages->addTab(page, "Trim");
+    pages->addTab(page, tr("Trim"));
     root->addWidget(pages);
 
     root->addLayout(DialogButtons([this] { ResetClick(); }, [this] { OkClick(); }));
@@ -163,7 +164,7 @@ void TfrmTrim::FileOpened(int64_t durationUs, int, int, int& screenWidth, int& s
     duration_ = durationUs;
     for (QLineEdit* e : {edtStart_, edtEnd_, edtTrimLength_}) e->setText("00:00:00");
     start_ = end_ = 0;
-    lblLength_->setText("Duration:    " + TimeText(durationUs));
+    lblLength_->setText(tr("Duration:") + QStringLiteral("    ") + TimeText(durationUs));
     lblPTS_->setText("0.0");
     trcPreview_->setEnabled(true);
     trcPreview_->ResetToWidth(durationUs > 0);
@@ -172,7 +173,7 @@ void TfrmTrim::FileOpened(int64_t durationUs, int, int, int& screenWidth, int& s
 
 void TfrmTrim::PositionChanged(int64_t positionUs) {
     if (stopped_) return;
-    lblPTS_->setText("Time:    " + TimeText(positionUs));
+    lblPTS_->setText(tr("Time:") + QStringLiteral("    ") + TimeText(positionUs));
 }
 
 void TfrmTrim::StateChanged(TPlayState state) {

@@ -8,6 +8,7 @@
 #include "ui/QtDispatcher.h"
 #include "ui/QuitSignals.h"
 #include "ui/SplashWindow.h"
+#include "ui/Translations.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     TQuillmarApplication app(argc, argv);
     app.setApplicationName("quillmar");
     app.setDesktopFileName("quillmar");
+    InstallDesktopTranslations(app);
     InstallQtMainThreadDispatcher();
 
     TfrmCover splash(QString::fromStdString(ProgramFolder()), QString::fromStdString(GetFileVersionText()));

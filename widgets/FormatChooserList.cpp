@@ -1,5 +1,6 @@
 #include "widgets/FormatChooserList.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -97,7 +98,7 @@ private:
 
 FormatChooserList::FormatChooserList(QWidget* parent) : QListWidget(parent) {
     setObjectName("lst1");
-    setAccessibleName("Output formats");
+    setAccessibleName(tr("Output formats"));
     setItemDelegate(new FormatRowDelegate(this));
     setMouseTracking(true);
     setUniformItemSizes(true);
@@ -295,7 +296,8 @@ QToolButton* MakeFormatButton(Qt::ArrowType arrow) {
     auto* button = new QToolButton;
     button->setObjectName("imgbtn1");
     button->setArrowType(arrow);
-    button->setToolTip("Choose the output format");
-    button->setAccessibleName("Choose the output format");
+    const QString hint = QCoreApplication::translate("FormatChooserList", "Choose the output format");
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
     return button;
 }

@@ -29,10 +29,10 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             QString text = QString::fromStdString(*texts[index.column()]);
             // Why the last conversion failed, wherever the pointer rests on the row.
             if (role == Qt::ToolTipRole && !row.Failure.empty())
-                text += (text.isEmpty() ? "" : "\n") + QString::fromStdString("Not converted: " + row.Failure);
+                text += (text.isEmpty() ? "" : "\n") + tr("Not converted: %1").arg(QString::fromStdString(row.Failure));
             // The Destination File column keeps the provisional name: say which file was written.
             if (role == Qt::ToolTipRole && !row.Written.empty())
-                text += (text.isEmpty() ? "" : "\n") + QString::fromStdString("Written to " + row.Written);
+                text += (text.isEmpty() ? "" : "\n") + tr("Written to %1").arg(QString::fromStdString(row.Written));
             return text;
         }
         case Qt::CheckStateRole:
@@ -58,7 +58,7 @@ QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= static_cast<int>(std::size(kJobColumns)))
         return {};
-    return QString::fromLatin1(kJobColumns[section].caption);
+    return tr(kJobColumns[section].caption);
 }
 
 Qt::ItemFlags JobListModel::flags(const QModelIndex& index) const {

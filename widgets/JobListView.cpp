@@ -65,13 +65,7 @@ JobListView::JobListView(JobListModel& model, QWidget* parent) : QTreeView(paren
     // Spare width goes to the file names, not to the percentages.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 0; c < static_cast<int>(std::size(kJobColumns)); ++c) {
-        // Widths are for 96 dpi; larger fonts widen them in proportion.
-        const int scaled = kJobColumns[c].width * fontMetrics().height() / 13;
-        const int caption = header()->fontMetrics().horizontalAdvance(QString::fromLatin1(kJobColumns[c].caption)) +
-                            3 * header()->fontMetrics().averageCharWidth();
-        setColumnWidth(c, std::max({kJobColumns[c].width, scaled, caption}));
-    }
+    SizeColumns();
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_.Jobs().Select(current.isValid() ? current.row() : -1); });
@@ -85,6 +79,21 @@ JobListView::JobListView(JobListModel& model, QWidget* parent) : QTreeView(paren
         selectionModel()->setCurrentIndex(model_.index(row, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
+}
+
+void JobListView::SizeColumns() {
+    for (int c = 0; c < static_cast<int>(std::size(kJobColumns)); ++c) {
+        // Widths are for 96 dpi; larger fonts widen them in proportion.
+        const int scaled = kJobColumns[c].width * fontMetrics().height() / 13;
+        // Room for the caption as the header draws it (a translation may be longer than the design's).
+        setColumnWidth(c, std::max({kJobColumns[c].width, scaled, header()->sectionSizeHint(c)}));
+    }
+}
+
+void JobListView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    // A theme or font chosen later draws the captions at another size.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) SizeColumns();
 }
 
 void JobListView::dragEnterEvent(QDragEnterEvent* event) {

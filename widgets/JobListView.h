@@ -22,7 +22,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The columns' widths: the design's, widened for larger fonts and for the captions as shown.
+    void SizeColumns();
+
     JobListModel& model_;
 };

@@ -1,6 +1,7 @@
 #include "widgets/ParameterCombo.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -67,7 +68,11 @@ void ParameterCombo::ShowBox(const TParameterBox& box) {
     showing_ = true;
     const QSignalBlocker block(this);
     QStringList items;
-    for (const std::string& item : box.items) items << QString::fromStdString(item);
+    // Fixed choices show in the user's language (the few that have a translation: the zoom modes);
+    // a box that takes typed values shows them as they are, since they are the values.
+    for (const std::string& item : box.items)
+        items << (isEditable() ? QString::fromStdString(item)
+                               : QCoreApplication::translate("ParameterItems", item.c_str()));
     bool same = count() == items.size();
     for (int i = 0; same && i < items.size(); ++i) same = itemText(i) == items[i];
     if (!same) {
@@ -92,6 +97,8 @@ void ParameterCombo::ReadBox(TParameterBox& box) const {
         box.itemIndex = box.IndexOf(box.text);
     } else {
         box.itemIndex = currentIndex();
+        // The value, not its translation.
+        if (box.itemIndex >= 0 && box.itemIndex < box.Count()) box.text = box.items[static_cast<size_t>(box.itemIndex)];
     }
 }
 

@@ -5,7 +5,7 @@
 
 RectTracker::RectTracker(QWidget* parent) : QWidget(parent) {
     setObjectName("RectTracker");
-    setAccessibleName("Crop area");
+    setAccessibleName(tr("Crop area"));
     setMouseTracking(true);
     resize(100, 100);
 }

@@ -8,7 +8,7 @@
 
 SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setObjectName("trcPreview");
-    setAccessibleName("Seek");
+    setAccessibleName(tr("Seek"));
     setTickPosition(QSlider::NoTicks);
     setRange(0, 100);
 }

@@ -4,10 +4,16 @@
 //
 // Threads: the GUI thread.
 #include <QColor>
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 
-inline constexpr const char* kThemeNames[] = {"Default", "Gray", "Orange", "Purple", "Red", "Green", "Light blue"};
+// Menu captions; translated where they are shown (context "Themes").
+inline constexpr const char* kThemeNames[] = {
+    QT_TRANSLATE_NOOP("Themes", "Default"),   QT_TRANSLATE_NOOP("Themes", "Gray"),
+    QT_TRANSLATE_NOOP("Themes", "Orange"),    QT_TRANSLATE_NOOP("Themes", "Purple"),
+    QT_TRANSLATE_NOOP("Themes", "Red"),       QT_TRANSLATE_NOOP("Themes", "Green"),
+    QT_TRANSLATE_NOOP("Themes", "Light blue")};
 inline constexpr int kThemeCount = 7;
 
 // Applies theme index (0..6; anything else is "Default") to the running application.

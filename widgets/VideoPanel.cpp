@@ -10,7 +10,7 @@ extern "C" {
 
 VideoPanel::VideoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pan1");
-    setAccessibleName("Preview");
+    setAccessibleName(tr("Preview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(160, 112);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -61,7 +61,7 @@ bool ShootEffectDialog(const QString& out, const QString& video, const QString& 
     auto* size = dialog.findChild<QComboBox*>("cmbFontSize");
     size->setCurrentIndex(size->findText("48"));
     auto* color = dialog.findChild<QComboBox*>("cmbFontColor");
-    color->setCurrentIndex(color->findText("Black"));
+    color->setCurrentIndex(color->findData(QVariant::fromValue<uint32_t>(0x000000)));  // black, in any language
     dialog.findChild<QSlider*>("trcTextHoriz")->setValue(5);
     dialog.findChild<QSlider*>("trcTextVert")->setValue(6);
     dialog.findChild<QPushButton*>("btnBrows")->click();

@@ -22,6 +22,7 @@
 #include "ui/screenshots/ProgressShots.h"
 #include "ui/screenshots/TrimCropShots.h"
 #include "ui/screenshots/ShotSupport.h"
+#include "ui/Translations.h"
 #include "widgets/Themes.h"
 #include "widgets/VideoPanel.h"
 
@@ -31,6 +32,8 @@ using shots::WaitUntil;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallQtMainThreadDispatcher();
+    // In the desktop's language, as the program shows itself (LANGUAGE=de for the German pictures).
+    InstallDesktopTranslations(app);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: quillmar-screenshots OUTDIR FILE...\n");

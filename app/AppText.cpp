@@ -1,0 +1,25 @@
+#include "app/AppText.h"
+
+#include <QCoreApplication>
+
+std::string AppText(const char* context, const char* text) {
+    return QCoreApplication::translate(context, text).toStdString();
+}
+
+std::string FillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
+            if (n < values.size()) {
+                out += *(values.begin() + n);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}

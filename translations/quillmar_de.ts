@@ -1,0 +1,1570 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>BatchControl</name>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>stopped before the end</source>
+        <translation>vor dem Ende angehalten</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>; the output holds %1 s of %2 s</source>
+        <translation>; die Ausgabe enthält %1 s von %2 s</translation>
+    </message>
+    <message>
+        <source>Please select a file by clicking the check box!</source>
+        <translation>Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!</translation>
+    </message>
+</context>
+<context>
+    <name>BatchEstimate</name>
+    <message>
+        <source>%1 converted, %2 failed</source>
+        <translation>%1 konvertiert, %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, %3 stopped</source>
+        <translation>%1 konvertiert, %2 fehlgeschlagen, %3 angehalten</translation>
+    </message>
+</context>
+<context>
+    <name>ConversionOptions</name>
+    <message>
+        <source>The crop margins of &quot;%1&quot; leave no picture. Set a smaller crop for this file.</source>
+        <translation>Die Zuschnittränder von „%1“ lassen kein Bild übrig. Stellen Sie für diese Datei einen kleineren Zuschnitt ein.</translation>
+    </message>
+    <message>
+        <source>Error output Video Size.Use the default size 320x240?</source>
+        <translation>Ungültige Ausgabe-Bildgröße. Die Standardgröße 320x240 verwenden?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+</context>
+<context>
+    <name>DialogButtons</name>
+    <message>
+        <source>&amp;Default</source>
+        <translation>&amp;Standard</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>FormatChooserList</name>
+    <message>
+        <source>Output formats</source>
+        <translation>Ausgabeformate</translation>
+    </message>
+    <message>
+        <source>Choose the output format</source>
+        <translation>Ausgabeformat wählen</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalUnit</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>IniStore</name>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2.</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1. Check that its folder exists, is writable and has free space</source>
+        <translation>%1. Prüfen Sie, ob ihr Ordner existiert, beschreibbar ist und freien Platz hat</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>sie kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its folder cannot be created (%1)</source>
+        <translation>ihr Ordner kann nicht angelegt werden (%1)</translation>
+    </message>
+    <message>
+        <source>no temporary file can be created in its folder (%1)</source>
+        <translation>in ihrem Ordner kann keine temporäre Datei angelegt werden (%1)</translation>
+    </message>
+    <message>
+        <source>the section name &quot;%1&quot; is not valid</source>
+        <translation>der Abschnittsname „%1“ ist ungültig</translation>
+    </message>
+    <message>
+        <source>the key name &quot;%1&quot; is not valid</source>
+        <translation>der Schlüsselname „%1“ ist ungültig</translation>
+    </message>
+    <message>
+        <source>the value of &quot;%1&quot; holds a line break</source>
+        <translation>der Wert von „%1“ enthält einen Zeilenumbruch</translation>
+    </message>
+</context>
+<context>
+    <name>JobList</name>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>it cannot be read as video or audio (%1)</source>
+        <translation>sie kann nicht als Video oder Audio gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>These files were not added:</source>
+        <translation>Diese Dateien wurden nicht hinzugefügt:</translation>
+    </message>
+</context>
+<context>
+    <name>JobListModel</name>
+    <message>
+        <source>Not converted: %1</source>
+        <translation>Nicht konvertiert: %1</translation>
+    </message>
+    <message>
+        <source>Written to %1</source>
+        <translation>Geschrieben nach %1</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Trimmed Length</source>
+        <translation>Gekürzte Länge</translation>
+    </message>
+    <message>
+        <source>Destination File</source>
+        <translation>Zieldatei</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+</context>
+<context>
+    <name>OutputCheck</name>
+    <message>
+        <source>the output is incomplete (%1 s of %2 s)</source>
+        <translation>die Ausgabe ist unvollständig (%1 s von %2 s)</translation>
+    </message>
+    <message>
+        <source>the output is incomplete (it cannot be read)</source>
+        <translation>die Ausgabe ist unvollständig (sie kann nicht gelesen werden)</translation>
+    </message>
+</context>
+<context>
+    <name>OutputNames</name>
+    <message>
+        <source>Cannot create output directory:%1.It will create default directory %2!</source>
+        <translation>Der Ausgabeordner kann nicht angelegt werden: %1. Stattdessen wird der Standardordner %2 angelegt!</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterItems</name>
+    <message>
+        <source>Full screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Letterbox</source>
+        <translation>Letterbox</translation>
+    </message>
+    <message>
+        <source>Pan and Scan</source>
+        <translation>Pan &amp; Scan</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Letter Box</source>
+        <translation>Letterbox</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterLists</name>
+    <message>
+        <source>%1 must be at most %2 Kbps.</source>
+        <translation>%1 darf höchstens %2 kbit/s betragen.</translation>
+    </message>
+    <message>
+        <source>Frame Size %1 cannot be encoded: this format&apos;s video encoder takes at most %2, and no side that is a multiple of 4096.</source>
+        <translation>Die Bildgröße %1 kann nicht kodiert werden: Der Video-Encoder dieses Formats nimmt höchstens %2 und keine Seite, die ein Vielfaches von 4096 ist.</translation>
+    </message>
+    <message>
+        <source>Frame Size %1 cannot be encoded: this format&apos;s video encoder takes at most %2.</source>
+        <translation>Die Bildgröße %1 kann nicht kodiert werden: Der Video-Encoder dieses Formats nimmt höchstens %2.</translation>
+    </message>
+    <message>
+        <source>Frame Size is not a valid value!</source>
+        <translation>Die Bildgröße ist kein gültiger Wert!</translation>
+    </message>
+    <message>
+        <source>Video BitRate is not a valid value!</source>
+        <translation>Die Video-Bitrate ist kein gültiger Wert!</translation>
+    </message>
+    <message>
+        <source>Audio SampleRate is not a valid value!</source>
+        <translation>Die Audio-Abtastrate ist kein gültiger Wert!</translation>
+    </message>
+    <message>
+        <source>Audio BitRate is not a valid value!</source>
+        <translation>Die Audio-Bitrate ist kein gültiger Wert!</translation>
+    </message>
+    <message>
+        <source>Frame Size must be a multiple of 2.
+The correct value:</source>
+        <translation>Die Bildgröße muss ein Vielfaches von 2 sein.
+Der korrigierte Wert:</translation>
+    </message>
+    <message>
+        <source>Please enter numerical.</source>
+        <translation>Bitte geben Sie eine Zahl ein.</translation>
+    </message>
+    <message>
+        <source>Input Error!</source>
+        <translation>Eingabefehler!</translation>
+    </message>
+    <message>
+        <source>Video BitRate</source>
+        <translation>Die Video-Bitrate</translation>
+    </message>
+    <message>
+        <source>Audio BitRate</source>
+        <translation>Die Audio-Bitrate</translation>
+    </message>
+</context>
+<context>
+    <name>PictureOverlay</name>
+    <message>
+        <source>Cannot open the watermark image &quot;%1&quot;: the file does not exist. Choose an existing picture in the watermark settings.</source>
+        <translation>Das Wasserzeichenbild „%1“ kann nicht geöffnet werden: Die Datei existiert nicht. Wählen Sie in den Wasserzeichen-Einstellungen ein vorhandenes Bild.</translation>
+    </message>
+    <message>
+        <source>Cannot open the watermark image &quot;%1&quot;: %2. Check the file&apos;s permissions or choose another picture in the watermark settings.</source>
+        <translation>Das Wasserzeichenbild „%1“ kann nicht geöffnet werden: %2. Prüfen Sie die Zugriffsrechte der Datei oder wählen Sie in den Wasserzeichen-Einstellungen ein anderes Bild.</translation>
+    </message>
+    <message>
+        <source>Cannot draw the watermark text: the frame&apos;s rows are shorter than its width.</source>
+        <translation>Der Wasserzeichentext kann nicht gezeichnet werden: Die Zeilen des Bildes sind kürzer als seine Breite.</translation>
+    </message>
+    <message>
+        <source>Cannot draw the watermark text: fonts are not available because the program created no GUI application object.</source>
+        <translation>Der Wasserzeichentext kann nicht gezeichnet werden: Schriften sind nicht verfügbar, weil das Programm kein GUI-Anwendungsobjekt angelegt hat.</translation>
+    </message>
+    <message>
+        <source>Cannot draw the watermark text: the frame cannot be painted on.</source>
+        <translation>Der Wasserzeichentext kann nicht gezeichnet werden: Auf das Bild kann nicht gezeichnet werden.</translation>
+    </message>
+    <message>
+        <source>Cannot open the watermark image &quot;%1&quot;: it is a folder. Choose a picture file in the watermark settings.</source>
+        <translation>Das Wasserzeichenbild „%1“ kann nicht geöffnet werden: Es ist ein Ordner. Wählen Sie in den Wasserzeichen-Einstellungen eine Bilddatei.</translation>
+    </message>
+    <message>
+        <source>Cannot read the watermark image &quot;%1&quot;: %2. Choose a BMP, PNG or JPEG picture in the watermark settings.</source>
+        <translation>Das Wasserzeichenbild „%1“ kann nicht gelesen werden: %2. Wählen Sie in den Wasserzeichen-Einstellungen ein BMP-, PNG- oder JPEG-Bild.</translation>
+    </message>
+    <message>
+        <source>Cannot convert the watermark image &quot;%1&quot; to 24-bit colour: out of memory. Choose a smaller picture.</source>
+        <translation>Das Wasserzeichenbild „%1“ kann nicht in 24-Bit-Farbe umgewandelt werden: Nicht genügend Speicher. Wählen Sie ein kleineres Bild.</translation>
+    </message>
+</context>
+<context>
+    <name>RectTracker</name>
+    <message>
+        <source>Crop area</source>
+        <translation>Zuschnittbereich</translation>
+    </message>
+</context>
+<context>
+    <name>SeekBar</name>
+    <message>
+        <source>Seek</source>
+        <translation>Wiedergabeposition</translation>
+    </message>
+</context>
+<context>
+    <name>Snapshot</name>
+    <message>
+        <source>Cannot write the file %1</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>TDesktopNotifier</name>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewDialog</name>
+    <message>
+        <source>play</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Default</source>
+        <translation>&amp;Standard</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewerWindow</name>
+    <message>
+        <source>Conversion preview</source>
+        <translation>Konvertierungsvorschau</translation>
+    </message>
+</context>
+<context>
+    <name>TfmDirectory</name>
+    <message>
+        <source>Brows</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Please select an output directory:</source>
+        <translation>Bitte wählen Sie einen Ausgabeordner:</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Output folder cannot be located in CD-ROM.Please select another folder.</source>
+        <translation>Der Ausgabeordner kann nicht auf einer CD-ROM liegen. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAbout</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmCover</name>
+    <message>
+        <source>Video and audio converter</source>
+        <translation>Video- und Audio-Konverter</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmCrop</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Source File:</source>
+        <translation>Quelldatei:</translation>
+    </message>
+    <message>
+        <source>Source File</source>
+        <translation>Quelldatei</translation>
+    </message>
+    <message>
+        <source>Crop Size</source>
+        <translation>Zuschnitt</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Oben</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Unten</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Detect</source>
+        <translation>Erkennen</translation>
+    </message>
+    <message>
+        <source>Find the black bars around the picture</source>
+        <translation>Die schwarzen Balken um das Bild finden</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Zeit:</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Länge:</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmFileInfo</name>
+    <message>
+        <source>File infomation</source>
+        <translation>Dateiinformationen</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>File Name:</source>
+        <translation>Dateiname:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Video </source>
+        <translation>Video </translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Codec:</source>
+        <translation>Codec:</translation>
+    </message>
+    <message>
+        <source>Resloution:</source>
+        <translation>Auflösung:</translation>
+    </message>
+    <message>
+        <source>Bit Rate:</source>
+        <translation>Bitrate:</translation>
+    </message>
+    <message>
+        <source>Frame Rate:</source>
+        <translation>Bildrate:</translation>
+    </message>
+    <message>
+        <source>Total Frame:</source>
+        <translation>Bilder gesamt:</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Sample Rate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>Job list</source>
+        <translation>Auftragsliste</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>H&amp;inzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Starten</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings</source>
+        <translation>Ei&amp;nstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Video Effect &amp;&amp; Water Mark</source>
+        <translation>&amp;Videoeffekt &amp;&amp; Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Crop</source>
+        <translation>&amp;Zuschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Trim</source>
+        <translation>&amp;Kürzen</translation>
+    </message>
+    <message>
+        <source>&amp;Check All</source>
+        <translation>&amp;Alle ankreuzen</translation>
+    </message>
+    <message>
+        <source>&amp;Uncheck All</source>
+        <translation>A&amp;lle abwählen</translation>
+    </message>
+    <message>
+        <source>&amp;Reverse Check</source>
+        <translation>Auswahl &amp;umkehren</translation>
+    </message>
+    <message>
+        <source>C&amp;heck</source>
+        <translation>A&amp;nkreuzen</translation>
+    </message>
+    <message>
+        <source>U&amp;ncheck</source>
+        <translation>A&amp;bwählen</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <source>&amp;Preference</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Skin</source>
+        <translation>&amp;Farbschema</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Web Site</source>
+        <translation>&amp;Webseite</translation>
+    </message>
+    <message>
+        <source>&amp;Support and Contact</source>
+        <translation>&amp;Support und Kontakt</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;Über</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Video Infomation</source>
+        <translation>Videoinformationen</translation>
+    </message>
+    <message>
+        <source>The selected file has sound only: there are no pictures to crop or decorate.</source>
+        <translation>Die gewählte Datei enthält nur Ton: Es gibt keine Bilder zum Zuschneiden oder Verzieren.</translation>
+    </message>
+    <message>
+        <source>Toolbar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove the selected file</source>
+        <translation>Die gewählte Datei entfernen</translation>
+    </message>
+    <message>
+        <source>Remove every file</source>
+        <translation>Alle Dateien entfernen</translation>
+    </message>
+    <message>
+        <source>Ed&amp;it</source>
+        <translation>Be&amp;arbeiten</translation>
+    </message>
+    <message>
+        <source>Edit the selected file</source>
+        <translation>Die gewählte Datei bearbeiten</translation>
+    </message>
+    <message>
+        <source>Convert the checked files</source>
+        <translation>Die angekreuzten Dateien konvertieren</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Bee&amp;nden</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Stumm</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>capture image</source>
+        <translation>Bild aufnehmen</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>Lautstärke:</translation>
+    </message>
+    <message>
+        <source>Video Options</source>
+        <translation>Video-Optionen</translation>
+    </message>
+    <message>
+        <source>Frame Si&amp;ze:</source>
+        <translation>Bildgr&amp;öße:</translation>
+    </message>
+    <message>
+        <source>E&amp;ncoder:</source>
+        <translation>En&amp;coder:</translation>
+    </message>
+    <message>
+        <source>&amp;BitRate (Kbps):</source>
+        <translation>Bitrate (&amp;kbit/s):</translation>
+    </message>
+    <message>
+        <source>FrameRate (F&amp;ps):</source>
+        <translation>Bild&amp;rate (B/s):</translation>
+    </message>
+    <message>
+        <source>Z&amp;oom:</source>
+        <translation>Zoo&amp;m:</translation>
+    </message>
+    <message>
+        <source>Audio Options</source>
+        <translation>Audio-Optionen</translation>
+    </message>
+    <message>
+        <source>Sa&amp;mpleRate (Hz):</source>
+        <translation>Abtastrate (H&amp;z):</translation>
+    </message>
+    <message>
+        <source>Enco&amp;der:</source>
+        <translation>Enc&amp;oder:</translation>
+    </message>
+    <message>
+        <source>BitRate (&amp;Kbps):</source>
+        <translation>Bi&amp;trate (kbit/s):</translation>
+    </message>
+    <message>
+        <source>Channe&amp;l:</source>
+        <translation>Kan&amp;äle:</translation>
+    </message>
+    <message>
+        <source>&amp;Volume:</source>
+        <translation>La&amp;utstärke:</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Brows</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>O&amp;utput Format:</source>
+        <translation>Ausgabe&amp;format:</translation>
+    </message>
+    <message>
+        <source>Output Director&amp;y:</source>
+        <translation>Aus&amp;gabeordner:</translation>
+    </message>
+    <message>
+        <source>Adding files</source>
+        <translation>Dateien werden hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Adding files: %v / %m</source>
+        <translation>Dateien werden hinzugefügt: %v / %m</translation>
+    </message>
+    <message>
+        <source>No file could be converted.</source>
+        <translation>Keine Datei konnte konvertiert werden.</translation>
+    </message>
+    <message>
+        <source>Conversion finished</source>
+        <translation>Konvertierung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Conversion finished: %1.</source>
+        <translation>Konvertierung abgeschlossen: %1.</translation>
+    </message>
+    <message>
+        <source>The last batch did not finish: 1 job is not done. Resume now?</source>
+        <translation>Der letzte Stapel wurde nicht beendet: 1 Auftrag ist nicht erledigt. Jetzt fortsetzen?</translation>
+    </message>
+    <message>
+        <source>The last batch did not finish: %1 jobs are not done. Resume now?</source>
+        <translation>Der letzte Stapel wurde nicht beendet: %1 Aufträge sind nicht erledigt. Jetzt fortsetzen?</translation>
+    </message>
+    <message>
+        <source>The unfinished jobs cannot be resumed: none of their source files can be opened any more.</source>
+        <translation>Die unerledigten Aufträge können nicht fortgesetzt werden: Keine ihrer Quelldateien lässt sich mehr öffnen.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPreference</name>
+    <message>
+        <source>Idle</source>
+        <translation>Leerlauf</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Lower</source>
+        <translation>Niedriger</translation>
+    </message>
+    <message>
+        <source>Lowest</source>
+        <translation>Niedrigste</translation>
+    </message>
+    <message>
+        <source>Use Compression Quality to set the compression quality of the 
+JPEG image when writing out a snapshot jpeg image. Higher compression 
+results in a poorer picture quality, but a smaller file size. 
+
+ The higher the Compression Quality value (up to a maximum of 100), 
+the better the image quality, but the larger the file size. 
+The lower the Compression Quality value (to a minimum of 1),
+ the smaller the resulting file size, but at the expense of picture quality.</source>
+        <translation>Die Kompressionsqualität bestimmt, wie stark ein Schnappschuss als
+JPEG-Bild komprimiert wird. Stärkere Kompression ergibt eine
+schlechtere Bildqualität, aber eine kleinere Datei.
+
+Je höher der Wert (höchstens 100),
+desto besser das Bild, aber desto größer die Datei.
+Je niedriger der Wert (mindestens 1),
+desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
+    </message>
+    <message>
+        <source>Preference</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Schnappschuss</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Brows</source>
+        <translation>&amp;Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Snapshot folder:</source>
+        <translation>Schnappschuss-Ordner:</translation>
+    </message>
+    <message>
+        <source>Full Size</source>
+        <translation>Volle Größe</translation>
+    </message>
+    <message>
+        <source>Small Size</source>
+        <translation>Klein</translation>
+    </message>
+    <message>
+        <source>BMP</source>
+        <translation>BMP</translation>
+    </message>
+    <message>
+        <source>JPG</source>
+        <translation>JPG</translation>
+    </message>
+    <message>
+        <source>Snapshot size:</source>
+        <translation>Schnappschuss-Größe:</translation>
+    </message>
+    <message>
+        <source>Snapshot format:</source>
+        <translation>Schnappschuss-Format:</translation>
+    </message>
+    <message>
+        <source>Jpg Compression Quality value</source>
+        <translation>Wert der JPG-Kompressionsqualität</translation>
+    </message>
+    <message>
+        <source>Jpg Compression Quality:</source>
+        <translation>JPG-Kompressionsqualität:</translation>
+    </message>
+    <message>
+        <source>(The higher the value, the better the image quality.)</source>
+        <translation>(Je höher der Wert, desto besser die Bildqualität.)</translation>
+    </message>
+    <message>
+        <source>Work priority</source>
+        <translation>Arbeitspriorität</translation>
+    </message>
+    <message>
+        <source>How many files of a batch are converted at the same time</source>
+        <translation>Wie viele Dateien eines Stapels gleichzeitig konvertiert werden</translation>
+    </message>
+    <message>
+        <source>Conversions &amp;at once:</source>
+        <translation>&amp;Gleichzeitige Konvertierungen:</translation>
+    </message>
+    <message>
+        <source>(1 to %1, the number of processor cores)</source>
+        <translation>(1 bis %1, die Zahl der Prozessorkerne)</translation>
+    </message>
+    <message>
+        <source>Dei&amp;nterlace interlaced sources</source>
+        <translation>&amp;Quellen im Zeilensprungverfahren deinterlacen</translation>
+    </message>
+    <message>
+        <source>TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)</source>
+        <translation>Fernsehaufnahmen und Camcorder-Bänder werden ohne Kammeffekt konvertiert (DV-Ausgaben behalten ihre Halbbilder)</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmProgress</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Konvertierung</translation>
+    </message>
+    <message>
+        <source>Double-click to watch the frames at their own size</source>
+        <translation>Doppelklicken, um die Bilder in ihrer eigenen Größe zu sehen</translation>
+    </message>
+    <message>
+        <source>Current Time</source>
+        <translation>Aktuelle Zeit</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>Dateigröße</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Jobs</source>
+        <translation>Aufträge</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>Restzeit</translation>
+    </message>
+    <message>
+        <source>File progress</source>
+        <translation>Dateifortschritt</translation>
+    </message>
+    <message>
+        <source>Shut down computer after conversion</source>
+        <translation>Computer nach der Konvertierung ausschalten</translation>
+    </message>
+    <message>
+        <source>Open the output folder after conversion</source>
+        <translation>Ausgabeordner nach der Konvertierung öffnen</translation>
+    </message>
+    <message>
+        <source>Save snapshot picture</source>
+        <translation>Schnappschuss speichern</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Current Time:</source>
+        <translation>Aktuelle Zeit:</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Länge:</translation>
+    </message>
+    <message>
+        <source>File Size:</source>
+        <translation>Dateigröße:</translation>
+    </message>
+    <message>
+        <source>Progress:</source>
+        <translation>Fortschritt:</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>Jobs:</source>
+        <translation>Aufträge:</translation>
+    </message>
+    <message>
+        <source>Time left:</source>
+        <translation>Restzeit:</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed, %3 left</source>
+        <translation>%1 fertig, %2 fehlgeschlagen, %3 übrig</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausiert</translation>
+    </message>
+    <message>
+        <source>estimating</source>
+        <translation>wird geschätzt</translation>
+    </message>
+    <message>
+        <source>Stop the conversion?</source>
+        <translation>Die Konvertierung anhalten?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Output &amp;Format:</source>
+        <translation>A&amp;usgabeformat:</translation>
+    </message>
+    <message>
+        <source>Frame &amp;Size:</source>
+        <translation>&amp;Bildgröße:</translation>
+    </message>
+    <message>
+        <source>&amp;Encoder:</source>
+        <translation>&amp;Encoder:</translation>
+    </message>
+    <message>
+        <source>&amp;BitRate (Kbps):</source>
+        <translation>Bitrate (&amp;kbit/s):</translation>
+    </message>
+    <message>
+        <source>F&amp;rameRate (Fps):</source>
+        <translation>B&amp;ildrate (B/s):</translation>
+    </message>
+    <message>
+        <source>&amp;Zoom:</source>
+        <translation>&amp;Zoom:</translation>
+    </message>
+    <message>
+        <source>Sam&amp;pleRate (Hz):</source>
+        <translation>Abtastrate (&amp;Hz):</translation>
+    </message>
+    <message>
+        <source>E&amp;ncoder:</source>
+        <translation>E&amp;ncoder:</translation>
+    </message>
+    <message>
+        <source>C&amp;hannel:</source>
+        <translation>Kanä&amp;le:</translation>
+    </message>
+    <message>
+        <source>B&amp;itRate (Kbps):</source>
+        <translation>Bi&amp;trate (kbit/s):</translation>
+    </message>
+    <message>
+        <source>&amp;Volume:</source>
+        <translation>Lautstä&amp;rke:</translation>
+    </message>
+    <message>
+        <source>Video Options</source>
+        <translation>Video-Optionen</translation>
+    </message>
+    <message>
+        <source>Audio Options</source>
+        <translation>Audio-Optionen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTrim</name>
+    <message>
+        <source>Trim</source>
+        <translation>Kürzen</translation>
+    </message>
+    <message>
+        <source>Source Name:</source>
+        <translation>Quellname:</translation>
+    </message>
+    <message>
+        <source>Source Name</source>
+        <translation>Quellname</translation>
+    </message>
+    <message>
+        <source>Play Time</source>
+        <translation>Spielzeit</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Set Start Time</source>
+        <translation>Startzeit festlegen</translation>
+    </message>
+    <message>
+        <source>Set End Time</source>
+        <translation>Endzeit festlegen</translation>
+    </message>
+    <message>
+        <source>Trim Length</source>
+        <translation>Gekürzte Länge</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Set the start</source>
+        <translation>Den Start festlegen</translation>
+    </message>
+    <message>
+        <source>Set the end</source>
+        <translation>Das Ende festlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset</source>
+        <translation>&amp;Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Set Start Time:</source>
+        <translation>Startzeit:</translation>
+    </message>
+    <message>
+        <source>Set End Time:</source>
+        <translation>Endzeit:</translation>
+    </message>
+    <message>
+        <source>Trim Length:</source>
+        <translation>Gekürzte Länge:</translation>
+    </message>
+    <message>
+        <source>(HH:MM:SS)</source>
+        <translation>(HH:MM:SS)</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Zeit:</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmWaterMark</name>
+    <message>
+        <source>Water Mark</source>
+        <translation>Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>Picture files (*.bmp *.png *.jpg *.jpeg);;Bitmap files (*.bmp);;PNG files (*.png);;JPEG files (*.jpg *.jpeg)</source>
+        <translation>Bilddateien (*.bmp *.png *.jpg *.jpeg);;Bitmap-Dateien (*.bmp);;PNG-Dateien (*.png);;JPEG-Dateien (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Add Text</source>
+        <translation>Text hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Image</source>
+        <translation>Bild hinzufügen</translation>
+    </message>
+    <message>
+        <source>Effect</source>
+        <translation>Effekt</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Schrift:</translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation>Schriftgröße:</translation>
+    </message>
+    <message>
+        <source>Font Color:</source>
+        <translation>Schriftfarbe:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Eigene…</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <source>StrikeOut</source>
+        <translation>Durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Text Horizontal Position</source>
+        <translation>Waagerechte Textposition</translation>
+    </message>
+    <message>
+        <source>Text Vertical Position</source>
+        <translation>Senkrechte Textposition</translation>
+    </message>
+    <message>
+        <source>Text Horizontal Percent</source>
+        <translation>Waagerechte Textposition in Prozent</translation>
+    </message>
+    <message>
+        <source>Text Vertical Percent</source>
+        <translation>Senkrechte Textposition in Prozent</translation>
+    </message>
+    <message>
+        <source>Clear Text</source>
+        <translation>Text löschen</translation>
+    </message>
+    <message>
+        <source>Font Style:</source>
+        <translation>Schriftstil:</translation>
+    </message>
+    <message>
+        <source>Horizontal Position:</source>
+        <translation>Waagerechte Position:</translation>
+    </message>
+    <message>
+        <source>Vertical Position:</source>
+        <translation>Senkrechte Position:</translation>
+    </message>
+    <message>
+        <source>Image:</source>
+        <translation>Bild:</translation>
+    </message>
+    <message>
+        <source>&amp;Brows</source>
+        <translation>&amp;Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Brows</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Image Horizontal Position</source>
+        <translation>Waagerechte Bildposition</translation>
+    </message>
+    <message>
+        <source>Image Vertical Position</source>
+        <translation>Senkrechte Bildposition</translation>
+    </message>
+    <message>
+        <source>Transparency:</source>
+        <translation>Transparenz:</translation>
+    </message>
+    <message>
+        <source>Image Horizontal Percent</source>
+        <translation>Waagerechte Bildposition in Prozent</translation>
+    </message>
+    <message>
+        <source>Image Vertical Percent</source>
+        <translation>Senkrechte Bildposition in Prozent</translation>
+    </message>
+    <message>
+        <source>Transparency Value</source>
+        <translation>Transparenzwert</translation>
+    </message>
+    <message>
+        <source>Transparent style 1</source>
+        <translation>Transparenzstil 1</translation>
+    </message>
+    <message>
+        <source>Transparent style 2</source>
+        <translation>Transparenzstil 2</translation>
+    </message>
+    <message>
+        <source>Clear Image</source>
+        <translation>Bild löschen</translation>
+    </message>
+    <message>
+        <source>Brightness:</source>
+        <translation>Helligkeit:</translation>
+    </message>
+    <message>
+        <source>Contrast:</source>
+        <translation>Kontrast:</translation>
+    </message>
+    <message>
+        <source>Saturation:</source>
+        <translation>Sättigung:</translation>
+    </message>
+    <message>
+        <source>Exposure:</source>
+        <translation>Belichtung:</translation>
+    </message>
+    <message>
+        <source>Brightness Value</source>
+        <translation>Helligkeitswert</translation>
+    </message>
+    <message>
+        <source>Contrast Value</source>
+        <translation>Kontrastwert</translation>
+    </message>
+    <message>
+        <source>Saturation Value</source>
+        <translation>Sättigungswert</translation>
+    </message>
+    <message>
+        <source>Exposure Value</source>
+        <translation>Belichtungswert</translation>
+    </message>
+    <message>
+        <source>Process  Added Text</source>
+        <translation>Auch auf den hinzugefügten Text anwenden</translation>
+    </message>
+    <message>
+        <source>Process Added Text</source>
+        <translation>Auch auf den hinzugefügten Text anwenden</translation>
+    </message>
+    <message>
+        <source>Process  Added Image</source>
+        <translation>Auch auf das hinzugefügte Bild anwenden</translation>
+    </message>
+    <message>
+        <source>Process Added Image</source>
+        <translation>Auch auf das hinzugefügte Bild anwenden</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Source Preview</source>
+        <translation>Quellvorschau</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Play Time</source>
+        <translation>Spielzeit</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Font Color</source>
+        <translation>Schriftfarbe</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Zeit:</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Schwarz</translation>
+    </message>
+    <message>
+        <source>Maroon</source>
+        <translation>Kastanienbraun</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Olive</source>
+        <translation>Oliv</translation>
+    </message>
+    <message>
+        <source>Navy</source>
+        <translation>Marineblau</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Blaugrün</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Silber</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Hellgrün</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+</context>
+<context>
+    <name>Themes</name>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Light blue</source>
+        <translation>Hellblau</translation>
+    </message>
+</context>
+<context>
+    <name>Units</name>
+    <message>
+        <source>%1 Second</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+    <message>
+        <source>%1 kb</source>
+        <translation>%1 kB</translation>
+    </message>
+</context>
+<context>
+    <name>VideoPanel</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+</context>
+</TS>
