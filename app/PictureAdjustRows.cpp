@@ -35,8 +35,6 @@ using bgr24avx2::SplitChannels;
 using bgr24avx2::StoreChannels;
 using bgr24avx2::TLaneOrder;
 
-#define QUILLMAR_VBMI_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
-
 // A 256-entry byte table through 16-entry shuffles: a shuffle gives 0 where its index byte has the
 // top bit set, so counting down from the byte in steps of 16 (saturating) lets the rows up to its
 // high nibble take part; they xor to its entry. The upper half does the same with the top bit
@@ -107,53 +105,6 @@ __attribute__((target("avx2"))) inline void Saturate(__m256i& b, __m256i& g, __m
     r = _mm256_packus_epi16(rl, rh);
 }
 
-// The 512-bit forms take 64 pixels (192 bytes, three registers) apart with byte permutes: a
-// channel's bytes in the first two registers come with one two-register permute, those in the
-// third with a masked one. Laying them out again goes the same way round.
-struct TSplit512 {
-    uint8_t low[3][64];   // [channel]: index into the first two registers (bit 6: the second)
-    uint8_t high[3][64];  // index into the third
-    uint64_t fromHigh[3];
-    uint8_t pack[3][64];  // [output register]: index into blue and green (bit 6: green)
-    uint8_t packRed[3][64];
-    uint64_t fromRed[3];
-};
-constexpr TSplit512 MakeSplit512() {
-    TSplit512 t{};
-    for (int ch = 0; ch < 3; ++ch)
-        for (int i = 0; i < 64; ++i) {
-            const int at = 3 * i + ch;
-            t.low[ch][i] = static_cast<uint8_t>(at < 128 ? at : 0);
-            t.high[ch][i] = static_cast<uint8_t>(at < 128 ? 0 : at - 128);
-            if (at >= 128) t.fromHigh[ch] |= uint64_t{1} << i;
-        }
-    for (int o = 0; o < 3; ++o)
-        for (int j = 0; j < 64; ++j) {
-            const int at = 64 * o + j, pixel = at / 3, ch = at % 3;
-            t.pack[o][j] = static_cast<uint8_t>(ch == 1 ? 64 + pixel : ch == 0 ? pixel : 0);
-            t.packRed[o][j] = static_cast<uint8_t>(ch == 2 ? pixel : 0);
-            if (ch == 2) t.fromRed[o] |= uint64_t{1} << j;
-        }
-    return t;
-}
-alignas(64) constexpr TSplit512 kSplit512 = MakeSplit512();
-
-__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Load512(const uint8_t* table) {
-    return _mm512_loadu_si512(table);
-}
-
-__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Channel512(const __m512i c[3], int ch) {
-    const __m512i low = _mm512_permutex2var_epi8(c[0], Load512(kSplit512.low[ch]), c[1]);
-    return _mm512_mask_permutexvar_epi8(low, kSplit512.fromHigh[ch], Load512(kSplit512.high[ch]), c[2]);
-}
-
-__attribute__((target(QUILLMAR_VBMI_TARGET))) inline void Store512(uint8_t* p, __m512i b, __m512i g, __m512i r) {
-    for (int o = 0; o < 3; ++o) {
-        const __m512i bg = _mm512_permutex2var_epi8(b, Load512(kSplit512.pack[o]), g);
-        _mm512_storeu_si512(p + 64 * o, _mm512_mask_permutexvar_epi8(bg, kSplit512.fromRed[o], Load512(kSplit512.packRed[o]), r));
-    }
-}
-
 // The table in four registers of 64 entries: two-register permutes by the index's low seven bits,
 // its top bit picks the half.
 struct TPermuteTable512 {
@@ -162,7 +113,7 @@ struct TPermuteTable512 {
 
 __attribute__((target(QUILLMAR_VBMI_TARGET))) inline TPermuteTable512 LoadPermuteTable512(const uint8_t* levels) {
     TPermuteTable512 t;
-    for (int i = 0; i < 4; ++i) t.part[i] = Load512(levels + 64 * i);
+    for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(levels + 64 * i);
     return t;
 }
 
@@ -250,15 +201,15 @@ __attribute__((target(QUILLMAR_VBMI_TARGET))) int ColorVbmi(uint8_t* p, int widt
         const TPermuteTable512 table = LoadPermuteTable512(levels);
         for (; x + 64 <= width; x += 64) {
             uint8_t* at = p + 3 * x;
-            const __m512i chunks[3] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 64), _mm512_loadu_si512(at + 128)};
-            __m512i b = Channel512(chunks, 0), g = Channel512(chunks, 1), r = Channel512(chunks, 2);
+            __m512i b, g, r;
+            bgr24vbmi::SplitChannels(at, b, g, r);
             Saturate512(b, g, r, scale);
             if (lookup) {
                 b = Lookup512(table, b);
                 g = Lookup512(table, g);
                 r = Lookup512(table, r);
             }
-            Store512(at, b, g, r);
+            bgr24vbmi::StoreChannels<TLaneOrder::Pixel>(at, b, g, r);
         }
     }
     // A tail of 32 or more pixels in 256 bits.
@@ -303,10 +254,7 @@ bool HasAdjustKernel(TAdjustKernel kernel) {
         return avx2;
     }
     case TAdjustKernel::Avx512Vbmi: {
-        static const bool vbmi = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                                 __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                                 __builtin_cpu_supports("avx512vbmi");
-        return vbmi;
+        return bgr24vbmi::Available();
     }
 #else
     case TAdjustKernel::Avx2:
