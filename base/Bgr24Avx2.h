@@ -1,7 +1,7 @@
 #pragma once
 // AVX2 helpers that take 32 BGR24 pixels (96 bytes) apart into one register per channel and lay
-// them out again, and AVX-512 VBMI ones for 64 pixels. Each 128-bit lane of a channel register holds 16 pixels: lane 0 the first 16,
-// lane 1 the next 16. Callers compile these only into functions marked target("avx2") and run them
+// them out again (AVX-512 VBMI ones for 64 pixels below). Each 128-bit lane of a channel register
+// holds 16 pixels: lane 0 the first 16, lane 1 the next 16. Callers compile these only into functions marked target("avx2") and run them
 // only after a runtime check of the processor.
 #include <cstdint>
 

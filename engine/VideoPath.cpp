@@ -270,7 +270,8 @@ int TVideoOut::Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVi
                                          work_->width, work_->height, settings.frameCounter,
                                          av_rescale_q(syncPts, enc_->time_base, AV_TIME_BASE_Q), settings.sender);
         }
-        const int size = Encode(work_.get(), fields, sink, !defer ? TStageScale::None : i == 0 ? TStageScale::Scale : TStageScale::Again);
+        const TStageScale scale = !defer ? TStageScale::None : i == 0 ? TStageScale::Scale : TStageScale::Again;
+        const int size = Encode(work_.get(), fields, sink, scale);
         if (size > 0) lastSize = size;
         lastDeferred_ = defer;
         lastFields_ = fields;
