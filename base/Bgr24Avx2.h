@@ -1,8 +1,9 @@
 #pragma once
 // AVX2 helpers that take 32 BGR24 pixels (96 bytes) apart into one register per channel and lay
 // them out again (AVX-512 VBMI ones for 64 pixels below). Each 128-bit lane of a channel register
-// holds 16 pixels: lane 0 the first 16, lane 1 the next 16. Callers compile these only into functions marked target("avx2") and run them
-// only after a runtime check of the processor.
+// holds 16 pixels: lane 0 the first 16, lane 1 the next 16. Callers compile these only into
+// functions marked target("avx2") (or the VBMI target) and run them only after a runtime check of
+// the processor.
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
