@@ -35,8 +35,6 @@ using bgr24avx2::SplitChannels;
 using bgr24avx2::StoreChannels;
 using bgr24avx2::TLaneOrder;
 
-#define QUILLMAR_VBMI_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
-
 // A 256-entry byte table through 16-entry shuffles: a shuffle gives 0 where its index byte has the
 // top bit set, so counting down from the byte in steps of 16 (saturating) lets the rows up to its
 // high nibble take part; they xor to its entry. The upper half does the same with the top bit
@@ -107,6 +105,50 @@ __attribute__((target("avx2"))) inline void Saturate(__m256i& b, __m256i& g, __m
     r = _mm256_packus_epi16(rl, rh);
 }
 
+// The table in four registers of 64 entries: two-register permutes by the index's low seven bits,
+// its top bit picks the half.
+struct TPermuteTable512 {
+    __m512i part[4];
+};
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline TPermuteTable512 LoadPermuteTable512(const uint8_t* levels) {
+    TPermuteTable512 t;
+    for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(levels + 64 * i);
+    return t;
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Lookup512(const TPermuteTable512& t, __m512i index) {
+    const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
+    const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Saturation512(__m512i v, __m512i scale) {
+    return _mm512_mulhi_epu16(_mm512_slli_epi16(_mm512_add_epi16(v, _mm512_set1_epi16(1)), 7), scale);
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline void SaturateHalf512(__m512i& b, __m512i& g, __m512i& r,
+                                                                          __m512i scale) {
+    const __m512i average = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(b, g), r), _mm512_set1_epi16(21846));
+    const __m512i grey = _mm512_sub_epi16(average, Saturation512(average, scale));
+    b = _mm512_add_epi16(grey, Saturation512(b, scale));
+    g = _mm512_add_epi16(grey, Saturation512(g, scale));
+    r = _mm512_add_epi16(grey, Saturation512(r, scale));
+}
+
+// Saturate for 64 pixels.
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline void Saturate512(__m512i& b, __m512i& g, __m512i& r,
+                                                                      __m512i scale) {
+    const __m512i z = _mm512_setzero_si512();
+    __m512i bl = _mm512_unpacklo_epi8(b, z), gl = _mm512_unpacklo_epi8(g, z), rl = _mm512_unpacklo_epi8(r, z);
+    __m512i bh = _mm512_unpackhi_epi8(b, z), gh = _mm512_unpackhi_epi8(g, z), rh = _mm512_unpackhi_epi8(r, z);
+    SaturateHalf512(bl, gl, rl, scale);
+    SaturateHalf512(bh, gh, rh, scale);
+    b = _mm512_packus_epi16(bl, bh);
+    g = _mm512_packus_epi16(gl, gh);
+    r = _mm512_packus_epi16(rl, rh);
+}
+
 // Each kernel does whole blocks of 32 bytes (levels) or 32 pixels (colour) and returns how many it
 // did; the table loops do the rest of the row. The AVX2 and VBMI loops are written out twice: code
 // shared between them would have to be compiled for the smaller instruction set, and the VBMI
@@ -121,8 +163,10 @@ __attribute__((target("avx2"))) int LevelsAvx2(uint8_t* p, int bytes, const TAdj
 }
 
 __attribute__((target(QUILLMAR_VBMI_TARGET))) int LevelsVbmi(uint8_t* p, int bytes, const uint8_t* levels) {
-    const TPermuteTable table = LoadPermuteTable(levels);
+    const TPermuteTable512 wide = LoadPermuteTable512(levels);
     int i = 0;
+    for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(p + i, Lookup512(wide, _mm512_loadu_si512(p + i)));
+    const TPermuteTable table = LoadPermuteTable(levels);
     for (; i + 32 <= bytes; i += 32) {
         auto* at = reinterpret_cast<__m256i*>(p + i);
         _mm256_storeu_si256(at, LookupVbmi(table, _mm256_loadu_si256(at)));
@@ -151,9 +195,26 @@ __attribute__((target("avx2"))) int ColorAvx2(uint8_t* p, int width, int32_t sat
 
 __attribute__((target(QUILLMAR_VBMI_TARGET))) int ColorVbmi(uint8_t* p, int width, int32_t saturation, bool lookup,
                                                             const uint8_t* levels) {
+    int x = 0;
+    {
+        const __m512i scale = _mm512_set1_epi16(static_cast<short>(saturation << 1));
+        const TPermuteTable512 table = LoadPermuteTable512(levels);
+        for (; x + 64 <= width; x += 64) {
+            uint8_t* at = p + 3 * x;
+            __m512i b, g, r;
+            bgr24vbmi::SplitChannels(at, b, g, r);
+            Saturate512(b, g, r, scale);
+            if (lookup) {
+                b = Lookup512(table, b);
+                g = Lookup512(table, g);
+                r = Lookup512(table, r);
+            }
+            bgr24vbmi::StoreChannels<TLaneOrder::Pixel>(at, b, g, r);
+        }
+    }
+    // A tail of 32 or more pixels in 256 bits.
     const __m256i scale = _mm256_set1_epi16(static_cast<short>(saturation << 1));
     const TPermuteTable table = LoadPermuteTable(levels);
-    int x = 0;
     for (; x + 32 <= width; x += 32) {
         uint8_t* at = p + 3 * x;
         __m256i b, g, r;
@@ -193,10 +254,7 @@ bool HasAdjustKernel(TAdjustKernel kernel) {
         return avx2;
     }
     case TAdjustKernel::Avx512Vbmi: {
-        static const bool vbmi = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                                 __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                                 __builtin_cpu_supports("avx512vbmi");
-        return vbmi;
+        return bgr24vbmi::Available();
     }
 #else
     case TAdjustKernel::Avx2:

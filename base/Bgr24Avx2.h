@@ -1,8 +1,9 @@
 #pragma once
 // AVX2 helpers that take 32 BGR24 pixels (96 bytes) apart into one register per channel and lay
-// them out again. Each 128-bit lane of a channel register holds 16 pixels: lane 0 the first 16,
-// lane 1 the next 16. Callers compile these only into functions marked target("avx2") and run them
-// only after a runtime check of the processor.
+// them out again (AVX-512 VBMI ones for 64 pixels below). Each 128-bit lane of a channel register
+// holds 16 pixels: lane 0 the first 16, lane 1 the next 16. Callers compile these only into
+// functions marked target("avx2") (or the VBMI target) and run them only after a runtime check of
+// the processor.
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -102,5 +103,80 @@ __attribute__((target("avx2"))) inline void StoreChannels(uint8_t* p, __m256i b,
 }
 
 }  // namespace bgr24avx2
+
+// The same for 64 pixels (192 bytes) in 512-bit registers on processors with AVX-512 VBMI, with
+// byte permutes: a channel's bytes in the first two of the three registers come with one
+// two-register permute, those in the third with a masked one; laying them out goes the same way
+// round. Channel registers hold their 64 pixels in pixel order, or (EvenOdd) per 128-bit lane the
+// 8 even pixels of its 16 before the 8 odd ones.
+#define QUILLMAR_VBMI_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
+
+namespace bgr24vbmi {
+
+using bgr24avx2::TLaneOrder;
+
+inline bool Available() {
+    static const bool vbmi = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return vbmi;
+}
+
+struct alignas(64) TPermutes {
+    uint8_t low[3][64];  // [channel]: index into the first two registers (bit 6: the second)
+    uint8_t high[3][64];  // [channel]: index into the third
+    uint64_t fromHigh[3];
+    uint8_t blueGreen[2][3][64];  // [order][output register]: index into blue and green (bit 6: green)
+    uint8_t red[2][3][64];
+    uint64_t fromRed[3];
+};
+constexpr TPermutes MakePermutes() {
+    TPermutes t{};
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 64; ++i) {
+            const int at = 3 * i + ch;
+            t.low[ch][i] = static_cast<uint8_t>(at < 128 ? at : 0);
+            t.high[ch][i] = static_cast<uint8_t>(at < 128 ? 0 : at - 128);
+            if (at >= 128) t.fromHigh[ch] |= uint64_t{1} << i;
+        }
+    for (int order = 0; order < 2; ++order)
+        for (int o = 0; o < 3; ++o)
+            for (int j = 0; j < 64; ++j) {
+                const int at = 64 * o + j, pixel = at / 3, ch = at % 3;
+                const int q = pixel % 16;
+                const int from = order == 0 ? pixel : pixel - q + (q % 2 ? 8 + q / 2 : q / 2);
+                t.blueGreen[order][o][j] = static_cast<uint8_t>(ch == 1 ? 64 + from : ch == 0 ? from : 0);
+                t.red[order][o][j] = static_cast<uint8_t>(ch == 2 ? from : 0);
+                if (order == 0 && ch == 2) t.fromRed[o] |= uint64_t{1} << j;
+            }
+    return t;
+}
+inline constexpr TPermutes kPermutes = MakePermutes();
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+
+// 64 pixels into their blue, green and red bytes, in pixel order.
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline void SplitChannels(const uint8_t* p, __m512i& b, __m512i& g,
+                                                                        __m512i& r) {
+    const __m512i c0 = Load(p), c1 = Load(p + 64), c2 = Load(p + 128);
+    __m512i* out[3] = {&b, &g, &r};
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m512i low = _mm512_permutex2var_epi8(c0, Load(kPermutes.low[ch]), c1);
+        *out[ch] = _mm512_mask_permutexvar_epi8(low, kPermutes.fromHigh[ch], Load(kPermutes.high[ch]), c2);
+    }
+}
+
+// Writes 64 pixels (192 bytes) from their channel registers.
+template <TLaneOrder order>
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline void StoreChannels(uint8_t* p, __m512i b, __m512i g, __m512i r) {
+    constexpr int k = order == TLaneOrder::Pixel ? 0 : 1;
+    for (int o = 0; o < 3; ++o) {
+        const __m512i bg = _mm512_permutex2var_epi8(b, Load(kPermutes.blueGreen[k][o]), g);
+        _mm512_storeu_si512(p + 64 * o,
+                            _mm512_mask_permutexvar_epi8(bg, kPermutes.fromRed[o], Load(kPermutes.red[k][o]), r));
+    }
+}
+
+}  // namespace bgr24vbmi
 
 #endif  // QUILLMAR_HAVE_AVX2_PATH

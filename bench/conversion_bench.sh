@@ -7,6 +7,8 @@
 # that the engine's CPU time puts under the time ratio on this machine's cores, and the use of the
 # cores by each (CPU seconds / cores / its own wall time; 1.0 keeps every core busy from start to
 # end). QUILLMAR_ONE_THREAD=1 in the environment runs the engine without its encode stage thread.
+# The sources last 20 s (SOURCE_SECONDS changes it): on shorter ones the start-up (loading the
+# libraries, probing) weighs more than the conversion's own use of the cores.
 #
 # usage: bench/conversion_bench.sh [path/to/quillmar-cli] [runs]
 #        ONLY_EFFECTS=1 bench/conversion_bench.sh ...   only the effects section
@@ -18,12 +20,13 @@ runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "making sources in $work ..." >&2
-ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=6 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -ac 2 \
+seconds=${SOURCE_SECONDS:-20}
+echo "making ${seconds} s sources in $work ..." >&2
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=$seconds \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=$seconds -ac 2 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/src1080.mp4"
-ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=6 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -ac 2 \
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=$seconds \
+    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=$seconds -ac 2 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$work/src720.mp4"
 
 # name | source | output extension | options (the same words for both programs)
@@ -97,7 +100,7 @@ for c in "${cases[@]}"; do
 done
 
 # The cost of picture effects and a watermark: the same `quillmar-cli convert` with a device format,
-# once plain and once with colour, exposure, a text and an image watermark (goal: at most 1.4).
+# once plain and once with colour, exposure, a text and an image watermark (goal: at most 1.2).
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x90 -frames:v 1 -pix_fmt bgr24 "$work/logo.bmp"
 effects="--brightness 300 --contrast 20 --saturation 180 --exposure 40 --text Quillmar \
 --font DejaVu\ Sans,24,0xFFFFFF,bold --text-pos 40,40 --image $work/logo.bmp --image-pos 200,120 --alpha 120"

@@ -152,6 +152,92 @@ __attribute__((target("avx2"))) void YuvRowAvx2(const uint8_t* y, const uint8_t*
     YuvRowScalar(y, u, v, bgr, x, width);
 }
 
+// The same in 512-bit registers, 64 pixels at a time.
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i LumaHalf512(__m512i b, __m512i g, __m512i r) {
+    const __m512i terms = _mm512_add_epi16(_mm512_mulhi_epu16(r, _mm512_set1_epi16(static_cast<short>(kYR))),
+                                           _mm512_mulhi_epu16(g, _mm512_set1_epi16(static_cast<short>(kYG))));
+    const __m512i sum = _mm512_add_epi16(
+        terms, _mm512_add_epi16(_mm512_mulhi_epu16(b, _mm512_set1_epi16(static_cast<short>(kYB))),
+                                _mm512_set1_epi16(static_cast<short>(kLumaOffset))));
+    return _mm512_srli_epi16(sum, 8);
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Luma64(__m512i b, __m512i g, __m512i r) {
+    const __m512i z = _mm512_setzero_si512();
+    const __m512i low = LumaHalf512(_mm512_unpacklo_epi8(z, b), _mm512_unpacklo_epi8(z, g), _mm512_unpacklo_epi8(z, r));
+    const __m512i high = LumaHalf512(_mm512_unpackhi_epi8(z, b), _mm512_unpackhi_epi8(z, g), _mm512_unpackhi_epi8(z, r));
+    return _mm512_packus_epi16(low, high);
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i BlockSum512(__m512i top, __m512i bottom) {
+    const __m512i ones = _mm512_set1_epi8(1);
+    return _mm512_slli_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(top, ones), _mm512_maddubs_epi16(bottom, ones)), 5);
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) inline __m512i Chroma32(__m512i sb, __m512i sg, __m512i sr, int wr, int wg,
+                                                                      int wb) {
+    const __m512i sum =
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhrs_epi16(sr, _mm512_set1_epi16(static_cast<short>(wr))),
+                                          _mm512_mulhrs_epi16(sg, _mm512_set1_epi16(static_cast<short>(wg)))),
+                         _mm512_add_epi16(_mm512_mulhrs_epi16(sb, _mm512_set1_epi16(static_cast<short>(wb))),
+                                          _mm512_set1_epi16(static_cast<short>(kChromaOffset))));
+    return _mm512_srai_epi16(sum, 7);
+}
+
+// Columns [0, done) of a row pair in 64-pixel blocks; returns done.
+__attribute__((target(QUILLMAR_VBMI_TARGET))) int RowPairVbmi(const uint8_t* row0, const uint8_t* row1, uint8_t* y0,
+                                                              uint8_t* y1, uint8_t* u, uint8_t* v, int width) {
+    // Packing works per 128-bit lane (8 U, then 8 V of each): these gather the U lanes and the V lanes.
+    const __m512i uLanes = _mm512_setr_epi64(0, 2, 4, 6, 0, 0, 0, 0);
+    const __m512i vLanes = _mm512_setr_epi64(1, 3, 5, 7, 0, 0, 0, 0);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        __m512i b0, g0, r0, b1, g1, r1;
+        bgr24vbmi::SplitChannels(row0 + 3 * x, b0, g0, r0);
+        bgr24vbmi::SplitChannels(row1 + 3 * x, b1, g1, r1);
+        _mm512_storeu_si512(y0 + x, Luma64(b0, g0, r0));
+        _mm512_storeu_si512(y1 + x, Luma64(b1, g1, r1));
+        const __m512i sb = BlockSum512(b0, b1), sg = BlockSum512(g0, g1), sr = BlockSum512(r0, r1);
+        const __m512i uv =
+            _mm512_packus_epi16(Chroma32(sb, sg, sr, kUR, kUG, kUB), Chroma32(sb, sg, sr, kVR, kVG, kVB));
+        // The low 256 bits of each: 32 samples.
+        _mm512_mask_storeu_epi64(u + x / 2, 0x0F, _mm512_maskz_permutexvar_epi64(0xFF, uLanes, uv));
+        _mm512_mask_storeu_epi64(v + x / 2, 0x0F, _mm512_maskz_permutexvar_epi64(0xFF, vLanes, uv));
+    }
+    return x;
+}
+
+__attribute__((target(QUILLMAR_VBMI_TARGET))) int YuvRowVbmi(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                             uint8_t* bgr, int width) {
+    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    const __m512i lumaOffset = _mm512_set1_epi16(128);
+    const __m512i chromaOffset = _mm512_set1_epi16(1024);
+    const __m512i cy = _mm512_set1_epi16(kCY);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512i luma = _mm512_loadu_si512(y + x);
+        const __m512i cu = _mm512_sub_epi16(
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x / 2))), 3),
+            chromaOffset);
+        const __m512i cv = _mm512_sub_epi16(
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + x / 2))), 3),
+            chromaOffset);
+        const __m512i even = _mm512_mulhi_epi16(
+            _mm512_sub_epi16(_mm512_slli_epi16(_mm512_and_si512(luma, lowBytes), 3), lumaOffset), cy);
+        const __m512i odd =
+            _mm512_mulhi_epi16(_mm512_sub_epi16(_mm512_slli_epi16(_mm512_srli_epi16(luma, 8), 3), lumaOffset), cy);
+        const __m512i blue = _mm512_mulhi_epi16(cu, _mm512_set1_epi16(kCBU));
+        const __m512i green = _mm512_add_epi16(_mm512_mulhi_epi16(cu, _mm512_set1_epi16(kCGU)),
+                                               _mm512_mulhi_epi16(cv, _mm512_set1_epi16(kCGV)));
+        const __m512i red = _mm512_mulhi_epi16(cv, _mm512_set1_epi16(kCRV));
+        const __m512i b = _mm512_packus_epi16(_mm512_add_epi16(even, blue), _mm512_add_epi16(odd, blue));
+        const __m512i g = _mm512_packus_epi16(_mm512_add_epi16(even, green), _mm512_add_epi16(odd, green));
+        const __m512i r = _mm512_packus_epi16(_mm512_add_epi16(even, red), _mm512_add_epi16(odd, red));
+        bgr24vbmi::StoreChannels<bgr24avx2::TLaneOrder::EvenOdd>(bgr + 3 * x, b, g, r);
+    }
+    return x;
+}
+
 #endif  // QUILLMAR_HAVE_AVX2_PATH
 
 }  // namespace
@@ -165,9 +251,19 @@ bool HasFastYuv420Conversion() {
 #endif
 }
 
+// The widest form the processor has of those `kernel` allows.
+enum class TForm { Scalar, Avx2, Vbmi };
+TForm FormFor(TYuvKernel kernel) {
+    if (kernel == TYuvKernel::Scalar || !HasFastYuv420Conversion()) return TForm::Scalar;
+#ifdef QUILLMAR_HAVE_AVX2_PATH
+    if (kernel == TYuvKernel::Best && bgr24vbmi::Available()) return TForm::Vbmi;
+#endif
+    return TForm::Avx2;
+}
+
 void BgrToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* const planes[3], const int linesizes[3], int width,
                  int height, TYuvKernel kernel) {
-    const bool vector = kernel == TYuvKernel::Best && HasFastYuv420Conversion();
+    const TForm form = FormFor(kernel);
     for (int y = 0; y + 1 < height; y += 2) {
         const uint8_t* row0 = bgr + static_cast<std::ptrdiff_t>(y) * bgrStride;
         const uint8_t* row1 = row0 + bgrStride;
@@ -176,31 +272,33 @@ void BgrToYuv420(const uint8_t* bgr, int bgrStride, uint8_t* const planes[3], co
         uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[1];
         uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[2];
 #ifdef QUILLMAR_HAVE_AVX2_PATH
-        if (vector) {
-            RowPairAvx2(row0, row1, y0, y1, u, v, width);
+        if (form != TForm::Scalar) {
+            // The 64-pixel blocks, then what is left in 32-pixel blocks and the scalar tail.
+            const int done = form == TForm::Vbmi ? RowPairVbmi(row0, row1, y0, y1, u, v, width) : 0;
+            RowPairAvx2(row0 + 3 * done, row1 + 3 * done, y0 + done, y1 + done, u + done / 2, v + done / 2,
+                        width - done);
             continue;
         }
 #endif
-        (void)vector;
         RowPairScalar(row0, row1, y0, y1, u, v, 0, width);
     }
 }
 
 void Yuv420ToBgr(const uint8_t* const planes[3], const int linesizes[3], uint8_t* bgr, int bgrStride, int width,
                  int height, TYuvKernel kernel) {
-    const bool vector = kernel == TYuvKernel::Best && HasFastYuv420Conversion();
+    const TForm form = FormFor(kernel);
     for (int y = 0; y < height; ++y) {
         const uint8_t* luma = planes[0] + static_cast<std::ptrdiff_t>(y) * linesizes[0];
         const uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[1];
         const uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * linesizes[2];
         uint8_t* row = bgr + static_cast<std::ptrdiff_t>(y) * bgrStride;
 #ifdef QUILLMAR_HAVE_AVX2_PATH
-        if (vector) {
-            YuvRowAvx2(luma, u, v, row, width);
+        if (form != TForm::Scalar) {
+            const int done = form == TForm::Vbmi ? YuvRowVbmi(luma, u, v, row, width) : 0;
+            YuvRowAvx2(luma + done, u + done / 2, v + done / 2, row + 3 * done, width - done);
             continue;
         }
 #endif
-        (void)vector;
         YuvRowScalar(luma, u, v, row, 0, width);
     }
 }

@@ -8,14 +8,15 @@
 // - Back: each chroma sample is the rounded average of its 2x2 pixels (the scaler takes the
 //   top-left pixel on some rows), so a round trip drifts less than through the scaler; within a
 //   level or two of it otherwise.
-// The vector path (AVX2) and the scalar one give the same bytes.
+// The vector paths (AVX2, AVX-512 VBMI) and the scalar one give the same bytes.
 //
 // Threads: stateless; any thread.
 #include <cstdint>
 
 enum class TYuvKernel {
-    Best,    // the vector path where the processor has it, the scalar one elsewhere
-    Scalar,  // the reference the vector path must match
+    Best,    // the widest vector path the processor has (AVX-512 VBMI, AVX2), the scalar one elsewhere
+    Avx2,    // the 256-bit path, also where the wider one runs (tests)
+    Scalar,  // the reference the vector paths must match
 };
 
 // True when both conversions have a vector path on this processor (otherwise the scaler is faster).

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/AudioPath.h"
+#include "engine/EncodeStage.h"
+#include "engine/Previewer.h"
 #include "base/FFmpegLogger.h"
 #include "engine/VideoPath.h"
 
@@ -292,6 +294,77 @@ TEST(TranscodePaths, ScalerFollowsAnInputSizeChange) {
     EXPECT_EQ(packets.sizes, (std::vector<int>{16 * 16 * 3 / 2, 16 * 16 * 3 / 2}));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](auto& l) { return l == "Input Stream #0.1 frame size changed to 48x48, yuv420p"; }));
+}
+
+
+// A threaded encode stage scales the pictures itself (with its own scaler) unless a preview wants the
+// scaled picture first; either way the encoder must get what the worker's own scaling gives: the
+// same pictures at the same times, through crop bands, a size change, duplicates and the repeats
+// at the end, with previews coming and going.
+TEST(TranscodePaths, StageScalingWritesWhatTheWorkerScales) {
+    struct TRun {
+        std::vector<int64_t> pts;
+        std::vector<std::string> pictures;
+        int previews = 0;
+    };
+    struct TInput {
+        int size;
+        int ms;
+    };
+    const TInput inputs[] = {{32, 0}, {32, 40}, {32, 160}, {48, 200}, {48, 240}, {48, 280}};
+    auto convert = [&](bool threaded, bool withPreviews) {
+        TRun run;
+        av::CodecContextPtr enc = OpenRawVideoEncoder();
+        TEncodeStage stage(threaded);
+        EXPECT_EQ(stage.Threaded(), threaded);
+        TVideoOut out(enc.get(), 0, 0, 32, 32, AV_PIX_FMT_YUV420P, TCropBands{2, 4, 6, 8}, SWS_BICUBIC);
+        out.SetEncodeStage(&stage);
+        TVideoPreviews previews;
+        previews.SetInterval(0);
+        previews.SetBitmapHandler([&](TFFBaseComponent*, const TBitmapView&, int, int64_t) { ++run.previews; });
+        TVideoSyncSettings settings;
+        settings.maxFrames = INT32_MAX;
+        settings.previews = &previews;
+        TVideoCounters counters;
+        // Runs on the stage's thread; read after Drain.
+        const TPacketSink sink = [&run](AVPacket* p) {
+            run.pts.push_back(p->pts);
+            run.pictures.emplace_back(reinterpret_cast<const char*>(p->data), static_cast<size_t>(p->size));
+        };
+        int k = 0;
+        for (const TInput& in : inputs) {
+            av::FramePtr picture = av::MakeFrame();
+            picture->format = AV_PIX_FMT_YUV420P;
+            picture->width = picture->height = in.size;
+            EXPECT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+            for (int plane = 0; plane < 3; ++plane) {
+                const int rows = plane ? in.size / 2 : in.size;
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x < picture->linesize[plane]; ++x)
+                        picture->data[plane][y * picture->linesize[plane] + x] =
+                            static_cast<uint8_t>(x * (3 + plane) + y * 5 + k * 17);
+            }
+            previews.SetFlags(withPreviews && k % 3 == 1 ? pfPreviewBitmap : 0);
+            out.Process(picture.get(), in.ms * 1000LL, settings, counters, sink);
+            ++k;
+        }
+        out.Extend(400000, settings, counters, sink);
+        out.Flush(sink);
+        stage.Drain();
+        return run;
+    };
+    for (const bool withPreviews : {false, true}) {
+        SCOPED_TRACE(withPreviews ? "with previews" : "without previews");
+        const TRun worker = convert(false, withPreviews);
+        const TRun staged = convert(true, withPreviews);
+        EXPECT_EQ(worker.pts, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        ASSERT_EQ(worker.pictures.size(), 10u);
+        EXPECT_NE(worker.pictures[0], worker.pictures[1]);
+        EXPECT_NE(worker.pictures[4], worker.pictures[5]);  // after the size change
+        EXPECT_EQ(staged.pts, worker.pts);
+        EXPECT_TRUE(staged.pictures == worker.pictures);
+        EXPECT_EQ(staged.previews > 0, withPreviews);
+    }
 }
 
 }  // namespace

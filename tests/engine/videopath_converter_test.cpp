@@ -186,30 +186,34 @@ av::FramePtr NoisyBgr(int width, int height, unsigned seed) {
     return f;
 }
 
-TEST_P(BgrToYuv, VectorPathMatchesTheScalarReference) {
+TEST_P(BgrToYuv, VectorPathsMatchTheScalarReference) {
     if (!HasFastYuv420Conversion()) GTEST_SKIP() << "no vector path on this processor";
     const TYuvCase c = GetParam();
     av::FramePtr bgr = NoisyBgr(c.width, c.height, static_cast<unsigned>(c.width * 7 + c.height));
-    av::FramePtr fast = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
     av::FramePtr reference = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
-    BgrToYuv420(bgr->data[0], bgr->linesize[0], fast->data, fast->linesize, c.width, c.height, TYuvKernel::Best);
     BgrToYuv420(bgr->data[0], bgr->linesize[0], reference->data, reference->linesize, c.width, c.height,
                 TYuvKernel::Scalar);
-    EXPECT_EQ(MaxPlaneDifference(fast.get(), reference.get()), 0);
-
     // And the other way, from noisy planes.
-    av::FramePtr fastBgr = NoisyBgr(c.width, c.height, 1);
     av::FramePtr referenceBgr = NoisyBgr(c.width, c.height, 2);
-    Yuv420ToBgr(fast->data, fast->linesize, fastBgr->data[0], fastBgr->linesize[0], c.width, c.height,
-                TYuvKernel::Best);
-    Yuv420ToBgr(fast->data, fast->linesize, referenceBgr->data[0], referenceBgr->linesize[0], c.width, c.height,
-                TYuvKernel::Scalar);
-    EXPECT_EQ(MaxPlaneDifference(fastBgr.get(), referenceBgr.get()), 0);
+    Yuv420ToBgr(reference->data, reference->linesize, referenceBgr->data[0], referenceBgr->linesize[0], c.width,
+                c.height, TYuvKernel::Scalar);
+    // Best is the widest path this processor has (AVX-512 VBMI where it runs), Avx2 the narrower one.
+    for (const TYuvKernel kernel : {TYuvKernel::Best, TYuvKernel::Avx2}) {
+        SCOPED_TRACE(kernel == TYuvKernel::Best ? "best" : "avx2");
+        av::FramePtr fast = AllocPicture(AV_PIX_FMT_YUV420P, c.width, c.height);
+        BgrToYuv420(bgr->data[0], bgr->linesize[0], fast->data, fast->linesize, c.width, c.height, kernel);
+        EXPECT_EQ(MaxPlaneDifference(fast.get(), reference.get()), 0);
+        av::FramePtr fastBgr = NoisyBgr(c.width, c.height, 1);
+        Yuv420ToBgr(reference->data, reference->linesize, fastBgr->data[0], fastBgr->linesize[0], c.width, c.height,
+                    kernel);
+        EXPECT_EQ(MaxPlaneDifference(fastBgr.get(), referenceBgr.get()), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BgrToYuv,
                          ::testing::Values(TYuvCase{2, 2}, TYuvCase{30, 4}, TYuvCase{32, 2}, TYuvCase{34, 6},
-                                           TYuvCase{96, 8}, TYuvCase{1282, 62}, TYuvCase{1920, 16}));
+                                           TYuvCase{64, 2}, TYuvCase{96, 8}, TYuvCase{130, 4}, TYuvCase{1282, 62},
+                                           TYuvCase{1920, 16}));
 
 TEST(BgrToYuv, ToTheBitmapAsTheScalerDoes) {
     constexpr int kWidth = 130, kHeight = 34;
