@@ -18,11 +18,6 @@ int TVideoPreviews::Flags() const {
     return flags_;
 }
 
-bool TVideoPreviews::Due() const {
-    std::lock_guard lock(switchLock_);
-    return flags_ && (lastPreviewUs_ == INT64_MIN || av_gettime_relative() - lastPreviewUs_ > intervalUs_);
-}
-
 void TVideoPreviews::Offer(const uint8_t* const data[4], const int linesize[4], AVPixelFormat format, int width,
                            int height, int frameNumber, int64_t ptsUs, TFFBaseComponent* sender) {
     int flags;

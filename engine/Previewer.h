@@ -52,8 +52,6 @@ public:
     // passed since the last one; a failed conversion or a refusing window switches that preview off.
     void Offer(const uint8_t* const data[4], const int linesize[4], AVPixelFormat format, int width, int height,
                int frameNumber, int64_t ptsUs, TFFBaseComponent* sender);
-    // Whether Offer would make a preview now (a switch is on and the interval has passed).
-    bool Due() const;
     // Forgets the last preview time (a new run starts).
     void Restart() { lastPreviewUs_ = INT64_MIN; }
 

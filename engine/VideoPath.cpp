@@ -120,51 +120,25 @@ TVideoOut::TVideoOut(AVCodecContext* enc, int inputFile, int inputStream, int in
     }
 }
 
-av::SwsPtr TVideoOut::NewScaler() const {
+void TVideoOut::MakeScaler() {
     // Slice threads from a paletted picture leak their contexts in this generation of the
     // scaler; those pictures are small, one thread does.
     const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(resampleFormat_);
     const int threads = from && (from->flags & AV_PIX_FMT_FLAG_PAL) ? 1 : ScaleSliceThreads();
-    av::SwsPtr scaler(sws_alloc_context());
-    SwsContext* ctx = scaler.get();
+    scaler_.reset(sws_alloc_context());
+    SwsContext* ctx = scaler_.get();
     if (!ctx || av_opt_set_int(ctx, "srcw", resampleWidth_, 0) < 0 || av_opt_set_int(ctx, "srch", resampleHeight_, 0) < 0 ||
         av_opt_set_int(ctx, "src_format", resampleFormat_, 0) < 0 || av_opt_set_int(ctx, "dstw", enc_->width, 0) < 0 ||
         av_opt_set_int(ctx, "dsth", enc_->height, 0) < 0 || av_opt_set_int(ctx, "dst_format", enc_->pix_fmt, 0) < 0 ||
         av_opt_set_int(ctx, "sws_flags", swsFlags_, 0) < 0 || av_opt_set_int(ctx, "threads", threads, 0) < 0 ||
-        sws_init_context(ctx, nullptr, nullptr) < 0)
-        return nullptr;
-    return scaler;
-}
-
-void TVideoOut::MakeScaler() {
-    scaler_ = NewScaler();
-    stageScaler_.reset();  // the next deferred picture makes one for the new size
-    if (!scaler_) throw FFmpegException("Cannot get resampling context");
-}
-
-// Scales into `scaled`, taking a fresh buffer when the encoder still holds the last picture.
-void TVideoOut::ScaleInto(SwsContext* scaler, av::FramePtr& scaled, const AVFrame* source) const {
-    if (!scaled || !av_frame_is_writable(scaled.get())) {
-        scaled = av::MakeFrame();
-        if (!scaled) throw FFmpegException("Cannot allocate temp picture, check pix fmt");
-        scaled->format = enc_->pix_fmt;
-        scaled->width = enc_->width;
-        scaled->height = enc_->height;
-        if (av_frame_get_buffer(scaled.get(), 0) < 0) throw FFmpegException("Cannot allocate temp picture, check pix fmt");
+        sws_init_context(ctx, nullptr, nullptr) < 0) {
+        scaler_.reset();
+        throw FFmpegException("Cannot get resampling context");
     }
-    if (sws_scale_frame(scaler, scaled.get(), source) < 0) throw FFmpegException("Cannot scale the picture");
-}
-
-void TVideoOut::TPictureFields::ApplyTo(AVFrame* frame) const {
-    frame->interlaced_frame = interlaced;
-    if (topFieldFirst != -1) frame->top_field_first = topFieldFirst;
-    if (clearType) frame->pict_type = AV_PICTURE_TYPE_NONE;
-    frame->quality = quality;
-    frame->pts = pts;
 }
 
 // Applies the crop bands and, when the picture needs it, the scaler; returns what goes to the encoder.
-const AVFrame* TVideoOut::Prepare(const AVFrame* picture, const TVideoSyncSettings& settings, bool deferScale) {
+const AVFrame* TVideoOut::Prepare(const AVFrame* picture, const TVideoSyncSettings& settings) {
     const auto format = static_cast<AVPixelFormat>(picture->format);
     const int width = picture->width - crop_.left - crop_.right;
     const int height = picture->height - crop_.top - crop_.bottom;
@@ -204,8 +178,16 @@ const AVFrame* TVideoOut::Prepare(const AVFrame* picture, const TVideoSyncSettin
         }
         source = cropped_.get();
     }
-    if (!resample_ || deferScale) return source;
-    ScaleInto(scaler_.get(), scaled_, source);
+    if (!resample_) return source;
+    // The encoder may still hold the last picture: take a fresh buffer rather than copying it.
+    if (!av_frame_is_writable(scaled_.get())) {
+        av_frame_unref(scaled_.get());
+        scaled_->format = enc_->pix_fmt;
+        scaled_->width = enc_->width;
+        scaled_->height = enc_->height;
+        if (av_frame_get_buffer(scaled_.get(), 0) < 0) throw FFmpegException("Cannot allocate temp picture, check pix fmt");
+    }
+    if (sws_scale_frame(scaler_.get(), scaled_.get(), source) < 0) throw FFmpegException("Cannot scale the picture");
     return scaled_.get();
 }
 
@@ -245,69 +227,36 @@ int TVideoOut::Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVi
     frames = std::min<int64_t>(frames, static_cast<int64_t>(settings.maxFrames) - frameNumber);
     if (frames <= 0) return 0;
 
-    // A threaded stage scales while the worker decodes on, unless a preview wants the picture now.
-    const bool defer = resample_ && stage_ && stage_->Threaded() && !(settings.previews && settings.previews->Due());
-    const AVFrame* prepared = Prepare(picture, settings, defer);
+    const AVFrame* prepared = Prepare(picture, settings);
     if (!prepared) return 0;
 
-    TPictureFields fields;
-    fields.interlaced = picture->interlaced_frame;
-    if (settings.interlacedEncoding)
-        fields.topFieldFirst = settings.topFieldFirst != -1 ? settings.topFieldFirst : picture->top_field_first;
-    fields.clearType = !settings.keepPictureType;
-    // Encoders at a fixed quantiser take it from each picture.
-    fields.quality = settings.sameQuality ? SourceQuality(picture) : settings.quality;
     int lastSize = 0;
     for (int64_t i = 0; i < frames; ++i) {
         if (settings.stopRequested && settings.stopRequested->load()) break;
         av_frame_unref(work_.get());
         if (av_frame_ref(work_.get(), prepared) < 0) throw FFmpegException("Video encoding failed");
-        fields.pts = syncPts;
-        if (!defer) {
-            fields.ApplyTo(work_.get());
-            if (settings.previews)
-                settings.previews->Offer(work_->data, work_->linesize, static_cast<AVPixelFormat>(work_->format),
-                                         work_->width, work_->height, settings.frameCounter,
-                                         av_rescale_q(syncPts, enc_->time_base, AV_TIME_BASE_Q), settings.sender);
-        }
-        const TStageScale scale = !defer ? TStageScale::None : i == 0 ? TStageScale::Scale : TStageScale::Again;
-        const int size = Encode(work_.get(), fields, sink, scale);
+        work_->interlaced_frame = picture->interlaced_frame;
+        if (settings.interlacedEncoding)
+            work_->top_field_first = settings.topFieldFirst != -1 ? settings.topFieldFirst : picture->top_field_first;
+        if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
+        // Encoders at a fixed quantiser take it from each picture.
+        work_->quality = settings.sameQuality ? SourceQuality(picture) : settings.quality;
+        work_->pts = syncPts;
+        if (settings.previews)
+            settings.previews->Offer(work_->data, work_->linesize, static_cast<AVPixelFormat>(work_->format),
+                                     work_->width, work_->height, settings.frameCounter,
+                                     av_rescale_q(syncPts, enc_->time_base, AV_TIME_BASE_Q), settings.sender);
+        const int size = Encode(work_.get(), sink);
         if (size > 0) lastSize = size;
-        lastDeferred_ = defer;
-        lastFields_ = fields;
         ++syncPts;
         ++frameNumber;
     }
-    // The stage holds the decoded picture until it has scaled it; the worker lets it go now, so
-    // the decoder gets its buffer back sooner.
-    if (defer) av_frame_unref(work_.get());
     return lastSize;
 }
 
-struct TVideoOut::TStageScaler {
-    av::SwsPtr context;
-    av::FramePtr scaled;
-};
-
-int TVideoOut::Encode(AVFrame* frame, const TPictureFields& fields, const TPacketSink& sink, TStageScale scale) {
-    if (scale == TStageScale::None) {
-        if (!stage_) return EncodeNow(frame, sink);
-        stage_->Submit(frame, [this, sink](AVFrame* f) { EncodeNow(f, sink); });
-        return 0;
-    }
-    if (!stageScaler_) {
-        stageScaler_ = std::make_shared<TStageScaler>();
-        stageScaler_->context = NewScaler();
-        if (!stageScaler_->context) throw FFmpegException("Cannot get resampling context");
-    }
-    stage_->Submit(frame, [this, sink, fields, scale, scaler = stageScaler_](AVFrame* f) {
-        if (scale == TStageScale::Scale) ScaleInto(scaler->context.get(), scaler->scaled, f);
-        av::FramePtr picture = av::MakeFrame();
-        if (!picture || !scaler->scaled || av_frame_ref(picture.get(), scaler->scaled.get()) < 0)
-            throw FFmpegException("Video encoding failed");
-        fields.ApplyTo(picture.get());
-        EncodeNow(picture.get(), sink);
-    });
+int TVideoOut::Encode(AVFrame* frame, const TPacketSink& sink) {
+    if (!stage_) return EncodeNow(frame, sink);
+    stage_->Submit(frame, [this, sink](AVFrame* f) { EncodeNow(f, sink); });
     return 0;
 }
 
@@ -337,19 +286,17 @@ int TVideoOut::EncodeNow(AVFrame* frame, const TPacketSink& sink) {
 
 void TVideoOut::Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideoCounters& counters,
                        const TPacketSink& sink) {
-    // The last picture sent to the encoder: work_, or the stage's last scaled one.
-    if (flushed_ || settings.videoSyncMethod == 0 || !(lastDeferred_ || work_->buf[0])) return;
+    // work_ still holds the last picture sent to the encoder.
+    if (flushed_ || settings.videoSyncMethod == 0 || !work_->buf[0]) return;
     const double endPosition = static_cast<double>(endUs - settings.startTimeUs) / 1000000.0 / av_q2d(enc_->time_base);
     // Less than a frame's drift between the input's clock and the output's is no gap.
     const double gap = endPosition - static_cast<double>(syncPts);
     if (gap <= 0.6) return;
     const int64_t frames = std::min<int64_t>(std::llround(gap), static_cast<int64_t>(settings.maxFrames) - frameNumber);
     for (int64_t i = 0; i < frames; ++i) {
-        lastFields_.pts = syncPts;
-        lastFields_.clearType = !settings.keepPictureType;
-        if (!lastDeferred_) lastFields_.ApplyTo(work_.get());
-        Encode(lastDeferred_ ? nullptr : work_.get(), lastFields_, sink,
-               lastDeferred_ ? TStageScale::Again : TStageScale::None);
+        work_->pts = syncPts;
+        if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
+        Encode(work_.get(), sink);
         ++syncPts;
         ++frameNumber;
         ++counters.duplicatedFrames;
@@ -360,7 +307,7 @@ void TVideoOut::Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideo
 void TVideoOut::Flush(const TPacketSink& sink) {
     if (flushed_) return;
     flushed_ = true;
-    Encode(nullptr, lastFields_, sink, TStageScale::None);
+    Encode(nullptr, sink);
 }
 
 TPacketQuality PacketQuality(const AVPacket* packet) {

@@ -5,9 +5,7 @@
 //
 // Threads: everything here runs on the task's worker thread; no lock guards these fields. The stop
 // flag is written by another thread and read here between duplicated frames. With an encode stage
-// the encoder calls (and the pass-1 log) run as the stage's jobs instead, in the same order; a
-// threaded stage also scales, with a scaler of its own (TStageScaler), which the worker makes and
-// then leaves to the stage's jobs.
+// the encoder calls (and the pass-1 log) run as the stage's jobs instead, in the same order.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -89,8 +87,7 @@ public:
 
     // Pass-1 statistics go here when set.
     void SetPassLog(FilePtr log) { passLog_ = std::move(log); }
-    // Encoding goes through this stage from now on (null: at once); Process then returns 0. A
-    // threaded stage also scales the pictures, unless a preview needs the scaled picture first.
+    // Encoding goes through this stage from now on (null: at once); Process then returns 0.
     void SetEncodeStage(TEncodeStage* stage) { stage_ = stage; }
 
     int64_t syncPts = 0;   // frames of the encoder's time base written so far (pts of the next frame)
@@ -98,30 +95,9 @@ public:
     bool NeedsScaler() const { return resample_; }
 
 private:
-    // What the video path sets on each picture it hands to the encoder.
-    struct TPictureFields {
-        int64_t pts = 0;
-        int quality = 0;
-        int interlaced = 0;
-        int topFieldFirst = -1;  // -1: as the picture has it
-        bool clearType = true;
-        void ApplyTo(AVFrame* frame) const;
-    };
-    // The stage's own scaler (a scaler serves one thread at a time) and the last picture it made.
-    struct TStageScaler;
-
-    // Crops and checks the input size; scales too unless `deferScale`. Returns what goes on.
-    const AVFrame* Prepare(const AVFrame* picture, const TVideoSyncSettings& settings, bool deferScale);
-    av::SwsPtr NewScaler() const;  // null when the scaler refuses the sizes or formats
+    const AVFrame* Prepare(const AVFrame* picture, const TVideoSyncSettings& settings);
     void MakeScaler();
-    void ScaleInto(SwsContext* scaler, av::FramePtr& scaled, const AVFrame* source) const;
-    // How a picture handed to Encode reaches the encoder.
-    enum class TStageScale {
-        None,   // as it is
-        Scale,  // the stage scales it first
-        Again,  // the stage's last scaled picture again (the frame may be null)
-    };
-    int Encode(AVFrame* frame, const TPictureFields& fields, const TPacketSink& sink, TStageScale scale);
+    int Encode(AVFrame* frame, const TPacketSink& sink);
     int EncodeNow(AVFrame* frame, const TPacketSink& sink);
 
     AVCodecContext* enc_;
@@ -132,11 +108,8 @@ private:
     int originalWidth_, originalHeight_;
     TCropBands crop_, originalCrop_;
     int swsFlags_;
-    av::SwsPtr scaler_;  // the worker's
+    av::SwsPtr scaler_;
     av::FramePtr scaled_;
-    std::shared_ptr<TStageScaler> stageScaler_;  // made on first use; jobs queued keep theirs
-    bool lastDeferred_ = false;  // the last picture was scaled on the stage (work_ holds none then)
-    TPictureFields lastFields_;
     av::FramePtr cropped_;
     av::FramePtr work_;
     FilePtr passLog_;  // the encoder's side: the stage's once there is one

@@ -297,11 +297,10 @@ TEST(TranscodePaths, ScalerFollowsAnInputSizeChange) {
 }
 
 
-// A threaded encode stage scales the pictures itself (with its own scaler) unless a preview wants the
-// scaled picture first; either way the encoder must get what the worker's own scaling gives: the
-// same pictures at the same times, through crop bands, a size change, duplicates and the repeats
-// at the end, with previews coming and going.
-TEST(TranscodePaths, StageScalingWritesWhatTheWorkerScales) {
+// Through a threaded encode stage the encoder must get what it gets when the worker encodes by
+// itself: the same scaled pictures at the same times, through crop bands, a size change, duplicates
+// and the repeats at the end, with previews coming and going.
+TEST(TranscodePaths, ThreadedStageEncodesWhatTheWorkerEncodes) {
     struct TRun {
         std::vector<int64_t> pts;
         std::vector<std::string> pictures;
