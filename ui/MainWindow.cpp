@@ -187,7 +187,7 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         if (jobs_->Selected() >= 0) Play();
     });
     connect(lvFiles_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        UpdateEditEnabling(popupMenu_, true);
+        UpdateEditEnabling(popupMenu_);
         popupMenu_->popup(lvFiles_->viewport()->mapToGlobal(pos));
     });
     qApp->installEventFilter(this);
@@ -221,6 +221,17 @@ TfrmMain::~TfrmMain() {
     model_ = nullptr;
 }
 
+namespace {
+// What an editing action needs before it can be used, kept in its data: a chosen row, and one
+// with pictures.
+enum TActionNeeds { kNeedsRow = 1, kNeedsPictures = 2 };
+
+QAction* Needing(QAction* action, int needs) {
+    action->setData(needs);
+    return action;
+}
+}  // namespace
+
 void TfrmMain::BuildMenus() {
     const auto add = [this](QMenu* menu, const QString& caption, auto slot, const char* name = nullptr) {
         QAction* a = menu->addAction(caption);
@@ -245,7 +256,8 @@ void TfrmMain::BuildMenus() {
 
     // A new dialog for every opening, on the selected row's job.
     const auto effects = [this](QMenu* menu) {
-        connect(menu->addAction(tr("&Video Effect && Water Mark")), &QAction::triggered, this, [this] {
+        QAction* a = Needing(menu->addAction(tr("&Video Effect && Water Mark")), kNeedsRow | kNeedsPictures);
+        connect(a, &QAction::triggered, this, [this] {
             Stop();
             TlvFilesRecord* job = jobs_->SelectedRecord();
             if (!job) return;
@@ -254,19 +266,20 @@ void TfrmMain::BuildMenus() {
         });
     };
     // Crop and Trim stop the preview, then edit the selected job in their dialog.
-    const auto editDialog = [this](QMenu* menu, const QString& caption, void (*show)(QWidget*, TJobList&)) {
-        connect(menu->addAction(caption), &QAction::triggered, this, [this, show] {
+    const auto editDialog = [this](QMenu* menu, const QString& caption, void (*show)(QWidget*, TJobList&),
+                                   int needs) {
+        connect(Needing(menu->addAction(caption), needs), &QAction::triggered, this, [this, show] {
             Stop();
             Guarded([&] { show(this, *jobs_); });
         });
     };
     editMenu_ = menuBar()->addMenu(tr("&Edit"));
-    editDialog(editMenu_, tr("&Crop"), &ShowCropDialog);
-    editDialog(editMenu_, tr("&Trim"), &ShowTrimDialog);
+    editDialog(editMenu_, tr("&Crop"), &ShowCropDialog, kNeedsRow | kNeedsPictures);
+    editDialog(editMenu_, tr("&Trim"), &ShowTrimDialog, kNeedsRow);
     effects(editMenu_);
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
-        QAction* a = menu->addAction(caption);
+        QAction* a = Needing(menu->addAction(caption), kNeedsRow);
         connect(a, &QAction::triggered, this, [this, command] { ((*jobs_).*command)(); });
     };
     check(editMenu_, tr("&Check All"), &TJobList::CheckAll);
@@ -275,7 +288,7 @@ void TfrmMain::BuildMenus() {
     editMenu_->addSeparator();
     check(editMenu_, tr("C&heck"), &TJobList::CheckSelected);
     check(editMenu_, tr("U&ncheck"), &TJobList::UncheckSelected);
-    connect(editMenu_, &QMenu::aboutToShow, this, [this] { UpdateEditEnabling(editMenu_, false); });
+    connect(editMenu_, &QMenu::aboutToShow, this, [this] { UpdateEditEnabling(editMenu_); });
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     QAction* preference = tools->addAction(tr("&Preference"));
@@ -304,37 +317,28 @@ void TfrmMain::BuildMenus() {
 
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu1");
-    editDialog(popupMenu_, tr("&Crop"), &ShowCropDialog);
-    editDialog(popupMenu_, tr("&Trim"), &ShowTrimDialog);
+    editDialog(popupMenu_, tr("&Crop"), &ShowCropDialog, kNeedsRow | kNeedsPictures);
+    editDialog(popupMenu_, tr("&Trim"), &ShowTrimDialog, kNeedsRow);
     effects(popupMenu_);
     popupMenu_->addSeparator();
     add(popupMenu_, tr("Add"), &TfrmMain::Add);
-    add(popupMenu_, tr("Remove"), &TfrmMain::Remove);
-    add(popupMenu_, tr("Clear"), &TfrmMain::Clear);
-    add(popupMenu_, tr("Start"), &TfrmMain::StartBatch);
+    Needing(add(popupMenu_, tr("Remove"), &TfrmMain::Remove), kNeedsRow);
+    Needing(add(popupMenu_, tr("Clear"), &TfrmMain::Clear), kNeedsRow);
+    Needing(add(popupMenu_, tr("Start"), &TfrmMain::StartBatch), kNeedsRow);
     popupMenu_->addSeparator();
-    QAction* info = popupMenu_->addAction(tr("Video Infomation"));
+    QAction* info = Needing(popupMenu_->addAction(tr("Video Infomation")), kNeedsRow);
     connect(info, &QAction::triggered, this, [this] { Guarded([&] { ShowFileInfo(); }); });
 }
 
-void TfrmMain::UpdateEditEnabling(QMenu* menu, bool popup) {
+void TfrmMain::UpdateEditEnabling(QMenu* menu) {
     const bool rowChosen = jobs_->Count() > 0 && jobs_->Selected() >= 0;
-    // The actions are told apart by their (translated) captions.
-    const QString effects = tr("&Video Effect && Water Mark");
-    const QString crop = tr("&Crop");
-    const QStringList editing = {
-        crop,         tr("&Trim"),   effects, tr("&Check All"), tr("&Uncheck All"), tr("&Reverse Check"),
-        tr("C&heck"), tr("U&ncheck")};
-    const QStringList popupEditing = {crop,         tr("&Trim"), effects,    tr("Video Infomation"),
-                                      tr("Remove"), tr("Clear"), tr("Start")};
     // Crop and the effects work on pictures: a file with sound only has none.
     const bool pictures = rowChosen && jobs_->Row(jobs_->Selected()).HasPictures;
     menu->setToolTipsVisible(true);
     for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) continue;
-        if ((popup ? popupEditing : editing).contains(a->text())) a->setEnabled(rowChosen);
-        if (a->text() == effects) a->setVisible(true);
-        if (a->text() == crop || a->text() == effects) {
+        const int needs = a->data().toInt();
+        if (needs & kNeedsRow) a->setEnabled(rowChosen);
+        if (needs & kNeedsPictures) {
             a->setEnabled(pictures);
             a->setToolTip(rowChosen && !pictures
                               ? tr("The selected file has sound only: there are no pictures to crop or decorate.")
@@ -392,7 +396,7 @@ void TfrmMain::BuildToolBar() {
         if (QString(b.name) == "BtnEdit") {
             btnEdit_ = button;
             connect(button, &QToolButton::clicked, this, [this] {
-                UpdateEditEnabling(popupMenu_, true);
+                UpdateEditEnabling(popupMenu_);
                 popupMenu_->popup(btnEdit_->mapToGlobal(btnEdit_->rect().bottomLeft()));
             });
         }

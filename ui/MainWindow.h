@@ -119,7 +119,7 @@ private:
     QWidget* BuildAudioGroup();
     QWidget* BuildOutputGroup();
     void FormShow();
-    void UpdateEditEnabling(QMenu* menu, bool popup);
+    void UpdateEditEnabling(QMenu* menu);
     void PlaceFormatList();
 
     // Commands (MainWindow_Commands.cpp).
