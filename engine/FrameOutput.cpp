@@ -12,8 +12,6 @@
 
 namespace {
 
-int64_t ToMicroseconds(int64_t ts, AVRational tb) { return av_rescale_q(ts, tb, AV_TIME_BASE_Q); }
-
 // Where the output starts (a start position, or 0 for an input opened at one) and ends.
 struct TWindow {
     int64_t startUs;

@@ -57,8 +57,6 @@ bool KnownMediaType(AVMediaType t) {
            t == AVMEDIA_TYPE_SUBTITLE || t == AVMEDIA_TYPE_ATTACHMENT;
 }
 
-int64_t ToMicroseconds(int64_t ts, AVRational tb) { return av_rescale_q(ts, tb, AV_TIME_BASE_Q); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -18,7 +18,14 @@
 #include "engine/Decoder.h"
 #include "engine/TaskContext.h"
 
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
 class TAVProbe;
+
+// A stream's timestamp in microseconds, the clock the run keeps.
+inline int64_t ToMicroseconds(int64_t ts, AVRational tb) { return av_rescale_q(ts, tb, AV_TIME_BASE_Q); }
 
 // One stream of an input file with the run's state of it.
 struct TInputStream {
