@@ -4,8 +4,10 @@
 # threads (running or waiting for a core). A moment with fewer runnable threads than cores is a
 # core the program itself leaves idle, whatever else the machine runs, so the figure holds on a
 # busy machine where wall-clock core use does not. Also: its core use as measured, the use it
-# could reach at most ("bound"), the idle core-seconds per quarter second, and which thread ran
-# alone how long after the first and before the last 0.1 s.
+# could reach at most ("bound"), the idle core-seconds per quarter second, how long the cores
+# really idled and how much of that while a thread of ours was ready and waiting for a core
+# (where the bound is well above the use, that is the gap: work was there, the kernel had it
+# queued elsewhere), and which thread ran alone how long after the first and before the last 0.1 s.
 #
 # usage: bench/idle_cores.sh COMMAND [ARG...]
 #    e.g. bench/idle_cores.sh build/cli/quillmar-cli engine -i in.mp4 -s 320x240 -vcodec mpeg4 out.mp4
@@ -21,7 +23,7 @@ perf sched record -o "$work/sched.data" -- "$@" >/dev/null 2>"$work/stderr" ||
 perf sched timehist --state -i "$work/sched.data" >"$work/timehist" 2>/dev/null
 cores=$(nproc)
 python3 - "$work/timehist" "${PROCESS:-$(basename "$1")}" "$cores" <<'EOF'
-import collections, re, sys
+import bisect, collections, re, sys
 
 path, name, cores = sys.argv[1], sys.argv[2][:15], int(sys.argv[3])
 line = re.compile(r'^\s*([\d.]+)\s+\[\d+\]\s+(.*?)\[(\d+)(?:/(\d+))?\]\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+(\S)')
@@ -29,8 +31,15 @@ line = re.compile(r'^\s*([\d.]+)\s+\[\d+\]\s+(.*?)\[(\d+)(?:/(\d+))?\]\s+([\d.]+
 # after a wake-up, or for the whole `wait` since its last switch-out when that one preempted it
 # (state R): time another program held the core counts as runnable, not as idle.
 spans = collections.defaultdict(list)  # pid -> [(tid, runnable from, to, ran)]
+idle_spans = []  # (from, to): a core with nothing to run
+idle_line = re.compile(r'^\s*([\d.]+)\s+\[\d+\]\s+<idle>\s+[\d.]+\s+[\d.]+\s+([\d.]+)')
 preempted = set()
 for text in open(path):
+    m = idle_line.match(text)
+    if m:
+        t = float(m.group(1))
+        idle_spans.append((t - float(m.group(2)) / 1000, t))
+        continue
     m = line.match(text)
     if not m or not m.group(2).strip().startswith(name):
         continue
@@ -81,5 +90,28 @@ for n in range(cores + 1):
     more = "+" if n == cores else ""
     print(f"  {n}{more} runnable: {by_count[n]:.3f} s ({by_count[n] / life * 100:.1f} %)")
 print("  idle core-seconds per 0.25 s:", " ".join(f"{idle_bins[b]:.2f}" for b in range(int(life / 0.25) + 1)))
+# A thread of ours ready but waiting for a core while a core had nothing to run: the kernel had
+# queued it behind another thread (or the core was still waking up). That idle is the scheduler's
+# placement, not a lack of work.
+waiting = sorted((a, b - r) for _, a, b, r in mine if b - r > a)
+merged = []
+for a, b in waiting:
+    if merged and a <= merged[-1][1]:
+        merged[-1][1] = max(merged[-1][1], b)
+    else:
+        merged.append([a, b])
+starts = [a for a, _ in merged]
+core_idle = queued = 0.0
+for a, b in idle_spans:
+    a, b = max(a, start), min(b, end)
+    if b <= a:
+        continue
+    core_idle += b - a
+    k = max(bisect.bisect_right(starts, a) - 1, 0)
+    while k < len(merged) and merged[k][0] < b:
+        queued += max(0.0, min(b, merged[k][1]) - max(a, merged[k][0]))
+        k += 1
+print(f"  cores idle: {core_idle:.3f} core-s ({core_idle / cores / life * 100:.1f} %), of which {queued:.3f} "
+      f"while a thread of ours waited for a core")
 print("  alone (s):", " ".join(f"{'main' if tid == pid else tid}:{v:.3f}" for tid, v in alone.most_common(8)))
 EOF
