@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -233,6 +234,14 @@ void CheckCropLeavesPicture(const TlvFilesRecord& job, const TSourceFacts& src) 
                    {job.SourceFile}));
 }
 
+// The source's display aspect, exact ("16:9" for 720x480 with pixels of 32:27).
+std::string ShownAspect(const TSourceFacts& src) {
+    long long w = src.Width, h = src.Height;
+    if (src.SarNum > 0 && src.SarDen > 0) w *= src.SarNum, h *= src.SarDen;
+    const long long g = std::gcd(w, h);
+    return g > 0 ? std::to_string(w / g) + ":" + std::to_string(h / g) : SizeText(src.Width, src.Height, ':');
+}
+
 // Frame size, aspect, crop and the zoom's filters for a W x H target (W, H not positive: the
 // source's size is kept). Sizes start from the source as shown, so an anamorphic picture keeps
 // its proportions; a picture kept at its stored size keeps its display aspect.
@@ -242,7 +251,7 @@ std::string ApplyZoom(const TlvFilesRecord& job, const TSourceFacts& src, int W,
     int Dw = src.Width, Dh = src.Height;
     DisplaySize(src, Dw, Dh);
     const bool keepStored = asSource && W == src.Width && H == src.Height;
-    const std::string shown = keepStored ? SizeText(Dw, Dh, ':') : SizeText(W, H, ':');
+    const std::string shown = keepStored ? ShownAspect(src) : SizeText(W, H, ':');
     // Shown pixels per stored pixel across.
     const long double widen = src.Width > 0 ? static_cast<long double>(Dw) / src.Width : 1.0L;
     std::string chain;

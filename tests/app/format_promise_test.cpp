@@ -238,11 +238,13 @@ TEST(FormatPromise, FullHdH264From10BitIs8Bit420) {
 
 // ---- HDR ----
 
-// PSNR of `a` against `b` over the luma and chroma of every picture, both scaled to a's size.
+// PSNR of `a` against `b` over the luma and chroma of every picture, a scaled to b's size, the
+// pictures paired by their order (the containers start them at different times).
 double Psnr(const std::string& a, const std::string& b) {
     std::string log;
     testmedia::Run("ffmpeg -nostdin -hide_banner -i " + testmedia::Quote(a) + " -i " + testmedia::Quote(b) +
-                       " -lavfi \"[1:v][0:v]scale2ref[ref][main];[main][ref]psnr\" -f null - 2>&1",
+                       " -lavfi \"[0:v][1:v]scale2ref[main][ref];[main]setpts=N/TB[m];[ref]setpts=N/TB[r];[m][r]psnr\""
+                       " -f null - 2>&1",
                    &log);
     static const std::regex average(R"(average:([0-9.]+|inf))");
     std::smatch m;
