@@ -5,11 +5,14 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
 #include "app/AppText.h"
+#include "app/ConversionOptionsTarget.h"
 #include "app/FormatCatalogue.h"
+#include "app/FormatTargets.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
@@ -19,6 +22,7 @@
 
 extern "C" {
 #include <libavcodec/codec_par.h>
+#include <libavformat/avformat.h>
 }
 
 namespace {
@@ -188,8 +192,9 @@ void LiftDvdRateCeiling(TOutputOptions& out) {
     out.VideoBufferSize = static_cast<int>(maxRate * kDvdBufferSize / kDvdMaxRate);
 }
 
-// Target size from the stored frame-size text; may ask whether to use 320x240 instead.
-void TargetSize(const std::string& storedSize, const std::string& videoCodec, const TSourceFacts& src,
+// Target size from the stored frame-size text; may ask whether to use 320x240 instead. True when
+// the size is the source's.
+bool TargetSize(const std::string& storedSize, const std::string& videoCodec, const TSourceFacts& src,
                 IUserPrompt& prompt, int& W, int& H) {
     std::string S = storedSize;
     size_t x = S.find('x');
@@ -207,17 +212,18 @@ void TargetSize(const std::string& storedSize, const std::string& videoCodec, co
                 W = 352, H = 288;
             }
         }
-        return;
+        return false;
     }
     if (!IsAsSource(S)) {
         if (prompt.AskYesNo(AppText("ConversionOptions", kCaptionWarning),
                             AppText("ConversionOptions", kMsgVideoSizeQuestion))) {
             W = 320, H = 240;
-            return;
+            return false;
         }
     }
     W = src.Width;
     H = src.Height;
+    return true;
 }
 
 void CheckCropLeavesPicture(const TlvFilesRecord& job, const TSourceFacts& src) {
@@ -226,6 +232,84 @@ void CheckCropLeavesPicture(const TlvFilesRecord& job, const TSourceFacts& src) 
             FillIn(AppText("ConversionOptions",
                            "The crop margins of \"%1\" leave no picture. Set a smaller crop for this file."),
                    {job.SourceFile}));
+}
+
+// The source's display aspect, exact ("16:9" for 720x480 with pixels of 32:27).
+std::string ShownAspect(const TSourceFacts& src) {
+    long long w = src.Width, h = src.Height;
+    if (src.SarNum > 0 && src.SarDen > 0) w *= src.SarNum, h *= src.SarDen;
+    const long long g = std::gcd(w, h);
+    return g > 0 ? std::to_string(w / g) + ":" + std::to_string(h / g) : SizeText(src.Width, src.Height, ':');
+}
+
+// Frame size, aspect, crop and the zoom's filters for a W x H target (W, H not positive: the
+// source's size is kept). Sizes start from the source as shown, so an anamorphic picture keeps
+// its proportions; a picture kept at its stored size keeps its display aspect.
+std::string ApplyZoom(const TlvFilesRecord& job, const TSourceFacts& src, int W, int H, bool asSource,
+                      TOutputOptions& out) {
+    const bool sizeKnown = W > 0 && H > 0;
+    int Dw = src.Width, Dh = src.Height;
+    DisplaySize(src, Dw, Dh);
+    const bool keepStored = asSource && W == src.Width && H == src.Height;
+    const std::string shown = keepStored ? ShownAspect(src) : SizeText(W, H, ':');
+    // Shown pixels per stored pixel across.
+    const long double widen = src.Width > 0 ? static_cast<long double>(Dw) / src.Width : 1.0L;
+    std::string chain;
+    if (job.Zoom == "full") {
+        if (job.AnyCrop()) {
+            out.CropTop = job.CropTop;
+            out.CropBottom = job.CropBottom;
+            out.CropLeft = job.CropLeft;
+            out.CropRight = job.CropRight;
+        }
+        if (sizeKnown) {
+            out.FrameSize = SizeText(W, H, 'x');
+            out.FrameAspectRatio = shown;
+        }
+    } else if (job.Zoom == "lbox" && sizeKnown) {
+        const TPads p = keepStored ? TPads{} : LetterboxPads(Dw, Dh, W, H);
+        const int Wi = W - p.Left - p.Right, Hi = H - p.Top - p.Bottom;
+        const std::string pad = "pad=" + std::to_string(W) + ":" + std::to_string(H) + ":" +
+                                std::to_string(p.Left) + ":" + std::to_string(p.Top);
+        out.FrameAspectRatio = keepStored ? shown : SizeText(Wi, Hi, ':');
+        if (job.AnyCrop()) {
+            CheckCropLeavesPicture(job, src);
+            // Named crop options: the filter's positional order is width first, not x first.
+            chain = "crop=w=" + std::to_string(src.Width - job.CropLeft - job.CropRight) +
+                    ":h=" + std::to_string(src.Height - job.CropTop - job.CropBottom) +
+                    ":x=" + std::to_string(job.CropLeft) + ":y=" + std::to_string(job.CropTop) + ",scale=" +
+                    std::to_string(Wi) + ":" + std::to_string(Hi) + "," + pad;
+        } else {
+            out.FrameSize = SizeText(Wi, Hi, 'x');
+            chain = pad;
+        }
+    } else if (job.Zoom == "pan" && sizeKnown) {
+        out.FrameSize = SizeText(W, H, 'x');
+        out.FrameAspectRatio = SizeText(W, H, ':');
+        // Cut the sides (or top and bottom) so the visible picture becomes 4:3 as shown.
+        const long double visW = src.Width - job.CropLeft - job.CropRight;
+        const long double visH = src.Height - job.CropTop - job.CropBottom;
+        if (visW > 0 && visH > 0) {
+            constexpr long double kFourThirds = 4.0L / 3.0L;
+            const long double proportion = visW * widen / visH;
+            if (proportion > kFourThirds) {
+                const int amount = EvenTrunc((visW - visH * kFourThirds / widen) / 2 + job.CropLeft);
+                out.CropLeft = out.CropRight = amount;
+            } else if (proportion < kFourThirds) {
+                const int amount = EvenTrunc((visH - visW * widen / kFourThirds) / 2 + job.CropTop);
+                out.CropTop = out.CropBottom = amount;
+            }
+        }
+    } else if (job.Zoom == "center" && sizeKnown) {
+        // The picture at the target size, centred on a canvas rounded up to whole 16-pixel
+        // blocks, so block-based encoders get aligned sizes and nothing is cut off.
+        out.FrameSize = SizeText(W, H, 'x');
+        out.FrameAspectRatio = SizeText(W, H, ':');
+        const int PW = (W + 15) / 16 * 16, PH = (H + 15) / 16 * 16;
+        chain = "pad=" + std::to_string(PW) + ":" + std::to_string(PH) + ":" + std::to_string(Even((PW - W) / 2)) +
+                ":" + std::to_string(Even((PH - H) / 2)) + ":black";
+    }
+    return chain;
 }
 
 }  // namespace
@@ -285,6 +369,22 @@ TSourceFacts SourceFactsOf(TCustomAVProbe& probe) {
         // A stream that does not say its field order is judged by its first pictures.
         f.Interlaced = v.FieldOrder == AV_FIELD_UNKNOWN ? FirstPicturesInterlaced(probe.FileName())
                                                         : v.FieldOrder > AV_FIELD_PROGRESSIVE;
+        f.PixelFormat = v.PixelFormat;
+        // The ratio as shown (turned pictures turn it too).
+        if (v.DisplayAspectRatio > 0 && v.Width > 0 && v.Height > 0) {
+            const AVRational sar = av_d2q(static_cast<double>(v.DisplayAspectRatio) * v.Height / v.Width, 1000);
+            f.SarNum = sar.num;
+            f.SarDen = sar.den;
+        }
+        if (v.FrameRateNum > 0 && v.FrameRateDen > 0) f.FrameRate = static_cast<double>(v.FrameRateNum) / v.FrameRateDen;
+        const AVFormatContext* ctx = probe.Context();
+        const int index = probe.FirstVideoStream();
+        if (ctx && index >= 0 && index < static_cast<int>(ctx->nb_streams)) {
+            const AVCodecParameters* par = ctx->streams[index]->codecpar;
+            f.ColorPrimaries = par->color_primaries;
+            f.ColorTransfer = par->color_trc;
+            f.ColorSpace = par->color_space;
+        }
     }
     return f;
 }
@@ -355,66 +455,18 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
         if (IsNamedContainer(formatLower)) out.FileFormat = format;
 
         int W = -1, H = -1;
-        TargetSize(settings.ReadString(section, "paraVideoSize", "null"), out.VideoCodec, src, prompt, W, H);
-        // Without a usable size (source size unknown) the engine keeps the source's.
-        const bool sizeKnown = W > 0 && H > 0;
+        const bool asSource =
+            TargetSize(settings.ReadString(section, "paraVideoSize", "null"), out.VideoCodec, src, prompt, W, H);
+        const TFormatTarget* target = FormatTargetOf(code);
+        if (target) ApplySizeCeiling(*target, src, code / 100 == kTodaysFormatsCategory, asSource, W, H);
 
         for (int* crop : {&out.CropTop, &out.CropBottom, &out.CropLeft, &out.CropRight})
             if (*crop == -1) *crop = 0;
 
-        if (job.Zoom == "full") {
-            if (job.AnyCrop()) {
-                out.CropTop = job.CropTop;
-                out.CropBottom = job.CropBottom;
-                out.CropLeft = job.CropLeft;
-                out.CropRight = job.CropRight;
-            }
-            if (sizeKnown) {
-                out.FrameSize = SizeText(W, H, 'x');
-                out.FrameAspectRatio = SizeText(W, H, ':');
-            }
-        } else if (job.Zoom == "lbox" && sizeKnown) {
-            const TPads p = LetterboxPads(src.Width, src.Height, W, H);
-            const int Wi = W - p.Left - p.Right, Hi = H - p.Top - p.Bottom;
-            const std::string pad = "pad=" + std::to_string(W) + ":" + std::to_string(H) + ":" +
-                                    std::to_string(p.Left) + ":" + std::to_string(p.Top);
-            out.FrameAspectRatio = SizeText(Wi, Hi, ':');
-            if (job.AnyCrop()) {
-                CheckCropLeavesPicture(job, src);
-                // Named crop options: the filter's positional order is width first, not x first.
-                chain = "crop=w=" + std::to_string(src.Width - job.CropLeft - job.CropRight) +
-                        ":h=" + std::to_string(src.Height - job.CropTop - job.CropBottom) +
-                        ":x=" + std::to_string(job.CropLeft) + ":y=" + std::to_string(job.CropTop) + ",scale=" +
-                        std::to_string(Wi) + ":" + std::to_string(Hi) + "," + pad;
-            } else {
-                out.FrameSize = SizeText(Wi, Hi, 'x');
-                chain = pad;
-            }
-        } else if (job.Zoom == "pan" && sizeKnown) {
-            out.FrameSize = SizeText(W, H, 'x');
-            out.FrameAspectRatio = SizeText(W, H, ':');
-            // Cut the sides (or top and bottom) so the visible picture becomes 4:3.
-            const long double visW = src.Width - job.CropLeft - job.CropRight;
-            const long double visH = src.Height - job.CropTop - job.CropBottom;
-            if (visW > 0 && visH > 0) {
-                constexpr long double kFourThirds = 4.0L / 3.0L;
-                const long double proportion = visW / visH;
-                if (proportion > kFourThirds) {
-                    const int amount = EvenTrunc((visW - visH * kFourThirds) / 2 + job.CropLeft);
-                    out.CropLeft = out.CropRight = amount;
-                } else if (proportion < kFourThirds) {
-                    const int amount = EvenTrunc((visH - visW / kFourThirds) / 2 + job.CropTop);
-                    out.CropTop = out.CropBottom = amount;
-                }
-            }
-        } else if (job.Zoom == "center" && sizeKnown) {
-            // The picture at the target size, centred on a canvas rounded up to whole 16-pixel
-            // blocks, so block-based encoders get aligned sizes and nothing is cut off.
-            out.FrameSize = SizeText(W, H, 'x');
-            out.FrameAspectRatio = SizeText(W, H, ':');
-            const int PW = (W + 15) / 16 * 16, PH = (H + 15) / 16 * 16;
-            chain = "pad=" + std::to_string(PW) + ":" + std::to_string(PH) + ":" + std::to_string(Even((PW - W) / 2)) +
-                    ":" + std::to_string(Even((PH - H) / 2)) + ":black";
+        chain = ApplyZoom(job, src, W, H, asSource, out);
+        if (target) {
+            const std::string before = MeetVideoTarget(*target, src, W > 0 ? W : src.Width, H > 0 ? H : src.Height, out);
+            if (!before.empty()) chain = chain.empty() ? before : before + "," + chain;
         }
     }
 

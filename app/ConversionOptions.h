@@ -26,6 +26,11 @@ struct TSourceFacts {
     int Height = -1;
     int VideoBitRate = -1;  // bit/s of the first video stream
     bool Interlaced = false;  // the first video stream's pictures are stored as two fields
+    int PixelFormat = -1;     // AVPixelFormat; -1 unknown
+    int SarNum = 0, SarDen = 0;  // pixel aspect ratio; 0 unknown
+    double FrameRate = 0;        // pictures per second; 0 unknown
+    // AVColorPrimaries, AVColorTransferCharacteristic, AVColorSpace; 2 is unspecified.
+    int ColorPrimaries = 2, ColorTransfer = 2, ColorSpace = 2;
 };
 
 // Put before the rest of the chain for interlaced sources: one picture per frame, and only the

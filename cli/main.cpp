@@ -65,7 +65,7 @@ void PrintUsage(FILE* to) {
     auto commands = CliCommands();
     std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (const CliCommand& c : commands) std::fprintf(to, "  %s\n", c.usage.c_str());
-    if (!error.empty()) std::fprintf(to, "\n(convert, formats and play are missing: %s)\n", error.c_str());
+    if (!error.empty()) std::fprintf(to, "\n(check, convert, formats and play are missing: %s)\n", error.c_str());
 }
 
 const CliCommand* FindCommand(const std::string& name) {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (LoadModule(error)) {
             command = FindCommand(name);
-        } else if (name == "convert" || name == "formats" || name == "play") {
+        } else if (name == "check" || name == "convert" || name == "formats" || name == "play") {
             std::fprintf(stderr, "quillmar-cli %s: cannot load the commands module: %s (reinstall Quillmar)\n",
                          name.c_str(), error.c_str());
             return 1;

@@ -13,7 +13,7 @@ _quillmar_cli() {
     (( COMP_CWORD > 0 )) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     if (( COMP_CWORD == 1 )); then
-        mapfile -t COMPREPLY < <(compgen -W "convert engine formats help info play version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "check convert engine formats help info play version" -- "$cur")
         return 0
     fi
 
@@ -45,6 +45,12 @@ _quillmar_cli() {
         options="--format --output-dir --settings --jobs --resume --trim-start --trim-length --zoom --crop
                  --brightness --contrast --saturation --exposure --text --font --text-pos --image
                  --image-pos --alpha --blend" ;;
+    check)
+        if [[ $prev == --format ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "$(_quillmar_cli_format_codes)" -- "$cur")
+            return 0
+        fi
+        options="--format" ;;
     play)
         case $prev in
         --seek | --for | --volume) return 0 ;;

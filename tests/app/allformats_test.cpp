@@ -100,7 +100,7 @@ TProbed Probe(const std::string& path) {
     std::string out;
     TProbed p;
     p.exitCode = testmedia::Run("ffprobe -v error -show_entries format=format_name,duration:stream="
-                                "codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels "
+                                "codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels,sample_aspect_ratio "
                                 "-of default " + testmedia::Quote(path),
                                 &out);
     std::istringstream in(out);
@@ -171,6 +171,7 @@ double AviLeadingHole(const std::string& path, double frame) {
 struct TSourceFacts {
     bool video = false, audio = false;
     int width = 0, height = 0, sampleRate = 0, channels = 0;
+    int shownWidth = 0;  // the width as shown, by the pixel aspect ratio
     double videoSeconds = 0, audioSeconds = 0;
 };
 
@@ -185,6 +186,10 @@ const TSourceFacts& FactsOf(const std::string& path) {
         f.height = v[0]->Int("height");
         // Pictures stored turned by a quarter are converted upright: the size as shown.
         if (std::abs(std::atoi(testmedia::RotationOf(path).c_str())) == 90) std::swap(f.width, f.height);
+        f.shownWidth = f.width;
+        const std::string sar = v[0]->Get("sample_aspect_ratio");
+        if (const size_t colon = sar.find(':'); colon != std::string::npos && std::atoi(sar.c_str()) > 0)
+            f.shownWidth = static_cast<int>(f.width * RateOf(sar.substr(0, colon) + "/" + sar.substr(colon + 1)) / 2) * 2;
         f.videoSeconds = PictureSeconds(path);
     }
     if (const auto a = p.OfType("audio"); !a.empty()) {
@@ -305,8 +310,15 @@ TEST_P(FormatConversion, DefaultsGiveTheFormatsContainerCodecsAndPicture) {
 
         const TFrameSizeCheck size = CheckFrameSizeText(DefaultItem(formatFile, f.code, "VideoSize"));
         const bool asSource = size.kind == TFrameSizeCheck::fkAsSource;
-        EXPECT_EQ(v.Int("width"), asSource ? in.width : size.width);
-        EXPECT_EQ(v.Int("height"), asSource ? in.height : size.height);
+        int width = asSource ? in.width : size.width, height = asSource ? in.height : size.height;
+        // Today's formats take their size as a ceiling: a smaller picture keeps its size as shown.
+        if (!asSource && f.category == kTodaysFormatsCategory) {
+            const double scale = std::min({1.0, double(size.width) / in.shownWidth, double(size.height) / in.height});
+            width = static_cast<int>(in.shownWidth * scale / 2 + 1e-6) * 2;
+            height = static_cast<int>(in.height * scale / 2 + 1e-6) * 2;
+        }
+        EXPECT_EQ(v.Int("width"), width);
+        EXPECT_EQ(v.Int("height"), height);
 
         const std::string rateItem = DefaultItem(formatFile, f.code, "FrameRate");
         const double rate = rateItem == kAsSource ? RateOf(v.Get("r_frame_rate")) : std::atof(rateItem.c_str());
@@ -380,8 +392,9 @@ std::string PixelFormatOf(const std::string& path) {
     return out.substr(0, out.find_first_of("\r\n"));
 }
 
-// HEVC, AV1 and VP9 keep the ten bits of a 10-bit source; H.264 at 1080p too, as libx264 can.
-TEST(TodaysFormats, TenBitSourcesKeepTenBits) {
+// HEVC, AV1 and VP9 keep the ten bits of a 10-bit source; H.264 at 1080p gives the 8-bit 4:2:0
+// that browsers and players decode.
+TEST(TodaysFormats, TenBitSourcesKeepTenBitsWhereTheFormatAllows) {
     const std::string cli = testmedia::Quote(testmedia::CliPath());
     const std::string source = testmedia::Fixture("h264_10bit.mkv");
     ASSERT_EQ(PixelFormatOf(source), "yuv420p10le");
@@ -403,7 +416,7 @@ TEST(TodaysFormats, TenBitSourcesKeepTenBits) {
         const auto outputs = testmedia::FolderEntries(dir);
         const auto it = std::find_if(outputs.begin(), outputs.end(), [](auto& n) { return n.find("_(new)") != std::string::npos; });
         ASSERT_NE(it, outputs.end());
-        EXPECT_EQ(PixelFormatOf(dir + "/" + *it), "yuv420p10le");
+        EXPECT_EQ(PixelFormatOf(dir + "/" + *it), code == 2505 ? "yuv420p" : "yuv420p10le");
     }
 }
 

@@ -78,7 +78,8 @@ TEST(TodaysFormats, EncodersReachTheEngineWithTheirSpeed) {
         EXPECT_EQ(*stored, c.codec);
         const TOutputOptions out = Build({.encoder = *stored});
         EXPECT_EQ(out.VideoCodec, c.codec);
-        EXPECT_EQ(out.ExtOptions, c.extOptions);
+        // The speed first; the pixel format and colour tags of the format's row follow.
+        EXPECT_EQ(out.ExtOptions.substr(0, c.extOptions.size() + 1), c.extOptions + "\n");
         EXPECT_EQ(out.VideoPreset, "");
     }
     EXPECT_EQ(AudioEncoderValue("Opus"), "libopus");
@@ -87,7 +88,7 @@ TEST(TodaysFormats, EncodersReachTheEngineWithTheirSpeed) {
     // H.264 at 1080p takes a speed of the built-in table; a device profile with the same keyword
     // keeps its device settings.
     EXPECT_EQ(Build({.code = 2505, .encoder = "libx264"}).VideoPreset, "libx264-veryfast");
-    EXPECT_EQ(Build({.code = 2505, .encoder = "libx264"}).ExtOptions, "");
+    EXPECT_EQ(Build({.code = 2505, .encoder = "libx264"}).ExtOptions.find("preset"), std::string::npos);
     EXPECT_EQ(Build({.code = 2102, .encoder = "libx264"}).VideoPreset, "libx264-mp4");
 }
 
@@ -100,10 +101,11 @@ TEST(Deinterlacing, InterlacedSourcesGetTheFilterFirstUnlessTurnedOffOrDv) {
     };
     const Case cases[] = {
         {"progressive", {.encoder = "libx264"}, ""},
-        {"progressive letterboxed", {.encoder = "libx264", .zoom = "lbox"}, "pad=640:480:0:26"},
+        // Today's formats take the 640x480 as a ceiling for the 3:2 picture: no bars.
+        {"progressive letterboxed", {.encoder = "libx264", .zoom = "lbox"}, "pad=640:426:0:0"},
         {"interlaced", {.encoder = "libx264", .interlaced = true}, bwdif},
         {"interlaced, preference stored on", {.encoder = "libx264", .interlaced = true, .autoDeinterlace = 1}, bwdif},
-        {"interlaced letterboxed", {.encoder = "libx264", .zoom = "lbox", .interlaced = true}, bwdif + ",pad=640:480:0:26"},
+        {"interlaced letterboxed", {.encoder = "libx264", .zoom = "lbox", .interlaced = true}, bwdif + ",pad=640:426:0:0"},
         {"interlaced, preference off", {.encoder = "libx264", .interlaced = true, .autoDeinterlace = 0}, ""},
         {"interlaced to DV", {.format = "dv", .encoder = "dvvideo", .interlaced = true}, ""},
         {"interlaced to HEVC", {.encoder = "libx265", .interlaced = true}, bwdif},
