@@ -112,7 +112,7 @@ bool TBatchControl::Start() {
     taskRows_.clear();
     taskRows_.reserve(checked.size());
     destinations_.clear();
-    expectedUs_.clear();
+    expected_.clear();
     outcomes_.clear();
     pictures_.clear();
     partials_.clear();
@@ -188,7 +188,7 @@ bool TBatchControl::Start() {
             partials_.push_back(planned ? TakeSetAsideOutput(plan->Destinations.at(row)) : "");
             taskRows_.push_back(row);
             destinations_.push_back(destination);
-            expectedUs_.push_back(ExpectedOutputUs(sourceUs, record.TrimStart, record.TrimLength));
+            expected_.push_back(TExpectedOutput{job.Caption, sourceUs, record.TrimStart, record.TrimLength});
             pictures_.emplace_back();
             if (output.CustomHook) {
                 pictures_.back() = std::make_unique<TTaskPicture>();
@@ -201,7 +201,7 @@ bool TBatchControl::Start() {
         partials_.clear();
         taskRows_.clear();
         destinations_.clear();
-        expectedUs_.clear();
+        expected_.clear();
         pictures_.clear();
         throw;
     }
@@ -268,7 +268,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
         // has one whose source ended early.
         TTerminateInfo& ended = outcomes_[task] = info;
         if (ended.Completed && !ended.Failed) {
-            ended.ErrorMessage = CheckOutputComplete(destinations_[task], expectedUs_[task], info.SourceError);
+            ended.ErrorMessage = CheckOutputComplete(destinations_[task], expected_[task], info.SourceError);
             ended.Failed = !ended.ErrorMessage.empty();
         }
         const bool completed = ended.Completed && !ended.Failed;
@@ -283,9 +283,10 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             jobs_.SetProgress(row,
                               ended.Failed ? AppText("BatchControl", "Failed") : AppText("BatchControl", "Stopped"));
             const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(destinations_[task]);
-            if (heldUs >= 0 && expectedUs_[task] > 0)
+            const int64_t expectedUs = expected_[task].Us();
+            if (heldUs >= 0 && expectedUs > 0)
                 reason += FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
-                                 {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs_[task] / 1e6)});
+                                 {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs / 1e6)});
         }
         jobs_.SetFailure(row, reason);
         jobs_.SetWritten(row, completed ? destinations_[task] : "");

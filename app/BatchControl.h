@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/BatchJournal.h"
+#include "app/OutputCheck.h"
 #include "app/PictureEffects.h"
 #include "engine/EngineRecords.h"
 
@@ -183,7 +184,7 @@ private:
     IProgressView& view_;
     std::vector<int> taskRows_;
     std::vector<std::string> destinations_;
-    std::vector<int64_t> expectedUs_;  // per task: the output's expected length (OutputCheck.h)
+    std::vector<TExpectedOutput> expected_;  // per task: what the output should hold (OutputCheck.h)
     std::vector<TTerminateInfo> outcomes_;
     std::vector<std::unique_ptr<TTaskPicture>> pictures_;  // by task index; null when the task has no hook
     std::vector<std::string> partials_;  // by task index: the "<name>.partial" of its earlier run, or ""

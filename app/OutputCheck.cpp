@@ -38,6 +38,32 @@ int64_t MeasuredDurationUs(const std::string& path) {
     return endUs;
 }
 
+// The length of the file the probe has open, in microseconds (closes it): the container's own
+// figure unless that is missing or a guess from the bit rate, else measured.
+int64_t LengthOfLoaded(TAVProbe& probe, const std::string& path) {
+    const AVFormatContext* ctx = probe.Context();
+    const bool guessed = ctx && ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    const int64_t stored = probe.FileStreamInfo().Duration;
+    probe.Close();
+    return stored > 0 && !guessed ? stored : MeasuredDurationUs(path);
+}
+
+// The source's length when the probe's figure for it was a guess; -1 when it was not (or the
+// source cannot be read now).
+int64_t MeasuredSourceUs(const std::string& source) {
+    if (source.empty()) return -1;
+    TAVProbe probe;
+    try {
+        if (!probe.LoadFile(source)) return -1;
+        const AVFormatContext* ctx = probe.Context();
+        const bool guessed = ctx && ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        probe.Close();
+        return guessed ? MeasuredDurationUs(source) : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 }  // namespace
 
 int64_t ExpectedOutputUs(int64_t sourceUs, int64_t trimStartUs, int64_t trimLengthUs) {
@@ -49,34 +75,33 @@ int64_t ExpectedOutputUs(int64_t sourceUs, int64_t trimStartUs, int64_t trimLeng
 int64_t OutputDurationUs(const std::string& path) {
     TAVProbe probe;
     try {
-        if (!probe.LoadFile(path)) return -1;
-        const int64_t us = probe.FileStreamInfo().Duration;
-        probe.Close();
-        return us > 0 ? us : MeasuredDurationUs(path);
+        return probe.LoadFile(path) ? LengthOfLoaded(probe, path) : -1;
     } catch (const std::exception&) {
         return -1;
     }
 }
 
-std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, const std::string& sourceError) {
+std::string CheckOutputComplete(const std::string& path, const TExpectedOutput& expected,
+                                const std::string& sourceError) {
     TAVProbe probe;
     std::string probeError;
     int64_t actualUs = 0;
     try {
-        if (probe.LoadFile(path)) {
-            actualUs = probe.FileStreamInfo().Duration;
-            probe.Close();
-            if (actualUs <= 0) actualUs = std::max<int64_t>(0, MeasuredDurationUs(path));
-        } else {
+        if (probe.LoadFile(path))
+            actualUs = std::max<int64_t>(0, LengthOfLoaded(probe, path));
+        else
             probeError = probe.LastErrorMessage();
-        }
     } catch (const std::exception& e) {
         probeError = e.what();
     }
+    int64_t expectedUs = expected.Us();
+    const auto whole = [&] { return actualUs >= expectedUs - std::max<int64_t>(1000000, expectedUs / 50); };
     if (probeError.empty()) {
-        if (expectedUs <= 0) return "";
-        const int64_t toleranceUs = std::max<int64_t>(1000000, expectedUs / 50);
-        if (actualUs >= expectedUs - toleranceUs) return "";
+        if (expectedUs <= 0 || whole()) return "";
+        if (const int64_t sourceUs = MeasuredSourceUs(expected.source); sourceUs >= 0) {
+            expectedUs = ExpectedOutputUs(sourceUs, expected.trimStartUs, expected.trimLengthUs);
+            if (expectedUs <= 0 || whole()) return "";
+        }
     }
     std::string reason = expectedUs > 0 ? FillIn(AppText("OutputCheck", "the output is incomplete (%1 s of %2 s)"),
                                                  {Format("%.1f", actualUs / 1e6), Format("%.1f", expectedUs / 1e6)})
@@ -84,4 +109,10 @@ std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, con
     const std::string& cause = !sourceError.empty() ? sourceError : probeError;
     if (!cause.empty()) reason += ": " + cause;
     return reason;
+}
+
+std::string CheckOutputComplete(const std::string& path, int64_t expectedUs, const std::string& sourceError) {
+    TExpectedOutput expected;
+    expected.trimLengthUs = expectedUs;
+    return CheckOutputComplete(path, expected, sourceError);
 }

@@ -206,10 +206,21 @@ void WarnAboutWatermarkImage(const TConvertJobOptions& job) {
         std::fprintf(stderr, "quillmar-cli convert: %s Until it can be read, frames are converted without effects or watermark.\n", error.c_str());
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// A script, cron or ssh session has no runtime folder, and Qt says so on stderr although drawing
+// text needs none; every other message of Qt goes on as before.
+void WithoutRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    if (qtHandler) qtHandler(type, context, message);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 // Text watermarks draw with Qt's fonts, which need a GUI application object; offscreen needs no display.
 std::unique_ptr<QGuiApplication> FontsFor(bool needed) {
     if (!needed || QCoreApplication::instance()) return nullptr;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qtHandler = qInstallMessageHandler(WithoutRuntimeDirNotice);
     static int argc = 1;
     static char name[] = "quillmar-cli";
     static char* argv[] = {name, nullptr};

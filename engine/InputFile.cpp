@@ -1,5 +1,6 @@
 #include "engine/InputFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -82,11 +83,16 @@ TInputFile::TInputFile(TTaskContext& task, const std::string& fileName, int inde
     openedBytes_ = ic->pb ? avio_size(ic->pb) : -1;
     SelectProgram(s);
     FindStreamInfo(task);
+    trimStartUs_ = std::max<int64_t>(0, s.startTimeUs);
     const int64_t startTimestamp = SeekToStart(task);
     for (unsigned i = 0; i < ic->nb_streams; ++i) AddStream(task, ic->streams[i]);
     CheckCodecParameters(ic, fileName);
 
-    if (ic->duration != AV_NOPTS_VALUE && ic->duration > task.totalDurationUs) task.totalDurationUs = ic->duration;
+    // What follows the start position is what gets converted.
+    if (ic->duration != AV_NOPTS_VALUE) {
+        const int64_t rest = std::max<int64_t>(0, ic->duration - trimStartUs_);
+        if (rest > task.totalDurationUs) task.totalDurationUs = rest;
+    }
     tsOffsetUs_ = s.copyTimestamps ? s.inputTsOffsetUs : s.inputTsOffsetUs - startTimestamp;
     tsScale_ = s.inputTsScale;
     if (s.verbose >= 0) av_dump_format(ic, index, LibraryFileName(fileName).c_str(), 0);

@@ -76,6 +76,9 @@ public:
     void ShiftTsOffset(int64_t us) { tsOffsetUs_ += us; }
     // Opened at a start position.
     bool Seeked() const { return seeked_; }
+    // The start position it was opened at (microseconds into the file; 0 = from the start).
+    int64_t TrimStartUs() const { return trimStartUs_; }
+    const std::string& FileName() const { return fileName_; }
 
     // ---- worker, during the run ----
     void StartRun(bool rateEmulation);
@@ -109,6 +112,7 @@ private:
     int64_t tsOffsetUs_ = 0;
     std::array<double, MAX_STREAMS> tsScale_{};    // per stream, 0 = none
     bool seeked_ = false;
+    int64_t trimStartUs_ = 0;
     int64_t openedBytes_ = -1;                     // the file's size when opened; -1 unknown
     std::array<const AVCodec*, AVMEDIA_TYPE_NB> decoderByName_{};  // per media type, from the codec names
     std::vector<std::unique_ptr<TInputStream>> streams_;

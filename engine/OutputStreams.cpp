@@ -216,6 +216,21 @@ void FitAudioEncoder(TTaskContext& task, AVCodecContext* c, const AVCodec* encod
     }
 }
 
+// AAC and Opus code 5.0 and 5.1 natively only with the back speakers: the side variants (what AC-3
+// and DTS sources carry) would become an AAC layout that no MP4 reader names ("unknown"), or an
+// Opus encoder that refuses to open. They are the same speakers: the resampler moves side to back.
+void UseNativeSurroundLayout(AVCodecContext* c) {
+    if (c->codec_id != AV_CODEC_ID_AAC && c->codec_id != AV_CODEC_ID_OPUS) return;
+    const AVChannelLayout side51 = AV_CHANNEL_LAYOUT_5POINT1, side50 = AV_CHANNEL_LAYOUT_5POINT0;
+    if (!av_channel_layout_compare(&c->ch_layout, &side51)) {
+        av_channel_layout_uninit(&c->ch_layout);
+        c->ch_layout = AV_CHANNEL_LAYOUT_5POINT1_BACK;
+    } else if (!av_channel_layout_compare(&c->ch_layout, &side50)) {
+        av_channel_layout_uninit(&c->ch_layout);
+        c->ch_layout = AV_CHANNEL_LAYOUT_5POINT0_BACK;
+    }
+}
+
 void NewAudioStream(TTaskContext& task, TOutputFile& file) {
     TTaskSettings& s = task.settings;
     AVCodecContext* storeAudio = task.store ? task.store->CodecContext(AVMEDIA_TYPE_AUDIO) : nullptr;
@@ -243,6 +258,7 @@ void NewAudioStream(TTaskContext& task, TOutputFile& file) {
         av_channel_layout_from_mask(&c->ch_layout, mask);
     else
         av_channel_layout_default(&c->ch_layout, s.audioChannels);
+    UseNativeSurroundLayout(c);
     c->sample_fmt = s.sampleFormat;
     c->sample_rate = s.audioSampleRate;
     FitAudioEncoder(task, c, encoder);

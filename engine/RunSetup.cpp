@@ -11,6 +11,7 @@
 #include "engine/Conversion.h"
 #include "engine/OptionStore.h"
 #include "engine/PreprocessVideo.h"
+#include "engine/SourceTags.h"
 #include "engine/TranscodeRun.h"
 
 namespace {
@@ -395,6 +396,9 @@ void TTranscodeRun::ResetClocks() {
 }
 
 void TTranscodeRun::MapMetadata() {
+    // Without maps every output describes itself as its (first) source does.
+    if (task_.settings.metaDataMaps.empty() && !inputs_.empty())
+        for (auto& file : files_.Outputs()) CopySourceTags(file->Context(), inputs_[0]->Context());
     for (const TMetaDataMap& m : task_.settings.metaDataMaps) {
         if (m.outFileIndex < 0 || m.outFileIndex >= static_cast<int>(files_.OutputTable().size())) {
             ReportMapping();
@@ -446,7 +450,15 @@ void TTranscodeRun::CopyChapters() {
 void TTranscodeRun::WriteHeaders() {
     TFFLogger& log = TFFLogger::Instance();
     for (size_t j = 0; j < files_.OutputTable().size(); ++j) {
-        if (files_.Output(static_cast<int>(j)).WriteHeader()) continue;
+        TOutputFile& file = files_.Output(static_cast<int>(j));
+        const AVFormatContext* source = inputs_.empty() ? nullptr : inputs_[0]->Context();
+        AVStream* cover = file.HeaderWritten() || !source ? nullptr : AddCoverStream(file.Context(), source);
+        if (file.WriteHeader()) {
+            if (cover && WriteCover(file.Context(), cover, source) < 0)
+                log.LogFmt(task_.sender, llWarning, "Could not write the cover picture of output file #%d",
+                           static_cast<int>(j));
+            continue;
+        }
         ReportMapping();
         const std::string message =
             Format("Could not write header for output file #%d (incorrect codec parameters ?)", static_cast<int>(j));

@@ -218,6 +218,24 @@ void TTranscodeRun::Finish() {
     for (TOutputStreamState& ost : outputStreams_)
         if (!ost.out->def->bitstreamFilters.empty() && !(joined && ost.fileIndex > 0)) HandOver(*ost.out, nullptr);
     encodeStage_->Drain();
+    if (!task_.stopRequested) CheckSomethingFollowedTheStart();
     for (auto& file : files_.Outputs()) file->WriteTrailer();
     ProgressReport(true, -1);
+}
+
+// A start position at or past the end of its input leaves nothing to convert: finishing the files
+// would pass bare headers off as a converted file (the unfinished output is removed instead).
+void TTranscodeRun::CheckSomethingFollowedTheStart() const {
+    if (std::any_of(outputStreams_.begin(), outputStreams_.end(),
+                    [](const TOutputStreamState& o) { return o.out->FrameNumber() > 0; }))
+        return;
+    for (const auto& input : inputs_) {
+        if (input->TrimStartUs() <= 0) continue;
+        const int64_t lengthUs = input->Context()->duration;
+        const std::string length =
+            lengthUs != AV_NOPTS_VALUE && lengthUs > 0 ? Format(" (it lasts %s)", MediaTimeText(lengthUs).c_str()) : "";
+        throw FFmpegException(Format("%s: the trim start %s lies outside the file%s; nothing was converted",
+                                     input->FileName().c_str(), MediaTimeText(input->TrimStartUs()).c_str(),
+                                     length.c_str()));
+    }
 }

@@ -89,6 +89,7 @@ private:
     bool EndOfInput(int file);
     bool JoinSwitch(int file);
     void Finish();
+    void CheckSomethingFollowedTheStart() const;
     void ProgressReport(bool isLast, int fileIndex);  // ProgressReport.cpp
 
     // ---- FrameOutput.cpp: packets to frames to the paths ----

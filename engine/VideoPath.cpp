@@ -226,6 +226,12 @@ int TVideoOut::Process(const AVFrame* picture, int64_t syncInputPtsUs, const TVi
     }
     frames = std::min<int64_t>(frames, static_cast<int64_t>(settings.maxFrames) - frameNumber);
     if (frames <= 0) return 0;
+    // A gap before this picture is filled with the one before it, as players hold it: this one
+    // shown early would run ahead of its sound by the gap.
+    if (frames > 1 && work_->buf[0]) {
+        RepeatLast(frames - 1, settings, sink);
+        frames = 1;
+    }
 
     const AVFrame* prepared = Prepare(picture, settings);
     if (!prepared) return 0;
@@ -293,14 +299,21 @@ void TVideoOut::Extend(int64_t endUs, const TVideoSyncSettings& settings, TVideo
     const double gap = endPosition - static_cast<double>(syncPts);
     if (gap <= 0.6) return;
     const int64_t frames = std::min<int64_t>(std::llround(gap), static_cast<int64_t>(settings.maxFrames) - frameNumber);
-    for (int64_t i = 0; i < frames; ++i) {
+    if (frames <= 0) return;
+    RepeatLast(frames, settings, sink);
+    counters.duplicatedFrames += static_cast<int>(frames);
+    counters.dupDropChanged = true;
+}
+
+// work_ (the last picture sent to the encoder) again for `count` frames.
+void TVideoOut::RepeatLast(int64_t count, const TVideoSyncSettings& settings, const TPacketSink& sink) {
+    for (int64_t i = 0; i < count; ++i) {
+        if (settings.stopRequested && settings.stopRequested->load()) break;
         work_->pts = syncPts;
         if (!settings.keepPictureType) work_->pict_type = AV_PICTURE_TYPE_NONE;
         Encode(work_.get(), sink);
         ++syncPts;
         ++frameNumber;
-        ++counters.duplicatedFrames;
-        counters.dupDropChanged = true;
     }
 }
 

@@ -98,6 +98,7 @@ private:
     const AVFrame* Prepare(const AVFrame* picture, const TVideoSyncSettings& settings);
     void MakeScaler();
     int Encode(AVFrame* frame, const TPacketSink& sink);
+    void RepeatLast(int64_t count, const TVideoSyncSettings& settings, const TPacketSink& sink);
     int EncodeNow(AVFrame* frame, const TPacketSink& sink);
 
     AVCodecContext* enc_;

@@ -364,6 +364,12 @@ std::string TCustomAVProbe::StreamLine(AVStream* st) {
         rate(st->r_frame_rate, "tbr");
         rate(AVRational{tb.den, tb.num}, "tbn");
         // The codec time base ("tbc") lives only inside an opened decoder today; not shown.
+        // A phone's turned video: the size above is as stored, players show it turned.
+        if (const int turn = DisplayRotation(st); turn != 0 && par->width > 0 && par->height > 0) {
+            int width = par->width, height = par->height;
+            TurnSize(turn, width, height);
+            line += Format(", shown %dx%d (turned %d degrees clockwise)", width, height, turn);
+        }
     }
     if (st->start_time != kNoTimestamp)
         line += ", StartTime: " + ProbeSecondsText(StreamUnitsToMicroseconds(st->start_time, tb));

@@ -142,3 +142,36 @@ TEST(OutputCheck, OutputsWithoutAStoredLengthAreMeasured) {
     const std::string reason = CheckOutputComplete(swf, 12000000, "");
     EXPECT_NE(reason.find("the output is incomplete (6."), std::string::npos) << reason;
 }
+
+// Lengths the libraries guess from the bit rate are far off for sound with pauses: an ADTS output
+// of 30 s whose first seconds are loud passes for 13 s, and an MP3 source without a frame count
+// that starts quietly passes for 75 s. Complete conversions of both pass, by the lengths really
+// read and written.
+TEST(OutputCheck, GuessedLengthsAreMeasuredNotBelieved) {
+    const std::string dir = testmedia::TempDir();
+    const std::string wav = dir + "/pauses.wav";
+    const std::string mp3 = dir + "/quietstart.mp3";
+    ASSERT_EQ(testmedia::Run("ffmpeg -nostdin -v error -y -f lavfi -i sine=f=440:d=5 -f lavfi -i anullsrc=r=44100:d=20 "
+                             "-f lavfi -i sine=f=440:d=5 -filter_complex \"[0][1][2]concat=n=3:v=0:a=1\" " + Quote(wav)),
+              0);
+    ASSERT_EQ(testmedia::Run("ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=10 -f lavfi -i "
+                             "sine=f=440:d=20 -filter_complex \"[0][1]concat=n=2:v=0:a=1\" -c:a libmp3lame -q:a 2 "
+                             "-write_xing 0 " + Quote(mp3)),
+              0);
+    struct TCase {
+        std::string source;
+        int code;
+    };
+    for (const TCase& c : {TCase{wav, 2401}, TCase{mp3, 2402}, TCase{mp3, 2401}}) {
+        SCOPED_TRACE(c.source + " to " + std::to_string(c.code));
+        const std::string out = dir + "/out" + std::to_string(c.code);
+        std::string log;
+        EXPECT_EQ(testmedia::Run(Quote(testmedia::CliPath()) + " convert --settings " + Quote(dir + "/s.ini") +
+                                     " --format " + std::to_string(c.code) + " --output-dir " + Quote(out) + " " +
+                                     Quote(c.source),
+                                 &log, true),
+                  0)
+            << log;
+        EXPECT_NE(log.find("done: " + c.source), std::string::npos) << log;
+    }
+}

@@ -94,4 +94,38 @@ TEST(FilterChainRate, ChainsAreDrainedAtTheEnd) {
     }
 }
 
+// Mean brightness (0..255) of each picture of a file's first video stream, in order.
+std::vector<int> PictureBrightness(const std::string& path) {
+    std::string bytes;
+    testmedia::Run("ffmpeg -v error -i " + testmedia::Quote(path) +
+                       " -map 0:v:0 -vf scale=1:1:flags=area -f rawvideo -pix_fmt gray -",
+                   &bytes);
+    std::vector<int> out;
+    for (const char c : bytes) out.push_back(static_cast<unsigned char>(c));
+    return out;
+}
+
+// A source whose pictures stop for 0.8 s (dark up to 0.96 s, bright from 1.8 s on) converted to a
+// constant rate of 25 fps: the gap shows the dark picture before it, as players hold it; the
+// bright one comes at its time (within the one-frame slack of the rate sync), not 0.8 s early.
+TEST(VariableRate, AGapHoldsThePictureBeforeIt) {
+    const std::string dir = testmedia::TempDir();
+    const std::string source =
+        MakeMedia(dir, "gap.mkv",
+                  "-f lavfi -i \"color=c=black:s=64x64:r=25:d=3,format=yuv420p,"
+                  "geq=lum='if(gte(T\\,1.8)\\,235\\,16)':cb=128:cr=128,select='not(between(t\\,1.0\\,1.79))'\" "
+                  "-vsync passthrough -c:v ffv1");
+    ASSERT_FALSE(source.empty());
+    for (const char* name : {"gap.avi", "gap.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string output = dir + "/" + name;
+        const TRunResult run = RunTask({"-i", source, "-vcodec", "mpeg4", "-qscale", "2", "-r", "25", output});
+        ASSERT_TRUE(run.error.empty()) << run.error;
+        const std::vector<int> luma = PictureBrightness(output);
+        ASSERT_GE(luma.size(), 74u);
+        for (size_t i = 0; i < 44; ++i) EXPECT_LT(luma[i], 60) << "picture " << i << " at " << i * 0.04 << " s";
+        for (size_t i = 46; i < luma.size(); ++i) EXPECT_GT(luma[i], 180) << "picture " << i;
+    }
+}
+
 }  // namespace

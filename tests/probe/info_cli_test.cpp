@@ -141,3 +141,23 @@ TEST(InfoCli, GoesOnAfterAFailedFile) {
 
     EXPECT_EQ(RunInfo({}).status, 2);
 }
+
+// A phone's turned video is described as it is shown: the size after the turn and the turn itself,
+// beside the stored size; an upright one says nothing of a turn.
+TEST(InfoCli, TurnedVideosSayHowTheyAreShown) {
+    const struct {
+        const char* fixture;
+        const char* shown;
+    } cases[] = {// The display matrix of the first holds a quarter turn counter-clockwise (ffprobe: 90).
+                 {"rotated.mp4", "shown 320x240 (turned 270 degrees clockwise)"},
+                 {"rotated180.mp4", "shown 240x320 (turned 180 degrees clockwise)"},
+                 {"rotated270.mp4", "shown 320x240 (turned 90 degrees clockwise)"}};
+    for (const auto& c : cases) {
+        const Result r = RunInfo({testmedia::Fixture(c.fixture)});
+        EXPECT_EQ(r.status, 0) << c.fixture << ": " << r.err;
+        EXPECT_NE(r.out.find("240x320"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.fixture << "\n" << r.out;
+    }
+    const Result upright = RunInfo({testmedia::Fixture("portrait.mp4")});
+    EXPECT_EQ(upright.out.find("turned"), std::string::npos) << upright.out;
+}
