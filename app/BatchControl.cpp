@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -28,6 +29,25 @@
 namespace {
 
 std::string SecondsText(int64_t us) { return FillIn(AppText("Units", "%1 Second"), {std::to_string(us / 1000000)}); }
+
+// What the scheduler weighs of a queued job: its length, the larger of the source's and the
+// output's picture, and the encoder.
+TSchedulerJob SchedulerJob(int task, int64_t expectedUs, const TSourceFacts& facts, const TOutputOptions& output) {
+    TSchedulerJob job;
+    job.Task = task;
+    job.DurationUs = expectedUs;
+    if (!facts.HasVideo || output.DisableVideo) return job;
+    job.Width = std::max(facts.Width, 0);
+    job.Height = std::max(facts.Height, 0);
+    int w = 0, h = 0;
+    if (std::sscanf(output.FrameSize.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 &&
+        int64_t{w} * h > int64_t{job.Width} * job.Height) {
+        job.Width = w;
+        job.Height = h;
+    }
+    job.VideoCodec = output.VideoCodec;
+    return job;
+}
 
 }  // namespace
 
@@ -109,13 +129,10 @@ bool TBatchControl::Start() {
         return false;
     }
 
-    taskRows_.clear();
-    taskRows_.reserve(checked.size());
-    destinations_.clear();
-    expected_.clear();
-    outcomes_.clear();
-    pictures_.clear();
-    partials_.clear();
+    tasks_.clear();
+    tasks_.reserve(checked.size());
+    scheduler_.reset();
+    runningTasks_.clear();
     refused_.clear();
     tasksReported_ = 0;
     runEnded_ = stopRequested_ = lastTaskCompleted_ = false;
@@ -131,6 +148,7 @@ bool TBatchControl::Start() {
     const std::string zoom = choices.Store().ReadString(section, "parazoom", "lbox");
     // This Start's names: given back if queuing fails half way.
     std::vector<TOutputReservation> taken;
+    std::vector<TSchedulerJob> weights;
     try {
         for (const int row : checked) {
             TJobRow& job = jobs_.Row(row);
@@ -172,7 +190,7 @@ bool TBatchControl::Start() {
 
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
-            bool queued = task >= 0 && task == static_cast<int>(taskRows_.size());
+            bool queued = task >= 0 && task == static_cast<int>(tasks_.size());
             PictureSettings picture = record.Picture();
             output.CustomHook = picture.NeedsDecoration();
             if (queued) queued = engine_.SetOutputFile(task, destination, &output);
@@ -185,38 +203,77 @@ bool TBatchControl::Start() {
             }
             // The task writes through its own copy of the file from here on.
             name.Close();
-            partials_.push_back(planned ? TakeSetAsideOutput(plan->Destinations.at(row)) : "");
-            taskRows_.push_back(row);
-            destinations_.push_back(destination);
-            expected_.push_back(TExpectedOutput{job.Caption, sourceUs, record.TrimStart, record.TrimLength});
-            pictures_.emplace_back();
+            TBatchTask& added = tasks_.emplace_back();
+            added.Row = row;
+            added.Destination = destination;
+            added.Expected = TExpectedOutput{job.Caption, sourceUs, record.TrimStart, record.TrimLength};
+            added.Outcome.TaskIndex = -1;
+            added.Partial = planned ? TakeSetAsideOutput(plan->Destinations.at(row)) : "";
             if (output.CustomHook) {
-                pictures_.back() = std::make_unique<TTaskPicture>();
-                pictures_.back()->settings = std::move(picture);
+                added.Picture = std::make_unique<TTaskPicture>();
+                added.Picture->settings = std::move(picture);
             }
+            weights.push_back(SchedulerJob(task, added.Expected.Us(), facts, output));
         }
     } catch (...) {
         engine_.ClearTasks();
         for (TOutputReservation& name : taken) name.Abandon();
-        partials_.clear();
-        taskRows_.clear();
-        destinations_.clear();
-        expected_.clear();
-        pictures_.clear();
+        tasks_.clear();
         throw;
     }
-    if (taskRows_.empty()) {
+    if (tasks_.empty()) {
         engine_.ClearTasks();
         return false;
     }
-    TTerminateInfo notReported;
-    notReported.TaskIndex = -1;
-    outcomes_.assign(taskRows_.size(), notReported);
     running_ = true;
-    const int parallel = ParallelTasks > 0 ? ParallelTasks : settings_.ConversionsAtOnce();
-    BeginJournal(code, parallel, plan.has_value());
-    engine_.StartTask(parallel);
+    int parallel = ParallelTasks != 0 ? ParallelTasks : settings_.ConversionsAtOnce();
+    if (parallel < 0) parallel = 0;
+    scheduler_.emplace(std::move(weights), parallel, MachineLoad ? MachineLoad() : SystemMachineLoad());
+    engine_.SetStartOrder(scheduler_->Order());
+    BeginJournal(code, plan.has_value());
+    // Every start is the scheduler's: the engine starts the first ones here, the rest as asked.
+    const int first = scheduler_->StartNow();
+    MarkStarted(first);
+    engine_.StartTaskPaced(first);
     return true;
+}
+
+void TBatchControl::MarkStarted(int count) {
+    const std::vector<int>& order = scheduler_->Order();
+    const int from = scheduler_->Started() - count;
+    for (int i = from; i < scheduler_->Started(); ++i) {
+        const int task = order[static_cast<size_t>(i)];
+        runningTasks_.push_back(task);
+        // Marked before the engine starts it: a crash from here on finds the job's output set aside.
+        if (journaling_) journalBatch_.Jobs[static_cast<size_t>(task)].State = jsRunning;
+    }
+    if (count > 0 && journaling_) WriteJournal();
+}
+
+void TBatchControl::StartScheduled() {
+    if (!running_ || stopRequested_ || !scheduler_) return;
+    const int count = scheduler_->StartNow();
+    if (count <= 0) return;
+    MarkStarted(count);
+    engine_.StartMore(count);
+}
+
+std::vector<int> TBatchControl::TaskRows() const {
+    std::vector<int> rows;
+    for (const TBatchTask& task : tasks_) rows.push_back(task.Row);
+    return rows;
+}
+
+std::vector<std::string> TBatchControl::Destinations() const {
+    std::vector<std::string> out;
+    for (const TBatchTask& task : tasks_) out.push_back(task.Destination);
+    return out;
+}
+
+std::vector<TTerminateInfo> TBatchControl::Outcomes() const {
+    std::vector<TTerminateInfo> out;
+    for (const TBatchTask& task : tasks_) out.push_back(task.Outcome);
+    return out;
 }
 
 void TBatchControl::Stop() {
@@ -226,16 +283,20 @@ void TBatchControl::Stop() {
 }
 
 void TBatchControl::Pause() {
-    if (running_) engine_.Pause();
+    if (!running_) return;
+    engine_.Pause();
+    if (scheduler_) scheduler_->Pause();
 }
 
 void TBatchControl::Resume() {
-    if (running_) engine_.Resume();
+    if (!running_) return;
+    if (scheduler_) scheduler_->Resume();
+    engine_.Resume();
 }
 
 void TBatchControl::HandleProgress(const TProgressInfo& info) {
-    if (!running_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(taskRows_.size())) return;
-    const int rowIndex = taskRows_[static_cast<size_t>(info.TaskIndex)];
+    if (!running_ || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(tasks_.size())) return;
+    const int rowIndex = tasks_[static_cast<size_t>(info.TaskIndex)].Row;
     const TJobRow& row = jobs_.Row(rowIndex);
     TProgressTexts texts;
     texts.TaskIndex = info.TaskIndex;
@@ -245,30 +306,35 @@ void TBatchControl::HandleProgress(const TProgressInfo& info) {
     texts.Time = SecondsText(info.OutputTime);
     texts.Length = info.TotalTime > 0 ? SecondsText(info.TotalTime) : "";
     texts.Size = FillIn(AppText("Units", "%1 kb"), {std::to_string(info.OutputSize / 1000)});
-    texts.Task = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskRows_.size()) + "]";
+    texts.Task = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(tasks_.size()) + "]";
     texts.File = ShortFileLabel(row.Caption);
     jobs_.SetProgress(rowIndex, std::to_string(texts.Percent) + "%");
     view_.SetBar(texts.Percent);
     view_.ShowProgress(texts);
     if (OnTaskProgress) OnTaskProgress(info, rowIndex);
+    // The running jobs report twice a second: the moment to see whether the cores idle.
+    StartScheduled();
 }
 
 void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
     if (!running_) return;
-    const int tasks = static_cast<int>(taskRows_.size());
+    const int tasks = static_cast<int>(tasks_.size());
     if (info.TaskIndex < 0) {
         runEnded_ = true;
-    } else if (info.TaskIndex < tasks && outcomes_[static_cast<size_t>(info.TaskIndex)].TaskIndex < 0) {
+    } else if (info.TaskIndex < tasks && tasks_[static_cast<size_t>(info.TaskIndex)].Outcome.TaskIndex < 0) {
         // Counted once: a stop that races the start of the next task can make the engine report
         // that task twice.
         ++tasksReported_;
         const auto task = static_cast<size_t>(info.TaskIndex);
-        const int row = taskRows_[task];
+        TBatchTask& entry = tasks_[task];
+        const int row = entry.Row;
+        std::erase(runningTasks_, info.TaskIndex);
+        if (scheduler_) scheduler_->Ended(info.TaskIndex);
         // A task that completed its loop but failed while closing its file has not succeeded, nor
         // has one whose source ended early.
-        TTerminateInfo& ended = outcomes_[task] = info;
+        TTerminateInfo& ended = entry.Outcome = info;
         if (ended.Completed && !ended.Failed) {
-            ended.ErrorMessage = CheckOutputComplete(destinations_[task], expected_[task], info.SourceError);
+            ended.ErrorMessage = CheckOutputComplete(entry.Destination, entry.Expected, info.SourceError);
             ended.Failed = !ended.ErrorMessage.empty();
         }
         const bool completed = ended.Completed && !ended.Failed;
@@ -282,14 +348,14 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             // A percentage left in the cell would read as done once the summary is gone.
             jobs_.SetProgress(row,
                               ended.Failed ? AppText("BatchControl", "Failed") : AppText("BatchControl", "Stopped"));
-            const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(destinations_[task]);
-            const int64_t expectedUs = expected_[task].Us();
+            const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(entry.Destination);
+            const int64_t expectedUs = entry.Expected.Us();
             if (heldUs >= 0 && expectedUs > 0)
                 reason += FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
                                  {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs / 1e6)});
         }
         jobs_.SetFailure(row, reason);
-        jobs_.SetWritten(row, completed ? destinations_[task] : "");
+        jobs_.SetWritten(row, completed ? entry.Destination : "");
         JournalTaskEnded(task, completed, ended.Failed);
         view_.TaskEnded(info.TaskIndex, completed);
         if (OnTaskEnded) OnTaskEnded(ended, row);
@@ -302,6 +368,8 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());
             if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
         }
+        // Its cores are free: the next job (or two) may go.
+        StartScheduled();
     }
     // The run's end may be handled before a task's: the batch ends once every queued task has
     // reported too. Each one does, also after a stop (the engine ends the tasks that never
@@ -312,19 +380,19 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
 void TBatchControl::CCAVCCustomHook(TFFBaseComponent*, PHookInfo AHookInfo) {
     if (!AHookInfo || AHookInfo->TaskIndex < 0) return;
     const auto task = static_cast<size_t>(AHookInfo->TaskIndex);
-    if (task >= pictures_.size() || !pictures_[task]) return;
-    TTaskPicture& picture = *pictures_[task];
+    if (task >= tasks_.size() || !tasks_[task].Picture) return;
+    TTaskPicture& picture = *tasks_[task].Picture;
     std::lock_guard lock(picture.mutex);
     const TDecorateResult result = picture.decorator.Decorate(AHookInfo->Bitmap, picture.settings);
     if (!result.Ok()) throw std::runtime_error(result.errorText);
 }
 
 void TBatchControl::PictureSettingsChanged(int row) {
-    for (size_t task = 0; task < taskRows_.size() && task < pictures_.size(); ++task) {
-        if (taskRows_[task] != row || !pictures_[task]) continue;
+    for (TBatchTask& task : tasks_) {
+        if (task.Row != row || !task.Picture) continue;
         PictureSettings settings = jobs_.Row(row).Record->Picture();
-        std::lock_guard lock(pictures_[task]->mutex);
-        pictures_[task]->settings = std::move(settings);
+        std::lock_guard lock(task.Picture->mutex);
+        task.Picture->settings = std::move(settings);
     }
 }
 
@@ -336,10 +404,10 @@ void TBatchControl::Refuse(int row, const std::string& why) {
 }
 
 void TBatchControl::RemovePartialOutput(size_t task) {
-    if (task >= partials_.size() || partials_[task].empty()) return;
-    const std::string partial = std::exchange(partials_[task], "");
+    if (task >= tasks_.size() || tasks_[task].Partial.empty()) return;
+    const std::string partial = std::exchange(tasks_[task].Partial, "");
     if (::unlink(partial.c_str()) == 0)
-        JournalNotice("The cut-short output \"" + partial + "\" is removed: \"" + destinations_[task] + "\" is complete.");
+        JournalNotice("The cut-short output \"" + partial + "\" is removed: \"" + tasks_[task].Destination + "\" is complete.");
     else if (errno != ENOENT)
         JournalNotice("The cut-short output \"" + partial + "\" cannot be removed: " + std::strerror(errno) + ".");
 }
@@ -363,7 +431,7 @@ void TBatchControl::JournalNotice(const std::string& text) {
     if (OnJournalNotice) OnJournalNotice(text);
 }
 
-void TBatchControl::BeginJournal(int code, int parallel, bool resumed) {
+void TBatchControl::BeginJournal(int code, bool resumed) {
     journaling_ = false;
     if (!journal_) return;
     std::string problem;
@@ -384,10 +452,10 @@ void TBatchControl::BeginJournal(int code, int parallel, bool resumed) {
     batch.ParallelTasks = ParallelTasks;
     batch.SettingsFile = journalSettingsFile_.empty() ? settings_.Store().Path() : journalSettingsFile_;
     batch.StartedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    for (size_t task = 0; task < taskRows_.size(); ++task) {
-        const TJobRow& row = jobs_.Row(taskRows_[task]);
-        // The engine starts tasks in order: the first ones may be writing as soon as it starts.
-        batch.Jobs.push_back({static_cast<int>(task) < parallel ? jsRunning : jsPending, row.Caption, destinations_[task], *row.Record});
+    // Each job is marked running as it starts (MarkStarted).
+    for (const TBatchTask& task : tasks_) {
+        const TJobRow& row = jobs_.Row(task.Row);
+        batch.Jobs.push_back({jsPending, row.Caption, task.Destination, *row.Record});
     }
     journaling_ = true;
     WriteJournal();
@@ -396,13 +464,6 @@ void TBatchControl::BeginJournal(int code, int parallel, bool resumed) {
 void TBatchControl::JournalTaskEnded(size_t task, bool completed, bool failed) {
     if (!journaling_ || task >= journalBatch_.Jobs.size()) return;
     journalBatch_.Jobs[task].State = completed ? jsDone : failed ? jsFailed : jsPending;
-    if (!stopRequested_) {
-        for (TJournalJob& job : journalBatch_.Jobs)
-            if (job.State == jsPending) {
-                job.State = jsRunning;
-                break;
-            }
-    }
     WriteJournal();
 }
 

@@ -9,7 +9,7 @@
 // CCAVCCustomHook, which the engine calls on its worker threads. The engine's terminate threads
 // hand their events to the GUI thread through CallInMainThread, so the handlers run one at a time
 // there. The hook reads only the per-task picture records, each behind its own mutex; the tables
-// beside them (TaskRows) change only in Start, while no task runs.
+// beside them change only in Start, while no task runs.
 //
 // Lifetime: the engine may deliver a task's end after the batch has gone (its terminate threads
 // outlive a stop); the handlers reach the batch only through a pointer the destructor clears on
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/BatchJournal.h"
+#include "app/BatchScheduler.h"
 #include "app/OutputCheck.h"
 #include "app/PictureEffects.h"
 #include "engine/EngineRecords.h"
@@ -35,6 +36,9 @@ class TJobList;
 class TAppSettings;
 class TIniStore;
 class IUserPrompt;
+
+// ParallelTasks: the program chooses how many conversions run at once.
+inline constexpr int kConversionsAutomatic = -1;
 
 inline constexpr const char* kMsgSelectFile =
     QT_TRANSLATE_NOOP("BatchControl", "Please select a file by clicking the check box!");
@@ -109,15 +113,17 @@ public:
     void Resume();
 
     // Row of the job list for each engine task index of the current batch.
-    const std::vector<int>& TaskRows() const { return taskRows_; }
+    std::vector<int> TaskRows() const;
     // Destination of each engine task index of the current batch.
-    const std::vector<std::string>& Destinations() const { return destinations_; }
+    std::vector<std::string> Destinations() const;
     const std::vector<TRefusedSource>& Refused() const { return refused_; }
     // How each engine task index of the current batch ended, as handled: a task whose output turns
     // out shorter than its source (or unreadable) is failed with the reason. Tasks that have not
     // reported yet hold TaskIndex -1.
-    const std::vector<TTerminateInfo>& Outcomes() const { return outcomes_; }
+    std::vector<TTerminateInfo> Outcomes() const;
     bool Running() const { return running_; }
+    // The engine tasks running now, in the order they started.
+    const std::vector<int>& RunningTasks() const { return runningTasks_; }
 
     // The handlers, on the GUI thread (the engine's events are routed here by the constructor).
     void HandleProgress(const TProgressInfo& info);
@@ -140,8 +146,11 @@ public:
     std::function<void(const TProgressInfo& info, int row)> OnTaskProgress;
     // The batch has ended and the engine's tasks are cleared.
     std::function<void()> OnBatchEnded;
-    // Tasks the engine runs at once; set before Start. 0: the stored "Conversions at once".
+    // Tasks the engine runs at once; set before Start. 0: the stored "Conversions at once";
+    // kConversionsAutomatic (or a stored 0): as many as keep the cores busy (BatchScheduler.h).
     int ParallelTasks = 0;
+    // Where the automatic choice measures the machine (tests give a fake clock and load).
+    std::function<TMachineLoad()> MachineLoad = SystemMachineLoad;
     // Taken (and cleared) by the next Start.
     std::optional<TBatchResumePlan> ResumePlan;
 
@@ -165,9 +174,23 @@ private:
         TPictureDecorator decorator;  // guarded by mutex
     };
 
+    // One task of the current batch, by engine task index.
+    struct TBatchTask {
+        int Row = 0;
+        std::string Destination;
+        TExpectedOutput Expected;  // what the output should hold (OutputCheck.h)
+        TTerminateInfo Outcome;   // TaskIndex -1 until the task reported
+        std::unique_ptr<TTaskPicture> Picture;  // null when the task has no hook
+        std::string Partial;  // the "<name>.partial" of its earlier run, or ""
+    };
+
+    // Starts what the scheduler says now, marking those jobs running in the journal first.
+    void StartScheduled();
+    // The scheduler's last `count` starts are running now.
+    void MarkStarted(int count);
     void FinishBatch();
     void JournalNotice(const std::string& text);
-    void BeginJournal(int code, int parallel, bool resumed);
+    void BeginJournal(int code, bool resumed);
     void JournalTaskEnded(size_t task, bool completed, bool failed);
     void WriteJournal();
     void EndJournal();
@@ -182,13 +205,11 @@ private:
     const TIniStore& formatFile_;
     IUserPrompt& prompt_;
     IProgressView& view_;
-    std::vector<int> taskRows_;
-    std::vector<std::string> destinations_;
-    std::vector<TExpectedOutput> expected_;  // per task: what the output should hold (OutputCheck.h)
-    std::vector<TTerminateInfo> outcomes_;
-    std::vector<std::unique_ptr<TTaskPicture>> pictures_;  // by task index; null when the task has no hook
-    std::vector<std::string> partials_;  // by task index: the "<name>.partial" of its earlier run, or ""
+    // Sized in Start while no task runs; the hook reads an entry's Picture (behind its mutex).
+    std::vector<TBatchTask> tasks_;
     std::vector<TRefusedSource> refused_;
+    std::optional<TBatchScheduler> scheduler_;
+    std::vector<int> runningTasks_;
     int tasksReported_ = 0;
     bool runEnded_ = false;
     bool lastTaskCompleted_ = false;  // the highest task index completed; actions wait for the rest

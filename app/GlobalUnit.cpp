@@ -330,7 +330,7 @@ int MaxConversionsAtOnce() { return static_cast<int>(std::max(1u, std::thread::h
 
 int TAppSettings::ConversionsAtOnce() const {
     const int count = store_.ReadInteger(kSettingsSection, kKeyConversionsAtOnce, kDefaultConversionsAtOnce);
-    return std::clamp(count, 1, MaxConversionsAtOnce());
+    return std::clamp(count, kConversionsAtOnceAutomatic, MaxConversionsAtOnce());
 }
 void TAppSettings::SetConversionsAtOnce(int count) {
     store_.WriteInteger(kSettingsSection, kKeyConversionsAtOnce, count);

@@ -129,7 +129,9 @@ inline constexpr const char* kDefaultFormatName = "iPod Video MPEG-4";  // main 
 inline constexpr const char* kChooserDefaultFormatName = "Apple iPod Video MPEG-4 Movie (*.mp4)";
 inline constexpr int kDefaultPriority = 1;
 inline constexpr int kDefaultJpgCmp = 30;
-inline constexpr int kDefaultConversionsAtOnce = 1;
+// The stored "Conversions at once" that leaves the number to the program.
+inline constexpr int kConversionsAtOnceAutomatic = 0;
+inline constexpr int kDefaultConversionsAtOnce = kConversionsAtOnceAutomatic;
 
 // The most conversions a batch runs at once: the number of processor cores (at least 1).
 int MaxConversionsAtOnce();
@@ -174,8 +176,9 @@ public:
     int JpgCmp() const;  // missing: 30
     // Only a quality above 0 is stored; others leave the stored value.
     void SetJpgCmp(int quality);
-    // Missing or not a number: 1; a stored value outside 1..MaxConversionsAtOnce() is brought
-    // into that range (a settings file may come from a machine with more cores).
+    // 0 (also missing, not a number or below 0): automatic; a stored value above
+    // MaxConversionsAtOnce() is brought down to it (a settings file may come from a machine
+    // with more cores).
     int ConversionsAtOnce() const;
     void SetConversionsAtOnce(int count);
     bool AutoDeinterlace() const;  // missing: true

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillmar-cli convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N]\n"
+    "usage: quillmar-cli convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N|auto]\n"
     "         [--trim-start SEC] [--trim-length SEC] [--zoom full|lbox|pan|center] [--crop T,B,L,R|auto]\n"
     "         [--brightness 0..512] [--contrast -100..100] [--saturation 0..512] [--exposure -255..512]\n"
     "         [--text TEXT] [--font FACE,SIZE,COLOR[,bold,italic,underline,strikeout]] [--text-pos X,Y]\n"
@@ -138,7 +138,7 @@ bool ParseWhole(const std::string& text, int& value) {
 
 struct TConvertArgs {
     int formatCode = -1;
-    int jobs = 1;
+    int jobs = kConversionsAutomatic;  // conversions at once
     std::string outputDir;
     std::string settingsFile;
     TConvertJobOptions job;
@@ -168,8 +168,10 @@ bool ParseArgs(const std::vector<std::string>& args, TConvertArgs& out, std::str
                     return false;
                 }
             } else if (a == "--jobs") {
-                if (!ParseWhole(v, out.jobs) || out.jobs < 1) {
-                    error = "--jobs needs a whole number of 1 or more";
+                if (v == "auto") {
+                    out.jobs = kConversionsAutomatic;
+                } else if (!ParseWhole(v, out.jobs) || out.jobs < 1) {
+                    error = "--jobs needs auto or a whole number of 1 or more";
                     return false;
                 }
             } else if (a == "--output-dir") {
@@ -422,7 +424,7 @@ int RunConvert(const std::vector<std::string>& args) {
         bool ended = false;
         std::vector<std::string> summary;
         batch.OnTaskEnded = [&](const TTerminateInfo& info, int row) {
-            const std::string& dest = batch.Destinations().at(static_cast<size_t>(info.TaskIndex));
+            const std::string dest = batch.Destinations().at(static_cast<size_t>(info.TaskIndex));
             if (info.Completed && !info.Failed) {
                 summary.push_back("done: " + LineSafe(jobs.Row(row).Caption) + " -> " + LineSafe(dest));
             } else {
@@ -474,8 +476,9 @@ int RunConvert(const std::vector<std::string>& args) {
 }
 
 CliRegistrar reg("convert",
-                 "convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N] [job options] FILE...\n"
-                 "                             convert files with the stored (or given) format; job options:\n"
+                 "convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N|auto] [job options] FILE...\n"
+                 "                             convert files with the stored (or given) format, as many at\n"
+                 "                             once as keep the cores busy (or N); job options:\n"
                  "                             trim, zoom, crop, picture effects, text and image watermark\n"
                  "                             (quillmar-cli convert without files lists them)\n"
                  "  convert --resume           continue the last command-line batch that did not end (a crash,\n"

@@ -33,12 +33,12 @@ _quillmar_cli() {
         --blend)
             mapfile -t COMPREPLY < <(compgen -W "1 2" -- "$cur")
             return 0 ;;
-        --crop)
+        --crop | --jobs)
             mapfile -t COMPREPLY < <(compgen -W "auto" -- "$cur")
             return 0 ;;
         --settings | --image)
             ;;  # a file, below
-        --jobs | --trim-start | --trim-length | --brightness | --contrast | --saturation | \
+        --trim-start | --trim-length | --brightness | --contrast | --saturation | \
         --exposure | --text | --font | --text-pos | --image-pos | --alpha)
             return 0 ;;  # a value of the user's own
         esac

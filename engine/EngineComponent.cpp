@@ -1,5 +1,6 @@
 #include "engine/EngineComponent.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -74,6 +75,7 @@ int TCustomEngineComponent::AddTask(const std::string& fileName, TInputOptions* 
             std::lock_guard lock(runMutex_);
             task->SetTaskIndex(static_cast<int>(tasks_.size()));
             tasks_.push_back(std::move(task));
+            startOrder_.clear();
             return static_cast<int>(tasks_.size()) - 1;
         }
         error = task->LastError();
@@ -139,7 +141,17 @@ int TCustomEngineComponent::TaskCount() const {
     return static_cast<int>(tasks_.size());
 }
 
-void TCustomEngineComponent::StartTask(int parallelCount) {
+void TCustomEngineComponent::StartTask(int parallelCount) { BeginRun(parallelCount, false); }
+
+void TCustomEngineComponent::StartTaskPaced(int first) { BeginRun(std::max(first, 1), true); }
+
+void TCustomEngineComponent::SetStartOrder(std::vector<int> order) {
+    std::lock_guard lock(runMutex_);
+    if (working_) throw std::runtime_error(Format("Cannot %s while working.", "SetStartOrder"));
+    startOrder_ = std::move(order);
+}
+
+void TCustomEngineComponent::BeginRun(int parallelCount, bool paced) {
     bool empty = false;
     {
         std::lock_guard lock(runMutex_);
@@ -149,8 +161,15 @@ void TCustomEngineComponent::StartTask(int parallelCount) {
         leftToStart_ = static_cast<int>(tasks_.size());
         allDone_ = false;
         threaded_ = parallelCount > 0;
+        paced_ = paced;
         working_ = true;
         Renumber();
+        // An order that does not name every task once (tasks removed or added since) is list order.
+        std::vector<int> sorted = startOrder_;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            if (sorted[i] != static_cast<int>(i)) sorted.clear();
+        if (sorted.size() != tasks_.size()) startOrder_.clear();
         // A run without tasks has nothing that would end it: it ends now.
         if (tasks_.empty()) allDone_ = empty = true;
     }
@@ -168,6 +187,18 @@ void TCustomEngineComponent::StartTask(int parallelCount) {
     }
 }
 
+int TCustomEngineComponent::StartMore(int count) {
+    int started = 0;
+    for (; started < count; ++started) {
+        {
+            std::lock_guard lock(runMutex_);
+            if (!paced_ || !working_ || leftToStart_ <= 0) break;
+        }
+        StartNextTask();
+    }
+    return started;
+}
+
 void TCustomEngineComponent::StartNextTask() {
     std::shared_ptr<TFFmpeg> task;
     bool threaded = false;
@@ -175,7 +206,8 @@ void TCustomEngineComponent::StartNextTask() {
         std::lock_guard lock(runMutex_);
         if (leftToStart_ <= 0) return;
         --leftToStart_;
-        task = tasks_[nextTask_++];
+        const int position = nextTask_++;
+        task = tasks_[startOrder_.empty() ? position : startOrder_[static_cast<size_t>(position)]];
         threaded = threaded_;
     }
     task->SetProgressInterval(static_cast<int64_t>(progressIntervalMs_) * 1000);
@@ -226,6 +258,7 @@ void TCustomEngineComponent::RemoveTask(int taskIndex) {
             throw std::out_of_range(Format("List index out of bounds (%d)", taskIndex));
         removed = std::move(tasks_[taskIndex]);
         tasks_.erase(tasks_.begin() + taskIndex);
+        startOrder_.clear();
         Renumber();
     }
     // Freed here, outside the lock: a task waits for its threads.
@@ -241,7 +274,9 @@ void TCustomEngineComponent::ClearTasks() {
         finishedCount_ = 0;
         nextTask_ = -1;
         leftToStart_ = 0;
+        startOrder_.clear();
         threaded_ = false;
+        paced_ = false;
         allDone_ = false;
         working_ = false;
         paused_ = false;
@@ -429,7 +464,7 @@ void TCustomEngineComponent::TerminateEntry(TFFmpeg* task) {
         ++finishedCount_;
         if (leftToStart_ < 1) {
             if (finishedCount_ >= static_cast<int>(tasks_.size()) && !allDone_) allDone_ = endRun = true;
-        } else if (threaded_) {
+        } else if (threaded_ && !paced_) {
             startNext = true;
         }
     }

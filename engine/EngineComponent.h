@@ -51,6 +51,15 @@ public:
     // parallelCount > 0: worker threads, at most that many tasks at once; <= 0: every task in
     // this thread, one after the other, before returning.
     void StartTask(int parallelCount);
+    // The order in which the next run starts its tasks: every task index once (anything else, or
+    // empty: list order). Set while idle; the run's events keep the tasks' own indices.
+    void SetStartOrder(std::vector<int> order);
+    // A threaded run in which the application says when each task starts: `first` start now (at
+    // least one), every further one only through StartMore. An ended task is not replaced.
+    void StartTaskPaced(int first);
+    // Starts up to `count` further tasks of the run, in start order; how many it started (0 when
+    // the run starts its tasks itself, has none left, or is stopping).
+    int StartMore(int count);
     void Pause();
     void Resume();
     // Starts no further task and stops every task; with wait, returns when each has ended.
@@ -118,6 +127,7 @@ private:
     // The preview entry and window factory as they stand, into a task about to run.
     void InstallPreviews(TFFmpeg& task);
     void StartNextTask();
+    void BeginRun(int parallelCount, bool paced);
     void EndRun();
     // Raises OnTerminate with a copy of the record: on a terminate thread when threaded, else here.
     void DeliverTerminate(const TTerminateInfo& info);
@@ -131,7 +141,9 @@ private:
     int finishedCount_ = 0;
     int nextTask_ = -1;
     int leftToStart_ = 0;
+    std::vector<int> startOrder_;  // by start position: the task index; empty: list order
     bool threaded_ = false;
+    bool paced_ = false;  // tasks start through StartMore only
     bool allDone_ = false;
     bool working_ = false;
     bool paused_ = false;

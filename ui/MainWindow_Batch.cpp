@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
@@ -35,8 +36,35 @@ struct TBatchRun final : IProgressView {
         engine.SetPreviewerFactory({});
     }
 
-    void ShowProgress(const TProgressTexts& texts) override { form->ShowProgress(texts); }
-    void SetBar(int percent) override { form->SetBar(percent); }
+    // With several jobs at once the labels, the bar and the picture follow the job that started
+    // first of those running; every running job has its line in the list below them.
+    void ShowProgress(const TProgressTexts& texts) override {
+        lines[texts.TaskIndex] = texts;
+        if (texts.TaskIndex == Followed()) {
+            form->ShowProgress(texts);
+            form->SetBar(texts.Percent);
+        }
+        ShowRunning();
+    }
+    void SetBar(int) override {}  // ShowProgress and TaskEnded set it for the followed job
+    void TaskEnded(int task, bool completed) override {
+        if (completed && task == Followed()) form->SetBar(100);
+        lines.erase(task);
+        ShowRunning();
+    }
+    int Followed() const {
+        const std::vector<int>& running = control.RunningTasks();
+        return running.empty() ? -1 : running.front();
+    }
+    void ShowRunning() {
+        QStringList shown;
+        for (const int task : control.RunningTasks())
+            if (const auto line = lines.find(task); line != lines.end())
+                shown << QStringLiteral("%1 %2  %3%").arg(QString::fromStdString(line->second.Task),
+                                                          QString::fromStdString(line->second.File))
+                             .arg(line->second.Percent);
+        form->ShowRunning(shown);
+    }
     bool OpenFolderAfterConversion() const override { return form->OpenFolderChecked(); }
     bool ShutDownAfterConversion() const override { return form->ShutDownChecked(); }
     void Close() override {
@@ -52,6 +80,7 @@ struct TBatchRun final : IProgressView {
     TBitmap24 previewBitmap;  // the main window's preview bitmap: the last frame of the running task
     std::unique_ptr<TDesktopNotifier> notifier;
     std::vector<std::string> failures;  // "source: reason" for the summary at the end
+    std::map<int, TProgressTexts> lines;  // the last line of each running task
     bool userAway = false;
     QTimer clock;  // the time left counts down between the engine's reports
 };
@@ -73,7 +102,7 @@ TBatchRun& TfrmMain::BatchRun() {
     // The engine raises the preview event on this thread (the worker waits meanwhile).
     engine_.SetOnPreviewBitmap([this](TFFBaseComponent*, const TPreviewInfo& info) {
         const TBitmapView& from = info.Bitmap;
-        if (!batch_ || from.Empty()) return;
+        if (!batch_ || from.Empty() || info.TaskIndex != batch_->Followed()) return;
         TBitmap24& to = batch_->previewBitmap;
         to.Resize(from.width, from.height);
         for (int y = 0; y < from.height; ++y)
@@ -132,6 +161,7 @@ void TfrmMain::StartBatch() {
     if (anyChecked) Stop();
 
     run.failures.clear();
+    run.lines.clear();
     run.previewBitmap.Resize(0, 0);
     ShowEnginePreview(false);
     const bool started = run.control.Start();

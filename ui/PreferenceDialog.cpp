@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/GlobalUnit.h"
 #include "app/SystemActions.h"
@@ -122,14 +124,18 @@ TfrmPreference::TfrmPreference(TAppSettings& settings, TPreferenceServices servi
         p->addWidget(item, 1);
     }
 
-    spedConversions_ = new QSpinBox;
-    spedConversions_->setObjectName("spedConversions");
-    spedConversions_->setRange(1, MaxConversionsAtOnce());
-    spedConversions_->setToolTip(tr("How many files of a batch are converted at the same time"));
+    // The item's data is the stored value: 0 automatic, else that many at once.
+    cmbConversions_ = new QComboBox;
+    cmbConversions_->setObjectName("cmbConversions");
+    cmbConversions_->addItem(tr("Automatic"), kConversionsAtOnceAutomatic);
+    cmbConversions_->addItem(tr("One at a time"), 1);
+    for (int n = 2; n <= MaxConversionsAtOnce(); ++n) cmbConversions_->addItem(QString::number(n), n);
+    cmbConversions_->setToolTip(
+        tr("How many files of a batch are converted at the same time. Automatic starts another one "
+           "whenever the processor cores are not all busy and there is memory for it."));
     auto* conversionsRow = new QHBoxLayout;
-    conversionsRow->addWidget(BuddyCaption(tr("Conversions &at once:"), spedConversions_));
-    conversionsRow->addWidget(spedConversions_);
-    conversionsRow->addWidget(new QLabel(tr("(1 to %1, the number of processor cores)").arg(MaxConversionsAtOnce())));
+    conversionsRow->addWidget(BuddyCaption(tr("Conversions &at once:"), cmbConversions_));
+    conversionsRow->addWidget(cmbConversions_);
     conversionsRow->addStretch();
 
     ckDeinterlace_ = new QCheckBox(tr("Dei&nterlace interlaced sources"));
@@ -201,7 +207,7 @@ void TfrmPreference::FormShow() {
         spedCmp_->setValue(settings_.JpgCmp());
         trcCmp_->setValue(settings_.JpgCmp());
         SetPriorityItem(settings_.Priority());
-        spedConversions_->setValue(settings_.ConversionsAtOnce());
+        SetConversionsItem(settings_.ConversionsAtOnce());
         ckDeinterlace_->setChecked(settings_.AutoDeinterlace());
     } catch (...) {
         ShowApplicationException(std::current_exception(), services_.prompt);
@@ -219,6 +225,10 @@ void TfrmPreference::SetPriorityItem(int position) {
     rdGrpPriority_->setExclusive(true);
 }
 
+void TfrmPreference::SetConversionsItem(int atOnce) {
+    cmbConversions_->setCurrentIndex(std::max(cmbConversions_->findData(atOnce), 0));
+}
+
 void TfrmPreference::Default() {
     ShowFolder(QString::fromStdString(DefaultOutputDir()));
     // The partner goes on before the other goes off, so the pair rule lets it go.
@@ -229,7 +239,7 @@ void TfrmPreference::Default() {
     SetPriorityItem(kDefaultPriority);
     spedCmp_->setValue(kDefaultsJpgCmp);
     trcCmp_->setValue(kDefaultsJpgCmp);
-    spedConversions_->setValue(kDefaultConversionsAtOnce);
+    SetConversionsItem(kDefaultConversionsAtOnce);
     ckDeinterlace_->setChecked(true);
 }
 
@@ -242,7 +252,7 @@ void TfrmPreference::Ok() {
         settings_.SetSnapSmallSize(ckSmallSize_->isChecked());
         settings_.SetJpgCmp(spedCmp_->value());
         settings_.SetPriority(rdGrpPriority_->checkedId());
-        settings_.SetConversionsAtOnce(spedConversions_->value());
+        settings_.SetConversionsAtOnce(cmbConversions_->currentData().toInt());
         settings_.SetAutoDeinterlace(ckDeinterlace_->isChecked());
         accept();
     } catch (...) {

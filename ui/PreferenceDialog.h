@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
@@ -44,6 +45,8 @@ private:
     // made by the program alike).
     void KeepOneOf(QCheckBox* box, QCheckBox* partner);
     void SetPriorityItem(int position);
+    // The item of a stored "Conversions at once" (0: Automatic).
+    void SetConversionsItem(int atOnce);
     // The quality controls are enabled while JPG is checked.
     void FollowJpg();
     void ShowFolder(const QString& folder);
@@ -60,5 +63,5 @@ private:
     QSlider* trcCmp_ = nullptr;
     QSpinBox* spedCmp_ = nullptr;
     QButtonGroup* rdGrpPriority_ = nullptr;
-    QSpinBox* spedConversions_ = nullptr;
+    QComboBox* cmbConversions_ = nullptr;
 };

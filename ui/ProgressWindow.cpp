@@ -98,6 +98,8 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
     lblOutput_->setMinimumWidth(283);
     lblBatch_ = ValueLabel("lblBatch", tr("Jobs"));
     lblTimeLeft_ = ValueLabel("lblTimeLeft", tr("Time left"));
+    lblRunning_ = ValueLabel("lblRunning", tr("Converting now"));
+    lblRunning_->hide();
     progbarFile_ = new QProgressBar;
     progbarFile_->setObjectName("progbarFile");
     progbarFile_->setAccessibleName(tr("File progress"));
@@ -159,6 +161,7 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
     v->setSpacing(8);
     v->addWidget(imgPreview_, 0, Qt::AlignHCenter);
     v->addLayout(labels);
+    v->addWidget(lblRunning_);
     v->addWidget(ckShutDown_);
     v->addWidget(ckOpen_);
     v->addStretch();
@@ -188,6 +191,7 @@ void TfrmProgress::showEvent(QShowEvent* event) {
 void TfrmProgress::FormShow() {
     resize(QSize(420, 460).expandedTo(minimumSizeHint()));
     for (QLabel* l : {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_, lblBatch_, lblTimeLeft_}) l->clear();
+    ShowRunning({});
     ckOpen_->setChecked(true);
     SetPaused(false);
     picture_.fill(Background());
@@ -220,6 +224,11 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
     // A 50-character name can be wider than the label's design width in DejaVu Sans: widen (never
     // narrow) the label, and with it the window, rather than clip the end of the name.
     lblOutput_->setMinimumWidth(std::max(lblOutput_->minimumWidth(), lblOutput_->sizeHint().width()));
+}
+
+void TfrmProgress::ShowRunning(const QStringList& lines) {
+    lblRunning_->setText(lines.join('\n'));
+    lblRunning_->setVisible(lines.size() > 1);
 }
 
 void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(percent, 0, 100)); }

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QRect>
+#include <QStringList>
 #include <cstdint>
 
 #include "base/Bitmap.h"
@@ -45,6 +46,8 @@ public:
 
     // The running task's labels and bar.
     void ShowProgress(const TProgressTexts& texts);
+    // One line per running job while more than one runs (none: the list hides).
+    void ShowRunning(const QStringList& lines);
     void SetBar(int percent);
     // The whole batch; remainingUs < 0: not known yet. While paused the time left reads "Paused".
     void ShowBatch(int done, int failed, int left, int64_t remainingUs);
@@ -99,6 +102,7 @@ private:
     QLabel* lblOutput_ = nullptr;
     QLabel* lblBatch_ = nullptr;
     QLabel* lblTimeLeft_ = nullptr;
+    QLabel* lblRunning_ = nullptr;
     QProgressBar* progbarFile_ = nullptr;
     QCheckBox* ckShutDown_ = nullptr;
     QCheckBox* ckOpen_ = nullptr;

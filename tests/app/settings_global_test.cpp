@@ -213,14 +213,15 @@ TEST(AppSettings, StoredValuesAndTheirRules) {
     }
 }
 
-// "Conversions at once": 1 up to the number of cores, whatever the file holds.
+// "Conversions at once": automatic (0) unless the file holds a number of 1 or more, which keeps
+// meaning that number up to the cores.
 TEST(AppSettings, ConversionsAtOnceStayWithinTheCores) {
     const int cores = MaxConversionsAtOnce();
     ASSERT_GE(cores, 1);
     const struct {
         const char* stored;  // nullptr: key missing
         int expected;
-    } cases[] = {{nullptr, 1}, {"1", 1}, {"2", std::min(2, cores)}, {"999", cores}, {"0", 1}, {"-3", 1}, {"two", 1}};
+    } cases[] = {{nullptr, 0}, {"1", 1}, {"2", std::min(2, cores)}, {"999", cores}, {"0", 0}, {"-3", 0}, {"two", 0}};
     const std::string path = testmedia::TempDir() + "/conversions.ini";
     TAppSettings settings(path);
     for (const auto& c : cases) {

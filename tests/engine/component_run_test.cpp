@@ -265,6 +265,53 @@ TEST_F(ComponentRun, TwoAtATimeRunTogetherAndTheThirdFollows) {
     EXPECT_GT(FirstReport(2), std::min(FinalReport(0), FinalReport(1)));
 }
 
+
+// A paced run starts its tasks in the given order, each further one only when asked, and ends
+// when the last of them has ended; an ended task is not replaced on its own.
+TEST_F(ComponentRun, PacedRunStartsInTheGivenOrderOnlyWhenAsked) {
+    RecordProgress(false);
+    AddTasks(3, true, 600000);
+    engine_->SetStartOrder({2, 0, 1});
+    engine_->StartTaskPaced(1);
+    EXPECT_TRUE(engine_->Task(2).Running());
+    EXPECT_FALSE(engine_->Task(0).Running());
+    WaitForTerminates(1);
+    EXPECT_EQ(recorder_.Terminates().front().task, 2);
+    // Nothing replaced the ended task: the run waits for the application.
+    EXPECT_FALSE(engine_->Task(0).Running() || engine_->Task(0).Terminated());
+    EXPECT_FALSE(engine_->AllDone());
+    EXPECT_EQ(engine_->StartMore(5), 2);  // two were left
+    EXPECT_TRUE(engine_->Task(0).Running());
+    EXPECT_TRUE(engine_->Task(1).Running());
+    EXPECT_EQ(engine_->StartMore(1), 0);
+    WaitForTerminates(4);
+    for (int k = 0; k < 3; ++k) ExpectTerminated(k, true, false);
+    ExpectOneEndOfRun();
+
+    // An order that no longer names every task is list order; StartMore does nothing in a run
+    // that replaces its tasks itself.
+    engine_->ClearTasks();
+    recorder_.Clear();
+    AddTasks(2, true, 300000);
+    engine_->SetStartOrder({1});
+    engine_->StartTask(1);
+    EXPECT_TRUE(engine_->Task(0).Running());
+    EXPECT_EQ(engine_->StartMore(1), 0);
+    WaitForTerminates(3);
+    EXPECT_GT(FirstReport(1), FinalReport(0));
+}
+
+// Stopping a paced run reports the tasks it never started, so the run still ends.
+TEST_F(ComponentRun, StoppingAPacedRunReportsTheTasksNotStarted) {
+    RecordProgress(false);
+    AddTasks(3, true);
+    engine_->StartTaskPaced(1);
+    engine_->Stop(true);
+    EXPECT_EQ(engine_->StartMore(1), 0);
+    WaitForTerminates(4);
+    for (int k = 0; k < 3; ++k) ExpectTerminated(k, false, false);
+    ExpectOneEndOfRun();
+}
 TEST_F(ComponentRun, UnthreadedRunDeliversEverythingInTheCallerBeforeReturning) {
     for (const bool inMainThread : {true, false}) {
         SCOPED_TRACE(inMainThread ? "events for the main thread" : "events in place");

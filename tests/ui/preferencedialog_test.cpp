@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,8 +139,12 @@ TEST(PreferenceDialog, ShowingReadsTheStoredValuesEveryTime) {
     EXPECT_EQ(f.W<QSpinBox>("spedCmp")->value(), 55);
     EXPECT_EQ(f.W<QSlider>("trcCmp")->value(), 55);
     EXPECT_TRUE(f.W<QRadioButton>("rdPriority3")->isChecked());
-    EXPECT_EQ(f.W<QSpinBox>("spedConversions")->value(), 1);
-    EXPECT_EQ(f.W<QSpinBox>("spedConversions")->maximum(), MaxConversionsAtOnce());
+    // A stored number keeps meaning that many; "Automatic" comes first, then one at a time.
+    QComboBox* conversions = f.W<QComboBox>("cmbConversions");
+    EXPECT_EQ(conversions->currentText(), "One at a time");
+    ASSERT_EQ(conversions->count(), MaxConversionsAtOnce() + 1);
+    EXPECT_EQ(conversions->itemText(0), "Automatic");
+    EXPECT_EQ(conversions->itemData(conversions->count() - 1).toInt(), MaxConversionsAtOnce());
 
     // Changes that were cancelled do not show at the next showing; a hand-edited file with both
     // of a pair off shows the first of the pair on; a priority outside the items selects none.
@@ -156,6 +161,7 @@ TEST(PreferenceDialog, ShowingReadsTheStoredValuesEveryTime) {
     EXPECT_EQ(f.W<QSpinBox>("spedCmp")->value(), kDefaultJpgCmp);
     for (const char* item : {"rdPriority0", "rdPriority1", "rdPriority2", "rdPriority3"})
         EXPECT_FALSE(f.W<QRadioButton>(item)->isChecked()) << item;
+    EXPECT_EQ(f.W<QComboBox>("cmbConversions")->currentText(), "Automatic");  // nothing stored
     f.Click("btnOk");
     EXPECT_EQ(f.Stored("priority"), "-1");  // none selected
 }
@@ -183,7 +189,8 @@ TEST(PreferenceDialog, OkWritesEveryKeyCancelAndDefaultWriteNothing) {
     f.W<QCheckBox>("ckBmp")->setChecked(false);
     f.W<QSlider>("trcCmp")->setValue(64);
     f.W<QRadioButton>("rdPriority2")->setChecked(true);
-    f.W<QSpinBox>("spedConversions")->setValue(MaxConversionsAtOnce());
+    QComboBox* conversions = f.W<QComboBox>("cmbConversions");
+    ChooseItem(conversions, conversions->count() - 1);
     f.Click("btnOk");
     EXPECT_FALSE(f.dialog->isVisible());
     EXPECT_EQ(f.Stored("snapFullSize"), "0");
@@ -207,7 +214,7 @@ TEST(PreferenceDialog, OkWritesEveryKeyCancelAndDefaultWriteNothing) {
     EXPECT_EQ(f.Stored("jpgCmp"), "20");
     EXPECT_EQ(f.Stored("priority"), "1");
     EXPECT_EQ(f.Stored("snapOutPutDir"), DefaultOutputDir());
-    EXPECT_EQ(f.Stored("ConversionsAtOnce"), "1");
+    EXPECT_EQ(f.Stored("ConversionsAtOnce"), "0");  // Automatic
     EXPECT_TRUE(f.prompt.messages.empty());
 }
 
