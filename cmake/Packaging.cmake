@@ -18,6 +18,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "program quillmar-cli, which converts with the same formats and options.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)  # the build keeps its debug information; the package does not
+# The compilers' version notes (.comment) go too, as Debian's own packages drop them.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripComments.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
@@ -28,5 +30,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # library names alone would also accept the plain build.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavcodec-extra")
 # Qt's own translations give the standard dialogs' buttons the user's language too.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
+
+# The licence and the history, where Debian keeps them: a machine-readable copyright file and the
+# changelog, compressed as Debian's tools do (no name, no time: the same bytes every build).
+set(doc_dir ${CMAKE_BINARY_DIR}/share/doc/quillmar)
+configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog.in ${doc_dir}/changelog @ONLY)
+add_custom_command(OUTPUT ${doc_dir}/changelog.gz COMMAND gzip -9nkf changelog WORKING_DIRECTORY ${doc_dir}
+                   DEPENDS ${doc_dir}/changelog VERBATIM)
+add_custom_target(quillmar-changelog ALL DEPENDS ${doc_dir}/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${doc_dir}/changelog.gz DESTINATION share/doc/quillmar)
 include(CPack)
