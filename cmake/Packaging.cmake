@@ -8,11 +8,12 @@ set(CPACK_PACKAGE_VENDOR "Quillmar developers")
 set(CPACK_PACKAGE_CONTACT "Quillmar developers <quillmar@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch converter for video and audio files")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Quillmar converts many video and audio files in one batch into one of 115\n"
-  "output formats for portable players, phones, game consoles, the common\n"
-  "containers and audio-only use. Each file can be trimmed, cropped, adjusted\n"
-  "in brightness, contrast, saturation and exposure, stamped with a text or\n"
-  "picture watermark, and previewed with sound before it is converted.\n"
+  "Quillmar converts many video and audio files in one batch into one of\n"
+  "${QUILLMAR_FORMAT_COUNT} output formats in ${QUILLMAR_CATEGORY_COUNT} categories: for portable players, phones,\n"
+  "game consoles, the common containers, audio-only use and today's codecs.\n"
+  "Each file can be trimmed, cropped, adjusted in brightness, contrast,\n"
+  "saturation and exposure, stamped with a text or picture watermark, and\n"
+  "previewed with sound before it is converted.\n"
   "\n"
   "The package holds the desktop program quillmar and the command-line\n"
   "program quillmar-cli, which converts with the same formats and options.")
