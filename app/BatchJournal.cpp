@@ -376,20 +376,34 @@ bool TBatchJournal::Lock(std::string* problem) {
     const std::string folder = fs::path(path_).parent_path().string();
     if (!MakePrivateFolders(folder)) return fail("The folder \"" + folder + "\" cannot be created: " + std::strerror(errno) + ".");
     const std::string lockPath = path_ + ".lock";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("The lock \"" + lockPath + "\" cannot be opened: " + std::strerror(errno) + ".");
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    // The holder removes the lock file as it lets go, so a process may open a file that is
+    // unlinked (or replaced) before its flock succeeds: only a lock on the file that still has
+    // the name counts, else it tries again with the new one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return fail("The lock \"" + lockPath + "\" cannot be opened: " + std::strerror(errno) + ".");
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK) return fail("Another Quillmar process is running the batch of \"" + path_ + "\".");
+            return fail("The lock \"" + lockPath + "\" cannot be taken: " + std::strerror(err) + ".");
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            lockFd_ = fd;
+            return true;
+        }
         ::close(fd);
-        if (err == EWOULDBLOCK) return fail("Another Quillmar process is running the batch of \"" + path_ + "\".");
-        return fail("The lock \"" + lockPath + "\" cannot be taken: " + std::strerror(err) + ".");
     }
-    lockFd_ = fd;
-    return true;
+    return fail("The lock \"" + lockPath + "\" keeps changing; try again.");
 }
 
 void TBatchJournal::Unlock() {
     if (lockFd_ < 0) return;
+    // Removed while held, so no empty lock file stays behind: whoever opened it meanwhile sees
+    // that the name has gone and takes a new file.
+    ::unlink((path_ + ".lock").c_str());
     ::close(lockFd_);  // drops the lock
     lockFd_ = -1;
 }

@@ -7,7 +7,8 @@
 //
 // Ownership between processes: a process that records or resumes a batch holds an exclusive lock
 // (flock) on "<journal>.lock" for as long as it does; a second process never offers nor overwrites
-// a journal whose lock it cannot take. The kernel drops the lock when its holder dies.
+// a journal whose lock it cannot take. The kernel drops the lock when its holder dies. The holder
+// removes the lock file as it lets go; a lock counts only on the file that still bears the name.
 //
 // Threads: the GUI thread (quillmar-cli: its main thread); nothing here is shared.
 #include <cstdint>

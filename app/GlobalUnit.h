@@ -15,8 +15,10 @@
 inline constexpr const char* kProductTitle = "Quillmar";
 // Shown in the caption until the main window replaces it with GetFileVersionText().
 inline constexpr const char* kInitialVersionText = " ver 1.60 ";
-inline constexpr const char* kHelpUrl = "https://quillmar.example.org/help/";
-inline constexpr const char* kWebSiteUrl = "https://quillmar.example.org/";
+// The project's home, its documentation and its issue tracker (Help > Support).
+inline constexpr const char* kWebSiteUrl = "https://github.com/quillmar/quillmar";
+inline constexpr const char* kHelpUrl = "https://github.com/quillmar/quillmar#readme";
+inline constexpr const char* kSupportUrl = "https://github.com/quillmar/quillmar/issues";
 inline constexpr const char* kSettingsFileName = "quillmar.ini";
 inline constexpr const char* kFormatFileName = "quillmarformat.ini";
 

@@ -26,6 +26,6 @@ private:
     int lockFd_ = -1;  // the folder, flock'ed for the life of the copy
 };
 
-// Removes the copies under parent that no run holds any more (left by a kill or a crash). A
-// folder younger than a minute is left alone: its run may not have locked it yet.
+// Removes the copies under parent that no run holds any more (left by a kill or a crash), at any
+// age: a copy's folder gets its name only once its run has locked it.
 void RemoveStaleSettingsCopies(const std::string& parent);

@@ -1,9 +1,10 @@
 // quillmar-cli convert: converts files as the GUI's batch does, with the stored format and output
 // folder unless options name others. One progress line per job on stderr (rewritten in place on
-// a terminal), then a summary on stdout; Ctrl-C stops the running conversion cleanly. The exit
-// status is non-zero when any job failed. --format and --output-dir apply to this run only: the
-// run works on a private copy of the settings file. Every batch keeps a journal in the user's state
-// folder until it ends; --resume continues a batch that never ended (a crash, a kill, a power loss).
+// a terminal), and a line on stdout as each job ends; Ctrl-C stops the running conversion
+// cleanly. The exit status is non-zero when any job failed. --format and --output-dir apply to
+// this run only: the run works on a private copy of the settings file. Every batch keeps a
+// journal in the user's state folder until it ends; --resume continues a batch that never ended
+// (a crash, a kill, a power loss).
 #include <unistd.h>
 
 #include <algorithm>
@@ -360,7 +361,9 @@ int RunConvert(const std::vector<std::string>& args) {
 
         ZAReravIRE engine;
         TJobList jobs(engine, settings.Store(), formatFile, [&](const std::string& source, const std::string& suffix) {
-            return BuildOutputName(settings, prompt, source, suffix);
+            // A resumed job goes to the name its journal recorded: the stored folder is not made for it.
+            return opts.resume ? FreeOutputName(settings.OutPutDir(), source, suffix)
+                               : BuildOutputName(settings, prompt, source, suffix);
         });
         jobs.Add(opts.files, "");
         TBatchResumePlan plan{resumed.FormatCode, {}};
@@ -422,15 +425,16 @@ int RunConvert(const std::vector<std::string>& args) {
         batch.OpenFolder = [](const std::string&) {};
         batch.ShutdownComputer = [] {};
         bool ended = false;
-        std::vector<std::string> summary;
+        // Each job's line as it ends, flushed: a run killed later still has told what it finished.
         batch.OnTaskEnded = [&](const TTerminateInfo& info, int row) {
             const std::string dest = batch.Destinations().at(static_cast<size_t>(info.TaskIndex));
             if (info.Completed && !info.Failed) {
-                summary.push_back("done: " + LineSafe(jobs.Row(row).Caption) + " -> " + LineSafe(dest));
+                std::printf("done: %s -> %s\n", LineSafe(jobs.Row(row).Caption).c_str(), LineSafe(dest).c_str());
             } else {
                 ++failed;
-                summary.push_back("failed: " + LineSafe(jobs.Row(row).Caption) + ": " + LineSafe(TaskEndReason(info)));
+                std::printf("failed: %s: %s\n", LineSafe(jobs.Row(row).Caption).c_str(), LineSafe(TaskEndReason(info)).c_str());
             }
+            std::fflush(stdout);
         };
         batch.OnBatchEnded = [&] { ended = true; };
 
@@ -463,7 +467,6 @@ int RunConvert(const std::vector<std::string>& args) {
         sigaction(SIGINT, &previousInt, nullptr);
         sigaction(SIGTERM, &previousTerm, nullptr);
         gServing = false;
-        for (const std::string& line : summary) std::printf("%s\n", line.c_str());
         if (!started && batch.Refused().empty()) ++failed;
         if (!started && opts.resume) journal.Remove();
     } catch (const std::exception& e) {

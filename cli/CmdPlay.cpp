@@ -74,6 +74,8 @@ int RunPlay(const std::vector<std::string>& args) {
         // Events are printed as they happen, also while the main thread waits for the seek.
         player.SetTriggerEventInMainThread(false);
         player.SetMute(mute);
+        // Muted for the whole run: no sound device is opened (nor complains on a machine without one).
+        if (mute) player.SetAudioDriver(adSilent);
         if (volume >= 0) player.SetAudioVolume(static_cast<int>(volume));
         player.SetOnState([&](TFFBaseComponent*, TPlayState state) {
             std::printf("%s\n", PlayStateName(state));

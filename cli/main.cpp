@@ -58,13 +58,44 @@ bool LoadModule(std::string& error) {
     return false;
 }
 
+// One command's usage lines, realigned: each line is "SYNOPSIS  DESCRIPTION" (two blanks or more
+// apart) or, indented, the description going on; descriptions start in one column, and a synopsis
+// too long for it has its description on the next line.
+void PrintCommandUsage(FILE* to, const std::string& usage, size_t column) {
+    size_t start = 0;
+    while (start <= usage.size()) {
+        size_t end = usage.find('\n', start);
+        if (end == std::string::npos) end = usage.size();
+        const std::string line = usage.substr(start, end - start);
+        start = end + 1;
+        const size_t text = line.find_first_not_of(' ');
+        if (text == std::string::npos) continue;
+        if (text >= 8) {  // the description going on
+            std::fprintf(to, "%*s%s\n", static_cast<int>(column), "", line.c_str() + text);
+            continue;
+        }
+        const size_t gap = line.find("  ", text);
+        const std::string synopsis = line.substr(text, gap == std::string::npos ? std::string::npos : gap - text);
+        const size_t described = gap == std::string::npos ? std::string::npos : line.find_first_not_of(' ', gap);
+        if (described == std::string::npos) {
+            std::fprintf(to, "  %s\n", synopsis.c_str());
+        } else if (2 + synopsis.size() + 2 <= column) {
+            std::fprintf(to, "  %-*s%s\n", static_cast<int>(column - 2), synopsis.c_str(), line.c_str() + described);
+        } else {
+            std::fprintf(to, "  %s\n%*s%s\n", synopsis.c_str(), static_cast<int>(column), "", line.c_str() + described);
+        }
+    }
+}
+
 void PrintUsage(FILE* to) {
     std::string error;
     LoadModule(error);
     std::fprintf(to, "usage: quillmar-cli COMMAND [ARGS...]\n\ncommands:\n");
     auto commands = CliCommands();
+    commands.push_back({"help", "help                         print this list of commands", nullptr});
     std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.name < b.name; });
-    for (const CliCommand& c : commands) std::fprintf(to, "  %s\n", c.usage.c_str());
+    constexpr size_t kDescriptionColumn = 31;
+    for (const CliCommand& c : commands) PrintCommandUsage(to, c.usage, kDescriptionColumn);
     if (!error.empty()) std::fprintf(to, "\n(check, convert, formats and play are missing: %s)\n", error.c_str());
 }
 

@@ -74,7 +74,13 @@ bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool sta
     Stop(true);
     lastError_.clear();
 
-    if (const char* driver = AudioDriverName(audioDriver_)) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    // Silent overrides even SDL_AUDIODRIVER: a muted command-line player opens no sound device.
+    if (audioDriver_ == adSilent) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, AudioDriverName(audioDriver_), SDL_HINT_OVERRIDE);
+    } else {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (const char* driver = AudioDriverName(audioDriver_)) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    }
     // SDL would take SIGTERM and SIGINT for a quit event nobody reads: the program keeps its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {

@@ -17,6 +17,7 @@ const char* AudioDriverName(TAudioDriver driver) {
         case adDefault: return nullptr;
         case adDirectSound: return "pulseaudio";
         case adWaveOut: return "alsa";
+        case adSilent: return "dummy";
     }
     return nullptr;
 }

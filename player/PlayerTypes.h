@@ -10,7 +10,9 @@ enum TPlayState { psPlay, psPause, psResume, psStep, psStop, psEnd };
 
 // SDL audio driver chosen at Open: adDefault lets SDL decide; the others name the Linux
 // counterparts of the sound systems they stood for.
-enum TAudioDriver { adDefault, adDirectSound, adWaveOut };
+// adSilent: no sound device at all (SDL's dummy output, which still paces the audio clock), for a
+// player that is muted from the start and is never unmuted.
+enum TAudioDriver { adDefault, adDirectSound, adWaveOut, adSilent };
 // Kept for the host's settings; the player draws through its video sink, not through SDL video.
 enum TVideoDriver { vdDefault, vdDirectDraw, vdGDI };
 

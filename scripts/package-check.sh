@@ -33,6 +33,25 @@ appstreamcli validate-tree --no-net "$work/unpacked" >"$work/appstream.log" ||
   { cat "$work/appstream.log" >&2; fail "the installed tree's AppStream data is not valid"; }
 ours() { find /usr -iname '*quillmar*' 2>/dev/null | sort; }
 
+# What Debian asks of a package: its licence and history, hardened programs, and lintian with
+# nothing to object to (errors and warnings; the pedantic notes are printed, not failed on).
+for f in copyright changelog.gz; do
+  [ -s "$work/unpacked/usr/share/doc/quillmar/$f" ] || fail "the package has no /usr/share/doc/quillmar/$f"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$work/unpacked/usr/share/doc/quillmar/copyright" || fail "the copyright file is not machine-readable"
+zcat "$work/unpacked/usr/share/doc/quillmar/changelog.gz" | head -1 |
+  grep -q "^quillmar ($(dpkg-deb -f "$deb" Version)) " || fail "the changelog's newest entry is not this version"
+elves=("$work/unpacked/usr/bin/quillmar" "$work/unpacked/usr/bin/quillmar-cli"
+       "$work/unpacked/usr/lib/x86_64-linux-gnu/quillmar/quillmar-cli-commands.so")
+hardening-check "${elves[@]}" >"$work/hardening.log" || { cat "$work/hardening.log" >&2; fail "a program is not hardened"; }
+for elf in "${elves[@]}"; do
+  ! readelf -S "$elf" | grep -q ' \.comment ' || fail "$elf keeps its .comment section"
+done
+lintian --fail-on error,warning --pedantic --info "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian objects to the package"; }
+sed 's/^/package-check: lintian: /' "$work/lintian.log"
+
 ours >"$work/before"
 $sudo apt-get install -y -qq "$deb" >/dev/null
 installed=yes
@@ -42,6 +61,8 @@ for f in /usr/bin/quillmar /usr/bin/quillmar-cli /usr/lib/x86_64-linux-gnu/quill
          /usr/share/quillmar/quillmarformat.ini /usr/share/quillmar/quillmar.ini \
          /usr/share/applications/quillmar.desktop /usr/share/metainfo/io.github.quillmar.Quillmar.metainfo.xml \
          /usr/share/bash-completion/completions/quillmar-cli /usr/share/man/man1/quillmar-cli.1.gz \
+         /usr/share/zsh/vendor-completions/_quillmar-cli /usr/share/fish/vendor_completions.d/quillmar-cli.fish \
+         /usr/share/doc/quillmar/copyright /usr/share/doc/quillmar/changelog.gz \
          /usr/share/quillmar/translations/quillmar_de.qm /usr/share/quillmar/translations/quillmar_fr.qm; do
   grep -qx "$f" "$work/contents" || fail "the package does not install $f"
 done

@@ -9,6 +9,7 @@ packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev
   dpkg-dev file appstream desktop-file-utils man-db
   openbox x11-utils at-spi2-core python3-pyatspi
   parallel
+  reuse lintian devscripts zsh fish
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do

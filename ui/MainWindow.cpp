@@ -312,7 +312,7 @@ void TfrmMain::BuildMenus() {
     help->addSeparator();
     connect(help->addAction(tr("&Web Site")), &QAction::triggered, this, [this] { OpenAddress(global_.WebSiteUrl()); });
     connect(help->addAction(tr("&Support and Contact")), &QAction::triggered, this,
-            [this] { OpenAddress(global_.WebSiteUrl() + "support/"); });
+            [this] { OpenAddress(kSupportUrl); });
     connect(help->addAction(tr("&About")), &QAction::triggered, this, &TfrmMain::ShowAbout);
 
     popupMenu_ = new QMenu(this);

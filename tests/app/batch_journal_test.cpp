@@ -6,10 +6,12 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BatchControl.h"
@@ -224,6 +226,38 @@ TEST(BatchJournal, OneHolderAtATimeAndAMissingFileIsNoDamage) {
     testmedia::WriteFile(path, std::string(100, '\x07'));
     EXPECT_FALSE(second.Load(problem));
     EXPECT_NE(problem.find("\"" + path + "\" is ignored"), std::string::npos) << problem;
+}
+
+// The lock file goes when its holder lets go, yet no two holders ever overlap: holders that take
+// and release it as fast as they can (each on its own open file, as separate processes are)
+// count themselves in and out while they hold it.
+TEST(BatchJournal, TheLockFileGoesWithItsHolderAndNeverLetsTwoIn) {
+    const std::string path = testmedia::TempDir() + "/lockstate/quillmar/cli-batch.journal";
+    {
+        TBatchJournal held(path);
+        ASSERT_TRUE(held.Lock());
+        EXPECT_TRUE(fs::exists(path + ".lock"));
+    }
+    EXPECT_FALSE(fs::exists(path + ".lock")) << "an empty lock file stays after a clean end";
+
+    std::atomic<int> inside{0}, overlaps{0}, turns{0};
+    std::vector<std::thread> holders;
+    for (int t = 0; t < 4; ++t)
+        holders.emplace_back([&] {
+            TBatchJournal journal(path);
+            for (int i = 0; i < 300; ++i) {
+                if (!journal.Lock()) continue;
+                if (inside.fetch_add(1) != 0) ++overlaps;
+                std::this_thread::yield();
+                inside.fetch_sub(1);
+                ++turns;
+                journal.Unlock();
+            }
+        });
+    for (std::thread& h : holders) h.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_GT(turns.load(), 0);
+    EXPECT_FALSE(fs::exists(path + ".lock"));
 }
 
 TEST(BatchJournal, SetsAsideOnlyTheBatchsOwnUnfinishedOutputs) {

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <chrono>
 #include <filesystem>
@@ -171,42 +170,48 @@ TEST(ConvertFaults, SettingsFilesThatAreNoneAreNamedWithWhatStandsIn) {
     }
 }
 
-// The private settings copy of a run that is killed is left where the next run finds it and
-// removes it; nothing goes to /tmp.
-TEST(ConvertFaults, AKilledRunsSettingsCopyIsClearedByTheNextRun) {
+// A run killed after its first job: that job's "done:" line is in its report already (stdout a
+// file), and its private settings copy is left where the next run finds it. The --resume that
+// follows at once removes that copy, makes no default output folder (every destination is
+// elsewhere) and leaves no lock file when it ends; nothing goes to /tmp.
+TEST(ConvertFaults, AKilledRunsLooseEndsAreTiedUpByItsResume) {
     const TPlace place;
     const std::string state = place.dir + "/state";
     const std::string journals = state + "/quillmar";
-    const std::string source = place.Source("long.mkv", 30);
+    const std::string first = place.Source("first.mkv", 1);
+    const std::string second = place.Source("long.mkv", 30);
+    const std::string report = place.dir + "/report";
     const auto copies = [&] {
         std::vector<std::string> found;
         std::error_code ec;
         if (!fs::is_directory(journals, ec)) return found;
         for (const std::string& name : testmedia::FolderEntries(journals))
-            if (name.rfind("convert-settings-", 0) == 0) found.push_back(journals + "/" + name);
+            if (name.find("convert-settings-") != std::string::npos) found.push_back(journals + "/" + name);
         return found;
     };
     const std::string env = "env XDG_STATE_HOME=" + Quote(state) + " ";
-    const pid_t pid = Spawn(env + place.Convert("--format 205 --output-dir " + Quote(place.out) + " " + Quote(source)) +
-                            " >/dev/null 2>&1");
+    const pid_t pid = Spawn(env + place.Convert("--jobs 1 --format 205 --output-dir " + Quote(place.out) + " " +
+                                                Quote(first) + " " + Quote(second)) +
+                            " >" + Quote(report) + " 2>/dev/null");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(pid, [&] { return !copies().empty() && SizeOf(place.out + "/long_(new).mp4") > 0; }))
-        << "the run made no settings copy beside its journal";
+    const std::string done = "done: " + first + " -> " + place.out + "/first_(new).mp4\n";
+    ASSERT_TRUE(WaitFor(pid, [&] {
+        return testmedia::ReadFile(report).find(done) != std::string::npos && SizeOf(place.out + "/long_(new).mp4") > 0;
+    })) << "no done line before the second job began: " << testmedia::ReadFile(report);
     ::kill(pid, SIGKILL);
     testmedia::WaitExit(pid);
-    const std::vector<std::string> stranded = copies();
-    ASSERT_EQ(stranded.size(), 1u);
-    // Made a while ago (a fresh one may belong to a run that has not locked it yet).
-    const utimbuf old{::time(nullptr) - 600, ::time(nullptr) - 600};
-    ASSERT_EQ(::utime(stranded[0].c_str(), &old), 0);
+    EXPECT_EQ(testmedia::ReadFile(report), done);
+    ASSERT_EQ(copies().size(), 1u) << "the run made no settings copy beside its journal";
 
     std::string text;
-    EXPECT_EQ(RunBounded(env + place.Convert("--format 205 --output-dir " + Quote(place.out) + " " +
-                                                 Quote(testmedia::Fixture("short.mp4"))),
-                             &text, true),
+    EXPECT_EQ(RunBounded(env + "env HOME=" + Quote(place.home) + " " + Quote(testmedia::CliPath()) + " convert --resume", &text,
+                         true),
               0)
         << text;
+    EXPECT_NE(text.find("done: " + second + " -> " + place.out + "/long_(new).mp4"), std::string::npos) << text;
     EXPECT_TRUE(copies().empty()) << "left: " << (copies().empty() ? "" : copies()[0]);
+    EXPECT_FALSE(fs::exists(place.home + "/quillmar")) << "the resume made the default output folder";
+    EXPECT_EQ(testmedia::FolderEntries(journals), std::vector<std::string>{}) << "left in the state folder";
 }
 
 // A full disk names the output file and its folder.

@@ -87,6 +87,27 @@ TEST(PlayCommand, SeekStartsAtTheRequestedTime) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
+// SDL's "disk" output writes what the device plays to a file: played sound makes the file, a
+// muted run opens no device at all and makes none, whatever SDL_AUDIODRIVER says. Positions go on
+// all the same, paced by the silent output.
+TEST(PlayCommand, MuteOpensNoSoundDevice) {
+    for (const bool mute : {false, true}) {
+        const std::string sink = testmedia::TempDir() + "/played-" + (mute ? "muted" : "aloud") + ".raw";
+        std::string out;
+        const int rc = testmedia::Run("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + testmedia::Quote(sink) +
+                                          " TSAN_OPTIONS=suppressions=" + SuppressionsFile() + " " +
+                                          testmedia::Quote(testmedia::CliPath()) + " play " +
+                                          testmedia::Quote(testmedia::Fixture("audio.wav")) + (mute ? " --mute" : "") +
+                                          " 2>/dev/null",
+                                      &out);
+        ASSERT_EQ(rc, 0) << out;
+        EXPECT_EQ(std::ifstream(sink).good(), !mute) << (mute ? "a muted run opened the sound device" : "no sound was played");
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_GE(lines.size(), 3u) << out;
+        EXPECT_EQ(lines[lines.size() - 3], "00:00:02.000") << out;
+    }
+}
+
 TEST(PlayCommand, FailsOnlyWhenTheFileCannotBeOpened) {
     std::vector<std::string> lines;
     std::string err;

@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Run by the build (cmake -P): writes the page OUT from the page IN with its comment line
+# ".\" (the list of formats goes here)" replaced by the output formats that CLI's "formats"
+# command lists, one subsection per category.
+execute_process(COMMAND ${CLI} formats OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_QUIET)
+if(NOT status EQUAL 0 OR listing STREQUAL "")
+  message(FATAL_ERROR "${CLI} formats listed nothing (status ${status})")
+endif()
+string(REPLACE "\\" "\\(rs" listing "${listing}")  # troff's escape character, shown as itself
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(troff "")
+set(category "")
+foreach(line IN LISTS lines)
+  string(REPLACE "\t" ";" fields "${line}")
+  list(GET fields 0 code)
+  list(GET fields 1 caption)
+  list(GET fields 2 name)
+  if(NOT caption STREQUAL category)
+    string(APPEND troff ".SS ${caption}\n.PD 0\n")
+    set(category "${caption}")
+  endif()
+  string(REPLACE "-" "\\-" name "${name}")
+  string(APPEND troff ".TP 6\n.B ${code}\n${name}\n")
+endforeach()
+string(APPEND troff ".PD\n")  # compact lists above, the usual spacing again below
+file(READ ${IN} page)
+string(FIND "${page}" "(the list of formats goes here)" marker)
+if(marker EQUAL -1)
+  message(FATAL_ERROR "${IN} has no place for the list of formats")
+endif()
+string(REPLACE ".\\\" (the list of formats goes here)\n" "${troff}" page "${page}")
+file(WRITE ${OUT}.new "${page}")
+file(RENAME ${OUT}.new ${OUT})
