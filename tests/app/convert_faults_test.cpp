@@ -190,7 +190,7 @@ TEST(ConvertFaults, AKilledRunsSettingsCopyIsClearedByTheNextRun) {
     const pid_t pid = Spawn(env + place.Convert("--format 205 --output-dir " + Quote(place.out) + " " + Quote(source)) +
                             " >/dev/null 2>&1");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(pid, [&] { return !copies().empty() && SizeOf(place.out + "/long_(new).mp4") > 0; }))
+    ASSERT_TRUE(WaitFor(pid, [&] { return !copies().empty() && SizeOf(place.out + "/long_(new).mp4.partial") > 0; }))
         << "the run made no settings copy beside its journal";
     ::kill(pid, SIGKILL);
     testmedia::WaitExit(pid);
@@ -236,7 +236,7 @@ TEST(ConvertFaults, AnOutputFolderRemovedMidBatchEndsItsJobsSayingSo) {
     const pid_t pid = Spawn(place.Convert("--jobs 1 --output-dir " + Quote(place.out) + sources) + " >" +
                             Quote(place.dir + "/report") + " 2>&1");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/a_(new).mp4") > 0; }))
+    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/a_(new).mp4.partial") > 0; }))
         << testmedia::ReadFile(place.dir + "/report");
     fs::remove_all(place.out);
     EXPECT_EQ(testmedia::WaitExit(pid), 1);
@@ -253,7 +253,7 @@ TEST(ConvertFaults, ASourceCutWhileConvertedIsTheNamedCause) {
     const pid_t pid = Spawn(place.Convert("--output-dir " + Quote(place.out) + " " + Quote(source)) + " >" +
                             Quote(place.dir + "/report") + " 2>&1");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/cut_(new).mp4") > 0; }))
+    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/cut_(new).mp4.partial") > 0; }))
         << testmedia::ReadFile(place.dir + "/report");
     fs::resize_file(source, static_cast<uintmax_t>(size / 3));
     EXPECT_EQ(testmedia::WaitExit(pid), 1);
