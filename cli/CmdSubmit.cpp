@@ -24,10 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/FormatCatalogue.h"
 #include "app/ParameterLists.h"
 #include "cli/CliCommand.h"
-#include "cli/ConvertJobOptions.h"
+#include "cli/PassedOptions.h"
 #include "cli/SharedFolders.h"
 
 namespace fs = std::filesystem;
@@ -52,15 +51,14 @@ struct TSubmitArgs {
 };
 
 bool ParseSubmitArgs(const std::vector<std::string>& args, TSubmitArgs& out, std::string& error) {
-    TConvertJobOptions check;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = TConvertJobOptions::Takes(a) || a == "--format" || a == "--output-dir" ||
-                                a == "--settings" || a == "--slurm-opt" || a == "--chunk";
+        const bool takesValue = IsPassedOption(a) || a == "--output-dir" || a == "--slurm-opt" || a == "--chunk";
         if (takesValue && i + 1 >= args.size()) {
             error = a + " needs a value";
             return false;
         }
+        int count = 0;
         if (a == "--no-wait") {
             out.wait = false;
         } else if (a == "--resume") {
@@ -68,30 +66,18 @@ bool ParseSubmitArgs(const std::vector<std::string>& args, TSubmitArgs& out, std
         } else if (a == "--slurm-opt") {
             out.slurmOptions.push_back(args[++i]);
         } else if (a == "--chunk") {
-            const std::string& v = args[++i];
-            if (!IsIntegerText(v) || IntegerOfText(v) < 1) {
-                error = "--chunk needs a whole number of 1 or more";
-                return false;
-            }
-            out.chunk = static_cast<size_t>(IntegerOfText(v));
+            if (!ParseCount(a, args[++i], count, error)) return false;
+            out.chunk = static_cast<size_t>(count);
         } else if (a == "--output-dir") {
-            out.outputDir = fs::absolute(args[++i]).lexically_normal().string();
-            if (out.outputDir.size() > 1 && out.outputDir.back() == '/') out.outputDir.pop_back();
+            out.outputDir = AbsolutePath(args[++i]);
         } else if (takesValue) {
-            const std::string& v = args[++i];
-            if (a == "--format" && (!IsIntegerText(v) || !FindFormatByCode(IntegerOfText(v)).has_value())) {
-                error = "unknown format code " + v + " (see quillmar-cli formats)";
-                return false;
-            }
-            if (TConvertJobOptions::Takes(a) && !check.Parse(a, v, error)) return false;
-            // Files named in options are read on the nodes, from wherever their task starts.
-            const bool names = a == "--settings" || a == "--image";
-            out.convertOptions.insert(out.convertOptions.end(), {a, names ? fs::absolute(v).string() : v});
+            if (!TakePassedOption(a, args[i + 1], out.convertOptions, error)) return false;
+            ++i;
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             error = "unknown option " + a + (a == "--jobs" ? " (each task converts one source at a time)" : "");
             return false;
         } else {
-            out.files.push_back(fs::absolute(a).lexically_normal().string());
+            out.files.push_back(AbsolutePath(a));
         }
     }
     if (out.outputDir.empty()) {

@@ -29,10 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FormatCatalogue.h"
-#include "app/ParameterLists.h"
 #include "cli/CliCommand.h"
-#include "cli/ConvertJobOptions.h"
+#include "cli/PassedOptions.h"
 #include "cli/SharedFolders.h"
 #include "cli/WatchState.h"
 
@@ -61,26 +59,19 @@ struct TWatchArgs {
 };
 
 bool ParseWatchArgs(const std::vector<std::string>& args, TWatchArgs& out, std::string& error) {
-    TConvertJobOptions check;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = TConvertJobOptions::Takes(a) || a == "--format" || a == "--output-dir" ||
-                                a == "--settings" || a == "--settle" || a == "--state" || a == "--jobs";
+        const bool takesValue = IsPassedOption(a) || a == "--output-dir" || a == "--settle" || a == "--state" || a == "--jobs";
         if (takesValue && i + 1 >= args.size()) {
             error = a + " needs a value";
             return false;
         }
-        const auto absolute = [](const std::string& p) {
-            std::string path = fs::absolute(p).lexically_normal().string();
-            if (path.size() > 1 && path.back() == '/') path.pop_back();
-            return path;
-        };
         if (a == "--recursive") {
             out.recursive = true;
         } else if (a == "--output-dir") {
-            out.outputDir = absolute(args[++i]);
+            out.outputDir = AbsolutePath(args[++i]);
         } else if (a == "--state") {
-            out.stateDir = absolute(args[++i]);
+            out.stateDir = AbsolutePath(args[++i]);
         } else if (a == "--settle") {
             char* end = nullptr;
             out.settleSeconds = std::strtod(args[++i].c_str(), &end);
@@ -89,25 +80,15 @@ bool ParseWatchArgs(const std::vector<std::string>& args, TWatchArgs& out, std::
                 return false;
             }
         } else if (a == "--jobs") {
-            const std::string& v = args[++i];
-            if (!IsIntegerText(v) || IntegerOfText(v) < 1) {
-                error = "--jobs needs a whole number of 1 or more";
-                return false;
-            }
-            out.jobs = IntegerOfText(v);
+            if (!ParseCount(a, args[++i], out.jobs, error)) return false;
         } else if (takesValue) {
-            const std::string& v = args[++i];
-            if (a == "--format" && (!IsIntegerText(v) || !FindFormatByCode(IntegerOfText(v)).has_value())) {
-                error = "unknown format code " + v + " (see quillmar-cli formats)";
-                return false;
-            }
-            if (TConvertJobOptions::Takes(a) && !check.Parse(a, v, error)) return false;
-            out.convertOptions.insert(out.convertOptions.end(), {a, v});
+            if (!TakePassedOption(a, args[i + 1], out.convertOptions, error)) return false;
+            ++i;
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return false;
         } else {
-            out.folders.push_back(absolute(a));
+            out.folders.push_back(AbsolutePath(a));
         }
     }
     if (out.folders.empty()) error = "no folder to watch";
