@@ -1,5 +1,6 @@
 #include "app/BatchControl.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +48,24 @@ TSchedulerJob SchedulerJob(int task, int64_t expectedUs, const TSourceFacts& fac
     }
     job.VideoCodec = output.VideoCodec;
     return job;
+}
+
+// What became of the work file of a task that did not complete: it never takes the final name;
+// an empty one is removed, anything else stays under its ".partial" name, which the reason says
+// (with how much it holds after a stop).
+std::string KeptWorkFileText(const std::string& work, int64_t expectedUs, bool stopped) {
+    struct stat st {};
+    if (::lstat(work.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    if (st.st_size == 0) {
+        ::unlink(work.c_str());
+        return "";
+    }
+    std::string text;
+    const int64_t heldUs = stopped ? OutputDurationUs(work) : -1;
+    if (heldUs >= 0 && expectedUs > 0)
+        text = FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
+                      {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs / 1e6)});
+    return text + FillIn(AppText("BatchControl", "; it stays as \"%1\""), {work});
 }
 
 }  // namespace
@@ -333,12 +352,15 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
         // A task that completed its loop but failed while closing its file has not succeeded, nor
         // has one whose source ended early.
         TTerminateInfo& ended = entry.Outcome = info;
+        const std::string work = entry.Destination + kPartialSuffix;
         if (ended.Completed && !ended.Failed) {
-            ended.ErrorMessage = CheckOutputComplete(entry.Destination, entry.Expected, info.SourceError);
+            ended.ErrorMessage = CheckOutputComplete(work, entry.Expected, info.SourceError);
+            if (ended.ErrorMessage.empty()) ended.ErrorMessage = FinishOutput(entry.Destination);
             ended.Failed = !ended.ErrorMessage.empty();
         }
         const bool completed = ended.Completed && !ended.Failed;
         std::string reason = TaskEndReason(ended);
+        if (!completed) ended.ErrorMessage = reason += KeptWorkFileText(work, entry.Expected.Us(), !ended.Failed);
         if (completed) {
             RemovePartialOutput(task);
             jobs_.SetProgress(row, "100%");
@@ -348,11 +370,6 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             // A percentage left in the cell would read as done once the summary is gone.
             jobs_.SetProgress(row,
                               ended.Failed ? AppText("BatchControl", "Failed") : AppText("BatchControl", "Stopped"));
-            const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(entry.Destination);
-            const int64_t expectedUs = entry.Expected.Us();
-            if (heldUs >= 0 && expectedUs > 0)
-                reason += FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
-                                 {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs / 1e6)});
         }
         jobs_.SetFailure(row, reason);
         jobs_.SetWritten(row, completed ? entry.Destination : "");

@@ -17,6 +17,7 @@
 
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
+#include "app/OutputNames.h"
 
 namespace fs = std::filesystem;
 
@@ -170,16 +171,6 @@ std::optional<bool> ReadField(C& object, const TField<C>* fields, size_t count, 
     return std::nullopt;
 }
 
-// Renames without ever replacing a file: false with errno EEXIST when to exists.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without that flag: a hard link fails on an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
 }  // namespace
 
 // FNV-1a: any change to the journal's text shows as a different sum.
@@ -328,31 +319,37 @@ std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch) 
     std::vector<TSetAsideOutput> moved;
     for (const TJournalJob& job : batch.Jobs) {
         if (job.State == jsDone) continue;
-        struct stat st {};
-        if (::lstat(job.Destination.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const int64_t modifiedNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
-        if (modifiedNs < batch.StartedNs - kClockSlackNs) continue;  // older than the batch: not its output
-        TSetAsideOutput entry{job.Destination, "", ""};
-        // An empty file holds nothing to keep (the engine makes outputs as it queues its tasks).
-        if (st.st_size == 0) {
-            if (::unlink(job.Destination.c_str()) != 0) entry.Error = std::strerror(errno);
+        // The work file "<name>.partial" of the job's run; a file under the name itself is what an
+        // older version left, which wrote there directly.
+        for (const bool work : {true, false}) {
+            const std::string from = work ? job.Destination + kPartialSuffix : job.Destination;
+            struct stat st {};
+            if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+            const int64_t modifiedNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+            if (modifiedNs < batch.StartedNs - kClockSlackNs) continue;  // older than the batch: not its output
+            TSetAsideOutput entry{from, "", ""};
+            // An empty file holds nothing to keep (the engine makes outputs as it queues its tasks).
+            if (st.st_size == 0) {
+                if (::unlink(from.c_str()) != 0) entry.Error = std::strerror(errno);
+                moved.push_back(std::move(entry));
+                continue;
+            }
+            // Out of the way of the job's new work file, kept until its new run completes.
+            for (int n = 1; n < 1000; ++n) {
+                const std::string to = job.Destination + kPartialSuffix + "." + std::to_string(n);
+                if (RenameNoReplace(from, to)) {
+                    entry.To = to;
+                    SetAsideMoves()[job.Destination] = to;
+                    break;
+                }
+                if (errno != EEXIST) {
+                    entry.Error = std::strerror(errno);
+                    break;
+                }
+            }
+            if (entry.To.empty() && entry.Error.empty()) entry.Error = "no free name beside it";
             moved.push_back(std::move(entry));
-            continue;
         }
-        for (int n = 0; n < 1000; ++n) {
-            const std::string to = job.Destination + ".partial" + (n == 0 ? "" : "." + std::to_string(n));
-            if (RenameNoReplace(job.Destination, to)) {
-                entry.To = to;
-                SetAsideMoves()[job.Destination] = to;
-                break;
-            }
-            if (errno != EEXIST) {
-                entry.Error = std::strerror(errno);
-                break;
-            }
-        }
-        if (entry.To.empty() && entry.Error.empty()) entry.Error = "no free name beside it";
-        moved.push_back(std::move(entry));
     }
     return moved;
 }

@@ -61,11 +61,12 @@ struct TSetAsideOutput {
     std::string To;     // "" when it stayed where it was, or was empty and is removed
     std::string Error;  // "" when moved or removed
 };
-// Moves the output of every job that did not end done to a free "<name>.partial" (or
-// "<name>.partial.N") name, so that a cut-short file is never taken for a finished one and its
-// name is free for the job's new run; an empty one is removed. Only a regular file at the
-// recorded destination that was written since the batch started counts as the batch's; anything
-// else is left alone. Never replaces an existing file.
+// Moves the cut-short work file "<name>.partial" of every job that did not end done to a free
+// "<name>.partial.N" name (N from 1), so that the job's new run can take its name again; an
+// empty one is removed. A file under the name itself (left by a version that wrote there
+// directly) goes to the first free "<name>.partial.N" the same way. Only a
+// regular file of this user at those names that was written since the batch started counts as
+// the batch's; anything else is left alone. Never replaces an existing file.
 // The process remembers each move, so that the job's next run can remove its "<name>.partial"
 // once its complete output exists (TakeSetAsideOutput).
 std::vector<TSetAsideOutput> SetAsidePartialOutputs(const TJournalBatch& batch);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +31,7 @@ bool EnsureFolder(const std::string& folder) {
 // Existing in any form: a dangling link counts, so the encoder never writes through it. A name the
 // system cannot look up at all (a path too long, a folder that may not be searched) counts as free:
 // creating the file then fails with that reason instead of the search running on for ever.
-bool Taken(const std::string& path) {
+bool Exists(const std::string& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     return !ec && status.type() != fs::file_type::not_found;
@@ -63,6 +64,23 @@ struct TNameSeries {
 
 }  // namespace
 
+bool OutputNameTaken(const std::string& path) { return Exists(path) || Exists(path + kPartialSuffix); }
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that flag: a hard link fails on an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+std::string FinishOutput(const std::string& final) {
+    const std::string partial = final + kPartialSuffix;
+    if (RenameNoReplace(partial, final)) return "";
+    return "\"" + partial + "\" cannot be renamed to \"" + final + "\": " + std::strerror(errno) + ".";
+}
+
 TOutputReservation::~TOutputReservation() { Close(); }
 
 TOutputReservation::TOutputReservation(TOutputReservation&& other) noexcept { *this = std::move(other); }
@@ -88,24 +106,38 @@ void TOutputReservation::Close() {
 void TOutputReservation::Abandon() {
     Close();
     struct stat st {};
-    if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+    const std::string partial = PartialPath();
+    if (!path_.empty() && ::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
         st.st_dev == device_ && st.st_ino == inode_)
-        ::unlink(path_.c_str());
+        ::unlink(partial.c_str());
     path_.clear();
 }
 
 TOutputReservation TOutputReservation::Create(const std::string& path) {
     TOutputReservation r;
+    const std::string partial = path + kPartialSuffix;
+    const auto fail = [&](int err) {
+        r.nameTaken_ = err == EEXIST;
+        r.error_ = "Cannot create the output file \"" + partial + "\": " + std::strerror(err) + ".";
+        return std::move(r);
+    };
+    if (Exists(path)) return fail(EEXIST);
     // O_EXCL fails on any existing name, a dangling link included, so the encoder never writes
     // through a link nor into someone else's file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         const int err = errno;
         if (fd >= 0) ::close(fd);
-        r.nameTaken_ = err == EEXIST;
-        r.error_ = "Cannot create the output file \"" + path + "\": " + std::strerror(err) + ".";
-        return r;
+        return fail(err);
+    }
+    // Another job may have finished this name between the look above and the create: its
+    // ".partial" was gone, its final file is there now. Looking again after the create closes
+    // that gap, since a finish always comes after its own ".partial" existed.
+    if (Exists(path)) {
+        ::unlink(partial.c_str());
+        ::close(fd);
+        return fail(EEXIST);
     }
     r.path_ = path;
     r.fd_ = fd;
@@ -138,7 +170,7 @@ std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const s
 std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix) {
     const TNameSeries name(std::move(folder), source, suffix);
     int n = 0;
-    while (Taken(name(n))) ++n;
+    while (OutputNameTaken(name(n))) ++n;
     return name(n);
 }
 

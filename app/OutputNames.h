@@ -4,9 +4,13 @@
 // folder that cannot be created is reported once through the prompt and replaced, in the
 // settings too, by the default output folder.
 //
-// A batch takes its names (TOutputReservation): each destination is created, empty and
-// exclusively, the moment its name is chosen, so no other batch of this or any other process,
-// on this machine or another one sharing the folder, can choose it too.
+// A batch takes its names (TOutputReservation): the moment a name is chosen, its work file
+// "<name>.partial" is created, empty and exclusively, and a name counts as taken while either
+// it or its ".partial" exists, so no other batch of this or any other process, on this machine
+// or another one sharing the folder, can choose it too. The output is written under the
+// ".partial" name and renamed to the name itself only once it is complete (Finish), without ever
+// replacing a file: an interrupted run (a stop, a signal, a kill, a power loss) never leaves a
+// cut-short file under a final name.
 //
 // Threads: the GUI thread (quillmar-cli: its main thread); the settings file is read and written
 // at every call. A TOutputReservation belongs to the thread that made it.
@@ -18,8 +22,11 @@ class IUserPrompt;
 
 inline constexpr const char* kMsgCannotCreateOutputDir = "Cannot create output directory:";
 
-// A destination created empty for one job. Holds the new file open until Close, so the engine
-// can write through it (TOutputOptions::FileDescriptor) whatever happens to the name meanwhile.
+inline constexpr const char* kPartialSuffix = ".partial";
+
+// A destination taken for one job: its work file "<Path()>.partial", created empty, held open
+// until Close, so the engine can write through it (TOutputOptions::FileDescriptor) whatever
+// happens to the name meanwhile.
 class TOutputReservation {
 public:
     TOutputReservation() = default;
@@ -31,16 +38,18 @@ public:
 
     // False when no name could be taken; Error() then says why, naming the file.
     bool Ok() const { return !path_.empty(); }
+    // The final name; the file is at PartialPath() until Finish.
     const std::string& Path() const { return path_; }
+    std::string PartialPath() const { return path_.empty() ? "" : path_ + kPartialSuffix; }
     const std::string& Error() const { return error_; }
     // The open file while held; -1 after Close.
     int Fd() const { return fd_; }
     // Lets go of the open file; the file stays.
     void Close();
-    // Gives the name back: removes the file when it is still the empty one made here.
+    // Gives the name back: removes the work file when it is still the empty one made here.
     void Abandon();
 
-    // Creates path, empty, unless something of that name exists (even a dangling link).
+    // Creates "<path>.partial", empty, unless something of either name exists (even a dangling link).
     static TOutputReservation Create(const std::string& path);
     // After a failed Create: the name was taken (rather than the file not creatable).
     bool NameTaken() const { return nameTaken_; }
@@ -53,6 +62,14 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
+
+// Moves a finished job's work file "<final>.partial" to final, never over an existing file.
+// "" when done; else why not, naming both files (the work file stays as it is).
+std::string FinishOutput(const std::string& final);
+// Renames without ever replacing a file: false with errno EEXIST when to exists.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// Whether an output name is taken: it, or its ".partial", exists in any form.
+bool OutputNameTaken(const std::string& path);
 
 // The configured output folder, created when missing; else (after the warning) the default one,
 // which is stored as the setting.

@@ -30,6 +30,7 @@
 #include "app/SettingsCopy.h"
 #include "cli/CliCommand.h"
 #include "cli/ConvertJobOptions.h"
+#include "cli/SharedFolders.h"
 #include "engine/EngineComponent.h"
 #include "base/MainThread.h"
 #include "probe/AVProbe.h"
@@ -81,31 +82,7 @@ public:
     void Beep() override {}
 };
 
-// A name (or a message naming files) within one line of output: as it is, or quoted with C
-// escapes when it holds a line break or another control character, so it never splits the line.
-std::string LineSafe(const std::string& text) {
-    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
-    if (std::none_of(text.begin(), text.end(), control)) return text;
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default:
-                if (control(c)) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    out += hex;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string LineSafe(const std::string& text) { return LineSafeText(text); }
 
 class TConsoleView : public IProgressView {
 public:
@@ -458,15 +435,17 @@ int RunConvert(const std::vector<std::string>& args) {
             dispatcher->ServeUntil([&] { return ended || gInterrupted.load() != 0; }, 100);
             if (gInterrupted != 0 && !stopping) {
                 stopping = true;
-                // Ctrl-C is the user's stop; a termination (a shutdown, a job scheduler) is not, so
-                // that batch stays resumable.
-                if (gInterrupted == SIGTERM) batch.KeepJournal();
+                // Whatever stopped it, the batch stays resumable: its cut-short outputs wait under
+                // their ".partial" names for --resume to finish them.
+                batch.KeepJournal();
                 batch.Stop();
             }
         }
         sigaction(SIGINT, &previousInt, nullptr);
         sigaction(SIGTERM, &previousTerm, nullptr);
         gServing = false;
+        if (stopping && failed > 0)
+            std::fprintf(stderr, "quillmar-cli convert: stopped; \"quillmar-cli convert --resume\" finishes the batch.\n");
         if (!started && batch.Refused().empty()) ++failed;
         if (!started && opts.resume) journal.Remove();
     } catch (const std::exception& e) {

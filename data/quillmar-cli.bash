@@ -13,18 +13,18 @@ _quillmar_cli() {
     (( COMP_CWORD > 0 )) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     if (( COMP_CWORD == 1 )); then
-        mapfile -t COMPREPLY < <(compgen -W "check convert engine formats help info play version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "check convert engine formats help info play submit version watch" -- "$cur")
         return 0
     fi
 
     local options=""
     case ${COMP_WORDS[1]} in
-    convert)
+    convert | submit | watch)
         case $prev in
         --format)
             mapfile -t COMPREPLY < <(compgen -W "$(_quillmar_cli_format_codes)" -- "$cur")
             return 0 ;;
-        --output-dir)
+        --output-dir | --state)
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return 0 ;;
         --zoom)
@@ -39,12 +39,16 @@ _quillmar_cli() {
         --settings | --image)
             ;;  # a file, below
         --trim-start | --trim-length | --brightness | --contrast | --saturation | \
-        --exposure | --text | --font | --text-pos | --image-pos | --alpha)
+        --exposure | --text | --font | --text-pos | --image-pos | --alpha | --slurm-opt | --chunk | --settle)
             return 0 ;;  # a value of the user's own
         esac
         options="--format --output-dir --settings --jobs --resume --trim-start --trim-length --zoom --crop
                  --brightness --contrast --saturation --exposure --text --font --text-pos --image
-                 --image-pos --alpha --blend" ;;
+                 --image-pos --alpha --blend"
+        case ${COMP_WORDS[1]} in
+        submit) options=${options/--jobs /}" --slurm-opt --chunk --no-wait" ;;
+        watch) options=${options/--resume/}" --recursive --settle --state" ;;
+        esac ;;
     check)
         if [[ $prev == --format ]]; then
             mapfile -t COMPREPLY < <(compgen -W "$(_quillmar_cli_format_codes)" -- "$cur")

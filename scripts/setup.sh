@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev
   ffmpeg xvfb xauth clang-14 libclang-rt-14-dev imagemagick xdotool dbus-daemon
   dpkg-dev file appstream desktop-file-utils man-db
   openbox x11-utils at-spi2-core python3-pyatspi
-  parallel
+  parallel munge slurmctld slurmd slurm-client
   reuse lintian devscripts zsh fish
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 missing=()

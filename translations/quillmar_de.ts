@@ -27,6 +27,10 @@
         <source>Please select a file by clicking the check box!</source>
         <translation>Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!</translation>
     </message>
+    <message>
+        <source>; it stays as &quot;%1&quot;</source>
+        <translation>; sie bleibt als &quot;%1&quot; erhalten</translation>
+    </message>
 </context>
 <context>
     <name>BatchEstimate</name>

@@ -27,6 +27,10 @@
         <source>Please select a file by clicking the check box!</source>
         <translation>Veuillez sélectionner un fichier en cochant sa case !</translation>
     </message>
+    <message>
+        <source>; it stays as &quot;%1&quot;</source>
+        <translation> ; elle reste sous le nom &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>BatchEstimate</name>

@@ -276,34 +276,37 @@ TEST(BatchJournal, SetsAsideOnlyTheBatchsOwnUnfinishedOutputs) {
     const std::string older = job(jsRunning, "older.mp4");
     const std::string link = job(jsRunning, "link.mp4");
     job(jsPending, "missing.mp4");
-    testmedia::WriteFile(running, "cut short");
-    testmedia::WriteFile(running + ".partial", "an earlier one");  // never replaced
+    // The work files of the jobs' runs; "failed" as an older version left it, under the name itself.
+    testmedia::WriteFile(running + ".partial", "cut short");
+    testmedia::WriteFile(running + ".partial.1", "an earlier one");  // never replaced
     testmedia::WriteFile(failed, "incomplete");
     testmedia::WriteFile(done, "finished");
-    testmedia::WriteFile(empty, "");
-    testmedia::WriteFile(older, "the user's own file");
+    testmedia::WriteFile(empty + ".partial", "");
+    testmedia::WriteFile(older + ".partial", "the user's own file");
     const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001: before the batch
-    ASSERT_EQ(::utimes(older.c_str(), old), 0);
+    ASSERT_EQ(::utimes((older + ".partial").c_str(), old), 0);
     testmedia::WriteFile(dir + "/target", "elsewhere");
-    fs::create_symlink(dir + "/target", link);
+    fs::create_symlink(dir + "/target", link + ".partial");
 
     const std::vector<TSetAsideOutput> moved = SetAsidePartialOutputs(batch);
     ASSERT_EQ(moved.size(), 3u);
-    EXPECT_EQ(moved[0].To, running + ".partial.1");
-    EXPECT_EQ(moved[1].To, failed + ".partial");
-    EXPECT_EQ(moved[2].From, empty);
+    EXPECT_EQ(moved[0].From, running + ".partial");
+    EXPECT_EQ(moved[0].To, running + ".partial.2");
+    EXPECT_EQ(moved[1].To, failed + ".partial.1");
+    EXPECT_EQ(moved[2].From, empty + ".partial");
     EXPECT_EQ(moved[2].To, "");
     for (const TSetAsideOutput& m : moved) EXPECT_EQ(m.Error, "") << m.From;
-    EXPECT_EQ(testmedia::ReadFile(running + ".partial.1"), "cut short");
-    EXPECT_EQ(testmedia::ReadFile(running + ".partial"), "an earlier one");
-    EXPECT_EQ(testmedia::ReadFile(failed + ".partial"), "incomplete");
-    EXPECT_FALSE(fs::exists(running));
-    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_EQ(testmedia::ReadFile(running + ".partial.2"), "cut short");
+    EXPECT_EQ(testmedia::ReadFile(running + ".partial.1"), "an earlier one");
+    EXPECT_EQ(testmedia::ReadFile(failed + ".partial.1"), "incomplete");
+    EXPECT_FALSE(fs::exists(running + ".partial"));
+    EXPECT_FALSE(fs::exists(failed));
+    EXPECT_FALSE(fs::exists(empty + ".partial"));
     EXPECT_EQ(testmedia::ReadFile(done), "finished");
-    EXPECT_EQ(testmedia::ReadFile(older), "the user's own file");
-    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testmedia::ReadFile(older + ".partial"), "the user's own file");
+    EXPECT_TRUE(fs::is_symlink(link + ".partial"));
     EXPECT_EQ(testmedia::ReadFile(dir + "/target"), "elsewhere");
-    EXPECT_NE(SetAsideText(moved[0]).find("renamed to \"" + running + ".partial.1\""), std::string::npos);
+    EXPECT_NE(SetAsideText(moved[0]).find("renamed to \"" + running + ".partial.2\""), std::string::npos);
 }
 
 // A batch records its jobs while it runs (the first done, the next running, with the settings
@@ -356,12 +359,12 @@ TEST(BatchJournal, BatchRecordsItsJobsAndResumesToTheRecordedNames) {
         fs::create_directories(dir + "/elsewhere");
         testmedia::WriteFile(taken, "someone else's");
         jobs.Row(0).Record->Zoom = "center";
-        // The first row's cut-short output of the earlier run is set aside, as a resume does, and
-        // goes once the row's complete output exists.
-        testmedia::WriteFile(planned, "cut short");
+        // The first row's cut-short work file of the earlier run is set aside, as a resume does,
+        // and goes once the row's complete output exists.
+        testmedia::WriteFile(planned + ".partial", "cut short");
         TJournalBatch earlier;
         earlier.Jobs.push_back({jsRunning, testmedia::Fixture("short.mp4"), planned, TlvFilesRecord{}});
-        ASSERT_EQ(SetAsidePartialOutputs(earlier).at(0).To, planned + ".partial");
+        ASSERT_EQ(SetAsidePartialOutputs(earlier).at(0).To, planned + ".partial.1");
         std::vector<std::string> notices;
         batch.OnJournalNotice = [&](const std::string& text) { notices.push_back(text); };
         batch.ResumePlan = TBatchResumePlan{settings.FormatCode(), {{0, planned}, {1, taken}}};
@@ -374,8 +377,9 @@ TEST(BatchJournal, BatchRecordsItsJobsAndResumesToTheRecordedNames) {
         EXPECT_EQ(testmedia::ReadFile(taken), "someone else's");
         EXPECT_GT(fs::file_size(planned), 1000u);
         EXPECT_FALSE(fs::exists(planned + ".partial"));
+        EXPECT_FALSE(fs::exists(planned + ".partial.1"));
         EXPECT_NE(std::find(notices.begin(), notices.end(),
-                            "The cut-short output \"" + planned + ".partial\" is removed: \"" + planned + "\" is complete."),
+                            "The cut-short output \"" + planned + ".partial.1\" is removed: \"" + planned + "\" is complete."),
                   notices.end());
     }
     SetMainThreadDispatcher(nullptr);

@@ -110,8 +110,9 @@ TEST(ResumeCommand, KilledBatchResumesEveryJobOnceWithoutOverwriting) {
     EXPECT_EQ(testmedia::ReadFile(usersFile), "the user's own file");
     // The cut-short output was set aside under a name no player or batch takes for an output, and
     // removed once the job's complete output existed.
-    if (text.find("was renamed to \"" + middleOutput + ".partial\"") != std::string::npos) {
-        EXPECT_NE(text.find("The cut-short output \"" + middleOutput + ".partial\" is removed"), std::string::npos) << text;
+    // Its work file "NAME.partial" goes to "NAME.partial.1", so the job can take its name again.
+    if (text.find("was renamed to \"" + middleOutput + ".partial.1\"") != std::string::npos) {
+        EXPECT_NE(text.find("The cut-short output \"" + middleOutput + ".partial.1\" is removed"), std::string::npos) << text;
     }
     const std::vector<std::string> expected = {"first_(new).mp4", "last_(new).mp4", "last_(new_1).mp4", "middle_(new).mp4"};
     EXPECT_EQ(testmedia::FolderEntries(out), expected);

@@ -417,10 +417,12 @@ TEST(ConvertCommand, InterruptStopsCleanly) {
     testmedia::Run("bash -c " + testmedia::Quote(script), &text);
     EXPECT_NE(text.find("failed: " + source + ": stopped before the end"), std::string::npos) << text;
     EXPECT_NE(text.find("status=1"), std::string::npos) << text;
+    // The cut-short output never takes the final name.
+    EXPECT_FALSE(fs::exists(out + "/long_(new).mp4"));
 
     std::string duration;
     ASSERT_EQ(testmedia::Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                                 testmedia::Quote(out + "/long_(new).mp4"),
+                                 testmedia::Quote(out + "/long_(new).mp4.partial"),
                              &duration),
               0);
     const double seconds = std::stod(duration);

@@ -196,7 +196,7 @@ TEST(ConvertFaults, AKilledRunsLooseEndsAreTiedUpByItsResume) {
     ASSERT_GT(pid, 0);
     const std::string done = "done: " + first + " -> " + place.out + "/first_(new).mp4\n";
     ASSERT_TRUE(WaitFor(pid, [&] {
-        return testmedia::ReadFile(report).find(done) != std::string::npos && SizeOf(place.out + "/long_(new).mp4") > 0;
+        return testmedia::ReadFile(report).find(done) != std::string::npos && SizeOf(place.out + "/long_(new).mp4.partial") > 0;
     })) << "no done line before the second job began: " << testmedia::ReadFile(report);
     ::kill(pid, SIGKILL);
     testmedia::WaitExit(pid);
@@ -241,7 +241,7 @@ TEST(ConvertFaults, AnOutputFolderRemovedMidBatchEndsItsJobsSayingSo) {
     const pid_t pid = Spawn(place.Convert("--jobs 1 --output-dir " + Quote(place.out) + sources) + " >" +
                             Quote(place.dir + "/report") + " 2>&1");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/a_(new).mp4") > 0; }))
+    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/a_(new).mp4.partial") > 0; }))
         << testmedia::ReadFile(place.dir + "/report");
     fs::remove_all(place.out);
     EXPECT_EQ(testmedia::WaitExit(pid), 1);
@@ -258,7 +258,7 @@ TEST(ConvertFaults, ASourceCutWhileConvertedIsTheNamedCause) {
     const pid_t pid = Spawn(place.Convert("--output-dir " + Quote(place.out) + " " + Quote(source)) + " >" +
                             Quote(place.dir + "/report") + " 2>&1");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/cut_(new).mp4") > 0; }))
+    ASSERT_TRUE(WaitFor(pid, [&] { return SizeOf(place.out + "/cut_(new).mp4.partial") > 0; }))
         << testmedia::ReadFile(place.dir + "/report");
     fs::resize_file(source, static_cast<uintmax_t>(size / 3));
     EXPECT_EQ(testmedia::WaitExit(pid), 1);

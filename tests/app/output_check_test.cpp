@@ -107,7 +107,16 @@ TEST(OutputCheck, BatchFailsShortOutputsWithTheReasonAndKeepsThem) {
             << noisy.ErrorMessage;
 
         EXPECT_EQ(reported, (std::vector<std::string>{cut.ErrorMessage, "", noisy.ErrorMessage}));
-        for (const std::string& output : batch.Destinations()) EXPECT_TRUE(fs::exists(output)) << output;
+        // A failed output is kept, never under its final name: that only ever holds a complete file.
+        for (const int failed : {0, 2}) {
+            const std::string& output = batch.Destinations()[static_cast<size_t>(failed)];
+            EXPECT_FALSE(fs::exists(output)) << output;
+            EXPECT_TRUE(fs::exists(output + ".partial")) << output;
+            EXPECT_NE(outcomes[static_cast<size_t>(failed)].ErrorMessage.find("; it stays as \"" + output + ".partial\""),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(fs::exists(batch.Destinations()[1]));
+        EXPECT_FALSE(fs::exists(batch.Destinations()[1] + ".partial"));
     }
     SetMainThreadDispatcher(nullptr);
 }
@@ -123,7 +132,9 @@ TEST(OutputCheck, ConvertExitsNonZeroAndNamesTheShortOutput) {
               1);
     EXPECT_NE(log.find("failed: " + source + ": the output is incomplete ("), std::string::npos) << log;
     EXPECT_NE(log.find("done: " + testmedia::Fixture("short.mp4")), std::string::npos) << log;
-    EXPECT_TRUE(fs::exists(dir + "/out/cut_(new).mp4"));
+    EXPECT_FALSE(fs::exists(dir + "/out/cut_(new).mp4"));
+    EXPECT_TRUE(fs::exists(dir + "/out/cut_(new).mp4.partial"));
+    EXPECT_NE(log.find("it stays as \"" + dir + "/out/cut_(new).mp4.partial\""), std::string::npos) << log;
 }
 
 }  // namespace

@@ -68,27 +68,30 @@ TEST(OutputReservation, EachNameIsTakenOnceAndGivenBackOnlyWhileStillOurs) {
     TOutputReservation a = ReserveOutputName(dir, "/x/clip.avi", ".mp4");
     ASSERT_TRUE(a.Ok()) << a.Error();
     EXPECT_EQ(a.Path(), dir + "/clip_(new_2).mp4");
+    // The work file is made; the final name stays free until the output is complete.
+    EXPECT_EQ(a.PartialPath(), dir + "/clip_(new_2).mp4.partial");
     EXPECT_GE(a.Fd(), 0);
-    EXPECT_EQ(fs::file_size(a.Path()), 0u);
+    EXPECT_EQ(fs::file_size(a.PartialPath()), 0u);
+    EXPECT_FALSE(fs::exists(a.Path()));
     // Taken at once: the next job, or another batch, gets the next name.
     TOutputReservation b = ReserveOutputName(dir, "/y/clip.mkv", ".mp4");
     EXPECT_EQ(b.Path(), dir + "/clip_(new_3).mp4");
     EXPECT_EQ(FreeOutputName(dir, "clip.avi", ".mp4"), dir + "/clip_(new_4).mp4");
 
     a.Abandon();
-    EXPECT_FALSE(fs::exists(dir + "/clip_(new_2).mp4"));
+    EXPECT_FALSE(fs::exists(dir + "/clip_(new_2).mp4.partial"));
     // Written meanwhile: no longer only a reservation, so it stays.
     b.Close();
-    std::ofstream(b.Path()) << "converted";
+    std::ofstream(b.PartialPath()) << "converted";
     b.Abandon();
-    EXPECT_TRUE(fs::exists(dir + "/clip_(new_3).mp4"));
+    EXPECT_TRUE(fs::exists(dir + "/clip_(new_3).mp4.partial"));
     // Another file put under the name: not ours to remove, empty or not.
     TOutputReservation c = ReserveOutputName(dir, "clip.avi", ".mp4");
     ASSERT_EQ(c.Path(), dir + "/clip_(new_2).mp4");
-    fs::remove(c.Path());
-    std::ofstream{c.Path()};
+    fs::remove(c.PartialPath());
+    std::ofstream{c.PartialPath()};
     c.Abandon();
-    EXPECT_TRUE(fs::exists(dir + "/clip_(new_2).mp4"));
+    EXPECT_TRUE(fs::exists(dir + "/clip_(new_2).mp4.partial"));
     EXPECT_EQ(testmedia::ReadFile(dir + "/clip_(new).mp4"), "the user's");
 
     // A resumed job keeps its planned name while free, else takes the next free one.
@@ -103,6 +106,34 @@ TEST(OutputReservation, EachNameIsTakenOnceAndGivenBackOnlyWhileStillOurs) {
     EXPECT_FALSE(none.Ok());
     EXPECT_NE(none.Error().find(dir + "/plain/clip_(new).mp4"), std::string::npos) << none.Error();
     EXPECT_NE(none.Error().find("Not a directory"), std::string::npos) << none.Error();
+}
+
+// A finished output takes its name only by a rename that never replaces a file: a file put under
+// the final name meanwhile stays, and so does the work file, with the reason.
+TEST(OutputReservation, FinishRenamesTheWorkFileWithoutReplacingAnything) {
+    const std::string dir = testmedia::TempDir() + "/finish";
+    fs::create_directories(dir);
+    TOutputReservation first = ReserveOutputName(dir, "a.mkv", ".mp4");
+    TOutputReservation second = ReserveOutputName(dir, "a.mkv", ".mp4");
+    ASSERT_TRUE(first.Ok() && second.Ok());
+    first.Close();
+    second.Close();
+    std::ofstream(first.PartialPath()) << "first";
+    EXPECT_EQ(FinishOutput(first.Path()), "");
+    EXPECT_EQ(testmedia::ReadFile(first.Path()), "first");
+    EXPECT_FALSE(fs::exists(first.PartialPath()));
+    // Finished names stay taken: nobody reserves them again.
+    EXPECT_EQ(ReserveOutputName(dir, "a.mkv", ".mp4").Path(), dir + "/a_(new_2).mp4");
+
+    std::ofstream(second.Path()) << "someone else's";
+    const std::string why = FinishOutput(second.Path());
+    EXPECT_NE(why.find(second.PartialPath()), std::string::npos) << why;
+    EXPECT_NE(why.find("File exists"), std::string::npos) << why;
+    EXPECT_EQ(testmedia::ReadFile(second.Path()), "someone else's");
+    EXPECT_TRUE(fs::exists(second.PartialPath()));
+    // A name whose work file alone is left (a killed run) is taken too.
+    std::ofstream(dir + "/b_(new).mp4.partial") << "cut short";
+    EXPECT_EQ(FreeOutputName(dir, "b.mkv", ".mp4"), dir + "/b_(new_1).mp4");
 }
 
 // Two batches of one process started together on the same sources: six jobs, six names, each file

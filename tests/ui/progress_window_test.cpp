@@ -443,11 +443,12 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(w->Batch().Running());
 
-    // Cancel stops the batch; the shorter file plays.
+    // Cancel stops the batch; the shorter file plays, under its work name only.
     Click(Part<QPushButton>(form, "btnCancel"));
     EXPECT_FALSE(form.isVisible());
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
-    const std::string cancelled = f.outDir + "/batch_long_(new).mp4";
+    const std::string cancelled = f.outDir + "/batch_long_(new).mp4.partial";
+    EXPECT_FALSE(fs::exists(f.outDir + "/batch_long_(new).mp4"));
     EXPECT_NE(Probe(cancelled, "stream=codec_type").find("video"), std::string::npos);
     EXPECT_GT(Duration(cancelled), 0.5);
     EXPECT_LT(Duration(cancelled), 89.0);
@@ -468,7 +469,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     form.close();
     EXPECT_FALSE(form.isVisible());
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
-    const std::string closed = f.outDir + "/batch_long_(new_1).mp4";
+    const std::string closed = f.outDir + "/batch_long_(new_1).mp4.partial";
     EXPECT_GT(Duration(closed), 0.5);
     EXPECT_LT(Duration(closed), 89.0);
     // Escape answered Yes stops it too.
@@ -493,7 +494,7 @@ TEST(ProgressWindow, ClosingTheMainWindowStopsTheBatch) {
     ASSERT_TRUE(Eventually([&] { return Part<QProgressBar>(form, "progbarFile")->value() > 0; }));
     w->close();
     EXPECT_FALSE(form.isVisible());
-    const double seconds = Duration(f.outDir + "/batch_long_(new).mp4");
+    const double seconds = Duration(f.outDir + "/batch_long_(new).mp4.partial");
     EXPECT_GT(seconds, 0.5);
     EXPECT_LT(seconds, 89.0);
     QTest::qWait(50);

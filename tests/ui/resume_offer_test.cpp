@@ -39,7 +39,7 @@ struct CrashedBatch {
         running = out + "/running_(new).mp4";
         pending = out + "/pending_(new).mp4";
         testmedia::WriteFile(done, "finished before the crash");
-        testmedia::WriteFile(running, "cut short");
+        testmedia::WriteFile(running + ".partial", "cut short");  // its work file
         TJournalBatch batch;
         batch.FormatCode = 1;
         batch.StartedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -80,6 +80,7 @@ TEST(ResumeOffer, AcceptedResumesTheUnfinishedJobsWithTheirSettings) {
     // The cut-short output was kept aside until the job's complete output existed; the finished
     // one untouched.
     EXPECT_FALSE(fs::exists(crashed.running + ".partial"));
+    EXPECT_FALSE(fs::exists(crashed.running + ".partial.1"));
     EXPECT_EQ(testmedia::ReadFile(crashed.done), "finished before the crash");
     EXPECT_EQ(testmedia::FolderEntries(crashed.out),
               (std::vector<std::string>{"done_(new).mp4", "pending_(new).mp4", "running_(new).mp4"}));
@@ -97,9 +98,9 @@ TEST(ResumeOffer, DeclinedDiscardsTheJournalButSetsTheCutShortOutputAside) {
     EXPECT_EQ(prompt.questions.size(), 1u);
     EXPECT_EQ(w->Jobs().Count(), 0);
     EXPECT_FALSE(fs::exists(crashed.running));
-    EXPECT_EQ(testmedia::ReadFile(crashed.running + ".partial"), "cut short");
+    EXPECT_EQ(testmedia::ReadFile(crashed.running + ".partial.1"), "cut short");
     EXPECT_EQ(testmedia::FolderEntries(crashed.out),
-              (std::vector<std::string>{"done_(new).mp4", "running_(new).mp4.partial"}));
+              (std::vector<std::string>{"done_(new).mp4", "running_(new).mp4.partial.1"}));
     w->close();
 }
 
@@ -118,7 +119,7 @@ TEST(ResumeOffer, NotOfferedWhileAnotherProcessHoldsTheJournal) {
     ASSERT_TRUE(WaitFor([&] { return offerHadItsTurn; }));
     EXPECT_TRUE(prompt.questions.empty());
     EXPECT_EQ(w->Jobs().Count(), 0);
-    EXPECT_EQ(testmedia::ReadFile(crashed.running), "cut short");
+    EXPECT_EQ(testmedia::ReadFile(crashed.running + ".partial"), "cut short");
     EXPECT_TRUE(fs::exists(GuiJournalFile()));
     w->close();
     fs::remove(GuiJournalFile());
