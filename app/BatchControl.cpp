@@ -27,7 +27,10 @@
 
 namespace {
 
-std::string SecondsText(int64_t us) { return FillIn(AppText("Units", "%1 Second"), {std::to_string(us / 1000000)}); }
+std::string SecondsText(int64_t us) {
+    const int seconds = static_cast<int>(us / 1000000);
+    return FillIn(AppText("Units", "%1 Second", nullptr, seconds), {std::to_string(seconds)});
+}
 
 }  // namespace
 
@@ -285,7 +288,7 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             const int64_t heldUs = ended.Failed ? -1 : OutputDurationUs(destinations_[task]);
             if (heldUs >= 0 && expectedUs_[task] > 0)
                 reason += FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
-                                 {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs_[task] / 1e6)});
+                                 {DecimalText(heldUs / 1e6, 0), DecimalText(expectedUs_[task] / 1e6, 0)});
         }
         jobs_.SetFailure(row, reason);
         jobs_.SetWritten(row, completed ? destinations_[task] : "");
