@@ -1,9 +1,28 @@
 #include "app/AppText.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+
+// Set before any thread that formats numbers starts; read-only afterwards.
+QLocale& NumberLocale() {
+    static QLocale locale = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+        return c;
+    }();
+    return locale;
+}
+
+}  // namespace
 
 std::string AppText(const char* context, const char* text) {
     return QCoreApplication::translate(context, text).toStdString();
+}
+
+std::string AppText(const char* context, const char* text, const char* disambiguation, int n) {
+    return QCoreApplication::translate(context, text, disambiguation, n).toStdString();
 }
 
 std::string FillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
@@ -22,4 +41,14 @@ std::string FillIn(std::string_view pattern, std::initializer_list<std::string_v
         out += c;
     }
     return out;
+}
+
+std::string DecimalText(double value, int decimals) {
+    return NumberLocale().toString(value, 'f', decimals).toStdString();
+}
+
+void SetNumberLanguage(const std::string& language) {
+    QLocale locale = language.empty() ? QLocale::c() : QLocale(QString::fromStdString(language));
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    NumberLocale() = locale;
 }

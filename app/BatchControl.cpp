@@ -29,7 +29,10 @@
 
 namespace {
 
-std::string SecondsText(int64_t us) { return FillIn(AppText("Units", "%1 Second"), {std::to_string(us / 1000000)}); }
+std::string SecondsText(int64_t us) {
+    const int seconds = static_cast<int>(us / 1000000);
+    return FillIn(AppText("Units", "%1 Second", nullptr, seconds), {std::to_string(seconds)});
+}
 
 // What the scheduler weighs of a queued job: its length, the larger of the source's and the
 // output's picture, and the encoder.
@@ -64,7 +67,7 @@ std::string KeptWorkFileText(const std::string& work, int64_t expectedUs, bool s
     const int64_t heldUs = stopped ? OutputDurationUs(work) : -1;
     if (heldUs >= 0 && expectedUs > 0)
         text = FillIn(AppText("BatchControl", "; the output holds %1 s of %2 s"),
-                      {Format("%.0f", heldUs / 1e6), Format("%.0f", expectedUs / 1e6)});
+                      {DecimalText(heldUs / 1e6, 0), DecimalText(expectedUs / 1e6, 0)});
     return text + FillIn(AppText("BatchControl", "; it stays as \"%1\""), {work});
 }
 

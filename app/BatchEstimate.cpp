@@ -91,8 +91,9 @@ std::string RemainingTimeText(int64_t us) {
 }
 
 std::string BatchSummaryText(const TBatchEstimate& batch) {
-    const std::string done = std::to_string(batch.Done()), failed = std::to_string(batch.Failed());
-    if (batch.Stopped() == 0) return FillIn(AppText("BatchEstimate", "%1 converted, %2 failed"), {done, failed});
-    return FillIn(AppText("BatchEstimate", "%1 converted, %2 failed, %3 stopped"),
-                  {done, failed, std::to_string(batch.Stopped())});
+    // One text per count, so each takes its language's form for its number.
+    std::string text = AppText("BatchEstimate", "%n converted", nullptr, batch.Done()) + ", " +
+                       AppText("BatchEstimate", "%n failed", nullptr, batch.Failed());
+    if (batch.Stopped() > 0) text += ", " + AppText("BatchEstimate", "%n stopped", nullptr, batch.Stopped());
+    return text;
 }

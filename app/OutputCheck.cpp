@@ -104,7 +104,7 @@ std::string CheckOutputComplete(const std::string& path, const TExpectedOutput& 
         }
     }
     std::string reason = expectedUs > 0 ? FillIn(AppText("OutputCheck", "the output is incomplete (%1 s of %2 s)"),
-                                                 {Format("%.1f", actualUs / 1e6), Format("%.1f", expectedUs / 1e6)})
+                                                 {DecimalText(actualUs / 1e6, 1), DecimalText(expectedUs / 1e6, 1)})
                                         : AppText("OutputCheck", "the output is incomplete (it cannot be read)");
     const std::string& cause = !sourceError.empty() ? sourceError : probeError;
     if (!cause.empty()) reason += ": " + cause;

@@ -89,10 +89,11 @@ constexpr TMapRow kAudioEncoders[] = {
     {"opus", "libopus"},
 };
 
+// The item texts are shown translated (context "ParameterItems"); the stored text stays English.
 constexpr TMapRow kChannels[] = {
-    {"as source", "as source"},
-    {"mono 1 channel", "1"},
-    {"stereo 2 channels", "2"},
+    {QT_TRANSLATE_NOOP("ParameterItems", "as source"), "as source"},
+    {QT_TRANSLATE_NOOP("ParameterItems", "mono 1 channel"), "1"},
+    {QT_TRANSLATE_NOOP("ParameterItems", "stereo 2 channels"), "2"},
 };
 
 struct TVolumeRow {

@@ -1,5 +1,6 @@
 #include "app/SourceProber.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -9,8 +10,45 @@
 
 namespace fs = std::filesystem;
 
+// Description and patterns alternate; the descriptions are shown translated (context
+// "OpenDialogFilter").
 const char* const kOpenDialogFilter =
-    "All Supported Video Formats|*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.3G2;*.M4V;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;*.IFO;*.NSV;*.SWF;*.WEBM;*.OGV;*.M2TS;*.MTS;*.MXF;|All Supported Audio Formats|*.MP3;*.AAC;*.WAV;*.WMA;*.OGG;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS;*.OPUS;*.OGA;*.AIFF;*.AIF;*.AMR;*.SPX;|AVI files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG files (*.mpg,*.mpeg)|*.mpg;*.mpeg|3GP files (*.3gp,*.3g2)|*.3gp;*.3g2|Itunes Video files (*.m4v)|*.m4v|Windows Media files (*.wmv,*.asf)|*.wmv;*.asf|Real Media files (*.rm,*.rmvb)|*.rm;*.rmvb|Video CD files (*.dat)|*.dat|Quick Time files (*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Matroska Video files (*.mkv)|*.mkv|MJPEG Video files (*.mjpg,*.mjpeg)|*.mjpg;*.mjpeg|Animated GIF files (*.gif)|*.gif|H.264/MPEG4 AVC Video files (*.mts,*.m2ts)|*.mts;*.m2ts|DVD video object files (*.vob)|*.vob|MPEG-1 Video files (*.mpv)|*.mpv|Video Transport Stream files (*.ts)|*.ts|TP Video files (*.tp)|*.tp|Maceomeida Flash files (*.swf)|*.swf|MP3 Audio files (*.mp3)|*.mp3|Advanced Audio Coding files (*.aac)|*.aac|Monkey's Audio files (*.ape)|*.ape|Ogg Vorbis Audio files (*.ogg)|*.ogg|Windows Media Audio files (*.wma)|*.wma|MusePack Audio files (*.mpc)|*.mpc|MPEG Audio files (*.mpa)|*.mpa|MPEG-4 Audio files (*.m4a)|*.m4a|Matroska Audio files (*.mka)|*.mka|DTS Audio files (*.dts)|*.dts|Audio Codec 3 files (*.ac3)|*.ac3|Speex Audio files (*.spx)|*.spx|Real Audio files (*.ra,*.ram)|*.ra;*.ram|MPEG Layer II Compressed Audio files (*.mp2)|*.mp2|All files (*.*)|*.*";
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "All Supported Video Formats") "|*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.3G2;*.M4V;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;*.IFO;*.NSV;*.SWF;*.WEBM;*.OGV;*.M2TS;*.MTS;*.MXF;|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "All Supported Audio Formats") "|*.MP3;*.AAC;*.WAV;*.WMA;*.OGG;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS;*.OPUS;*.OGA;*.AIFF;*.AIF;*.AMR;*.SPX;|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "AVI files (*.avi)") "|*.avi|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MPEG4 files (*.mp4)") "|*.mp4|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MPEG files (*.mpg,*.mpeg)") "|*.mpg;*.mpeg|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "3GP files (*.3gp,*.3g2)") "|*.3gp;*.3g2|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Itunes Video files (*.m4v)") "|*.m4v|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Windows Media files (*.wmv,*.asf)") "|*.wmv;*.asf|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Real Media files (*.rm,*.rmvb)") "|*.rm;*.rmvb|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Video CD files (*.dat)") "|*.dat|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Quick Time files (*.mov)") "|*.mov|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Flash Video files (*.flv)") "|*.flv|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Matroska Video files (*.mkv)") "|*.mkv|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MJPEG Video files (*.mjpg,*.mjpeg)") "|*.mjpg;*.mjpeg|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Animated GIF files (*.gif)") "|*.gif|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "H.264/MPEG4 AVC Video files (*.mts,*.m2ts)") "|*.mts;*.m2ts|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "DVD video object files (*.vob)") "|*.vob|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MPEG-1 Video files (*.mpv)") "|*.mpv|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Video Transport Stream files (*.ts)") "|*.ts|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "TP Video files (*.tp)") "|*.tp|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Maceomeida Flash files (*.swf)") "|*.swf|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MP3 Audio files (*.mp3)") "|*.mp3|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Advanced Audio Coding files (*.aac)") "|*.aac|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Monkey's Audio files (*.ape)") "|*.ape|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Ogg Vorbis Audio files (*.ogg)") "|*.ogg|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Windows Media Audio files (*.wma)") "|*.wma|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MusePack Audio files (*.mpc)") "|*.mpc|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MPEG Audio files (*.mpa)") "|*.mpa|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MPEG-4 Audio files (*.m4a)") "|*.m4a|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Matroska Audio files (*.mka)") "|*.mka|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "DTS Audio files (*.dts)") "|*.dts|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Audio Codec 3 files (*.ac3)") "|*.ac3|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Speex Audio files (*.spx)") "|*.spx|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "Real Audio files (*.ra,*.ram)") "|*.ra;*.ram|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "MPEG Layer II Compressed Audio files (*.mp2)") "|*.mp2|"
+    QT_TRANSLATE_NOOP("OpenDialogFilter", "All files (*.*)") "|*.*";
 
 void TSourceProber::Start(std::vector<std::string> paths, TProgress onProgress, TDone onDone) {
     Cancel();

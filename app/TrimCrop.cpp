@@ -18,8 +18,11 @@ std::string FormatTimeHMS(int64_t us) {
 }
 
 std::string FormatSeconds(int64_t us) {
-    return FillIn(AppText("Units", "%1 Second"),
-                  {Format("%d.%.3d", static_cast<int>(us / 1000000), static_cast<int>(us % 1000000 / 1000))});
+    // Whole milliseconds, cut rather than rounded. A fraction makes "1.5" count as more than one.
+    const int64_t ms = us / 1000;
+    const int whole = static_cast<int>(ms / 1000);
+    const int count = ms % 1000 != 0 && whole == 1 ? 2 : whole;
+    return FillIn(AppText("Units", "%1 Second", nullptr, count), {DecimalText(static_cast<double>(ms) / 1000, 3)});
 }
 
 QString ShortSourceName(const QString& path) {

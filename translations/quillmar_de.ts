@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Please select a file by clicking the check box!</source>
-        <translation>Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!</translation>
+        <translation>Bitte wählen Sie eine Datei aus, indem Sie ihr Kästchen ankreuzen.</translation>
     </message>
     <message>
         <source>; it stays as &quot;%1&quot;</source>
@@ -34,13 +34,26 @@
 </context>
 <context>
     <name>BatchEstimate</name>
-    <message>
-        <source>%1 converted, %2 failed</source>
-        <translation>%1 konvertiert, %2 fehlgeschlagen</translation>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n konvertiert</numerusform>
+            <numerusform>%n konvertiert</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 converted, %2 failed, %3 stopped</source>
-        <translation>%1 konvertiert, %2 fehlgeschlagen, %3 angehalten</translation>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n fehlgeschlagen</numerusform>
+            <numerusform>%n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n stopped</source>
+        <translation>
+            <numerusform>%n angehalten</numerusform>
+            <numerusform>%n angehalten</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -71,6 +84,605 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>FormatCatalogue</name>
+    <message>
+        <source>iPod Video MPEG-4 (*.mp4)</source>
+        <translation>iPod Video MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Video H.264 (*.mp4)</source>
+        <translation>iPod Video H.264 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod MPEG-4 Excellent (320 x 240)(*.mp4)</source>
+        <translation>iPod MPEG-4 Sehr gut (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod MPEG-4 Normal (320 x 240)(*.mp4)</source>
+        <translation>iPod MPEG-4 Normal (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod MPEG-4 Mini (320 x 240)(*.mp4)</source>
+        <translation>iPod MPEG-4 Mini (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 Excellent (*.mp4)</source>
+        <translation>iPod touch MPEG-4 Sehr gut (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 (480 x 320) (*.mp4)</source>
+        <translation>iPod touch MPEG-4 (480 x 320) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 (320 x 240) (*.mp4)</source>
+        <translation>iPod touch MPEG-4 (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 Wide Screen (*.mp4)</source>
+        <translation>iPod touch MPEG-4 Breitbild (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone MPEG-4 Extra Video (*.mp4)</source>
+        <translation>iPhone MPEG-4 Extra-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone MPEG-4 Wide Screen (*.mp4)</source>
+        <translation>iPhone MPEG-4 Breitbild (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone MPEG-4 Movie (*.mp4)</source>
+        <translation>iPhone MPEG-4 Film (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone Movie for 480p TV Out (*.mp4)</source>
+        <translation>iPhone-Film für 480p-TV-Ausgang (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone Movie for 576p TV Out (*.mp4)</source>
+        <translation>iPhone-Film für 576p-TV-Ausgang (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple TV (640 x 480) MPEG-4 Excellent (*.mp4)</source>
+        <translation>Apple TV (640 x 480) MPEG-4 Sehr gut (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple TV (640 x 480) MPEG-4 Normal (*.mp4)</source>
+        <translation>Apple TV (640 x 480) MPEG-4 Normal (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple TV (640 x 480) MPEG-4 Mini (*.mp4)</source>
+        <translation>Apple TV (640 x 480) MPEG-4 Mini (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple H.264 (320 x 240) (*.mp4)</source>
+        <translation>Apple H.264 (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple H.264 480P (640 x 480) (*.mp4)</source>
+        <translation>Apple H.264 480p (640 x 480) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple H.264 720p (1280 x 720) (*.mp4)</source>
+        <translation>Apple H.264 720p (1280 x 720) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>GPhone MPEG-4 Movie (*.mp4)</source>
+        <translation>GPhone MPEG-4 Film (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP MPEG-4 Excellent Quality (*.mp4)</source>
+        <translation>PSP MPEG-4 Sehr gute Qualität (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP MPEG-4 Normal Quality (*.mp4)</source>
+        <translation>PSP MPEG-4 Normale Qualität (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP MPEG-4 Mini Size (*.mp4)</source>
+        <translation>PSP MPEG-4 Kleinste Größe (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP H.264/AVC Video (*.mp4)</source>
+        <translation>PSP H.264/AVC-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP Video (480P) (*.mp4)</source>
+        <translation>PSP-Video (480p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (480P) (*.mp4)</source>
+        <translation>PS3 MPEG-4-Video (480p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (480P) Excellent (*.mp4)</source>
+        <translation>PS3 MPEG-4-Video (480p) Sehr gut (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (720P) (*.mp4)</source>
+        <translation>PS3 MPEG-4-Video (720p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (1080P) (*.mp4)</source>
+        <translation>PS3 MPEG-4-Video (1080p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune MPEG-4 Video (*.mp4)</source>
+        <translation>Microsoft Zune MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune MPEG-4 AVC Video (*.mp4)</source>
+        <translation>Microsoft Zune MPEG-4-AVC-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune Windows Media Video (*.wmv)</source>
+        <translation>Microsoft Zune Windows Media Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Sony Walkman MPEG-4 Video (*.mp4)</source>
+        <translation>Sony Walkman MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Sony Walkman AVC Video (*.mp4)</source>
+        <translation>Sony Walkman AVC-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Sony Walkman WMV Video (*.wmv)</source>
+        <translation>Sony Walkman WMV-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Archos H.264 Video (*.mp4)</source>
+        <translation>Archos H.264-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Archos MPEG4 Video (*.mp4)</source>
+        <translation>Archos MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Archos 105 Video (*.wmv)</source>
+        <translation>Archos 105 Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Archos 404/405 Video (*.avi)</source>
+        <translation>Archos 404/405 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Archos 504/604 Video (*.avi)</source>
+        <translation>Archos 504/604 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Archos 605/705/TV+ Video (*.avi)</source>
+        <translation>Archos 605/705/TV+ Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Archos AV500/700 Video (*.avi)</source>
+        <translation>Archos AV500/700 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen H.264 Video (*.mp4)</source>
+        <translation>Creative Zen H.264-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Creative Zen MPEG4 Video (*.mp4)</source>
+        <translation>Creative Zen MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Xvid Video (*.avi)</source>
+        <translation>Creative Zen Xvid-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen X-Fi Video (*.avi)</source>
+        <translation>Creative Zen X-Fi Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Vison Video (*.avi)</source>
+        <translation>Creative Zen Vision Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Vison M Video (*.avi)</source>
+        <translation>Creative Zen Vision M Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Vison W Video (*.avi)</source>
+        <translation>Creative Zen Vision W Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver H.264 Video (*.mp4)</source>
+        <translation>iRiver H.264-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iRiver MPEG4 Video (*.mp4)</source>
+        <translation>iRiver MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iRiver WMV Video (*.wmv)</source>
+        <translation>iRiver WMV-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>iRiver Xvid Video (*.avi)</source>
+        <translation>iRiver Xvid-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver E10 Video (*.avi)</source>
+        <translation>iRiver E10 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver U10/Clix Video (*.avi)</source>
+        <translation>iRiver U10/Clix Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver B20/X20/Clix 2/E100/Lplayer Video (*.avi)</source>
+        <translation>iRiver B20/X20/Clix 2/E100/Lplayer Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver Spinn/D28/DICPLE D30 Video (*.avi)</source>
+        <translation>iRiver Spinn/D28/DICPLE D30 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver P10/P20 Video (*.avi)</source>
+        <translation>iRiver P10/P20 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver PMP-120/140/IMP-1000/1100 Video (*.avi)</source>
+        <translation>iRiver PMP-120/140/IMP-1000/1100 Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa AVI Video (*.avi)</source>
+        <translation>SanDisk Sansa AVI-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa WMV Video (*.wmv)</source>
+        <translation>SanDisk Sansa WMV-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa MPEG-4 Video (*.mp4)</source>
+        <translation>SanDisk Sansa MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Xbox WMV Video (*.wmv)</source>
+        <translation>Microsoft Xbox WMV-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Microsoft Xbox AVI Video (*.avi)</source>
+        <translation>Microsoft Xbox AVI-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Microsoft Xbox MPEG-4 Video (*.mp4)</source>
+        <translation>Microsoft Xbox MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Nitendeo Wii AVI Video (*.avi)</source>
+        <translation>Nintendo Wii AVI-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Nitendeo Wii MOV Video (*.mov)</source>
+        <translation>Nintendo Wii MOV-Video (*.mov)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP h263 Video(*.3gp)</source>
+        <translation>Handy 3GP-H.263-Video (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP MPEG-4 Video(*.3gp)</source>
+        <translation>Handy 3GP-MPEG-4-Video (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP2 h263 Video(*.3gp)</source>
+        <translation>Handy 3GP2-H.263-Video (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP2 MPEG-4 Video(*.3gp)</source>
+        <translation>Handy 3GP2-MPEG-4-Video (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone MPEG-4 Video(*.mp4)</source>
+        <translation>Handy MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Nokia N Series MPEG-4 Video(*.mp4)</source>
+        <translation>Nokia N-Serie MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>BlackBerry MPEG-4 Video(*.mp4)</source>
+        <translation>BlackBerry MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Nokia N Series MPEG-4 Video (*.mp4)</source>
+        <translation>Nokia N-Serie MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Dell Axim 51 Video (*.wmv)</source>
+        <translation>Dell Axim 51 Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Dell Axim 51V Video (*.wmv)</source>
+        <translation>Dell Axim 51V Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HP iPAQ hw6500 Series Video (*.wmv)</source>
+        <translation>HP iPAQ hw6500-Serie Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HP iPAQ hx2000/rx3000/rx1900 Series Video (*.wmv)</source>
+        <translation>HP iPAQ hx2000/rx3000/rx1900-Serie Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HP iPAQ hx4700 Series Video (*.wmv)</source>
+        <translation>HP iPAQ hx4700-Serie Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Palm Treo Series Video (*.wmv)</source>
+        <translation>Palm Treo-Serie Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HTC Touch Diamond Video (*.wmv)</source>
+        <translation>HTC Touch Diamond Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>General Pocket PC Video (*.wmv)</source>
+        <translation>Allgemeines Pocket-PC-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>MOV - Quick Time Video (*.mov)</source>
+        <translation>MOV – QuickTime-Video (*.mov)</translation>
+    </message>
+    <message>
+        <source>Flash Video Format (*.flv)</source>
+        <translation>Flash-Videoformat (*.flv)</translation>
+    </message>
+    <message>
+        <source>Flash SWF Format (*.swf)</source>
+        <translation>Flash-SWF-Format (*.swf)</translation>
+    </message>
+    <message>
+        <source>Toshiba Gigabeat WMV Movie (*.wmv)</source>
+        <translation>Toshiba Gigabeat WMV-Film (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HD AVI Video (*.avi)</source>
+        <translation>HD-AVI-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>HD Divx Video (*.avi)</source>
+        <translation>HD-DivX-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>HD H.264/MPEG-4 AVC Video (*.mp4)</source>
+        <translation>HD-H.264/MPEG-4-AVC-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>HD MOV Video (*.mov)</source>
+        <translation>HD-MOV-Video (*.mov)</translation>
+    </message>
+    <message>
+        <source>HD WMV Video (*.wmv)</source>
+        <translation>HD-WMV-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HD MPEG-4 Video (*.mp4)</source>
+        <translation>HD-MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>HD Xvid Video (*.avi)</source>
+        <translation>HD-Xvid-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>HD MPEG2-PS Video (*.mpg)</source>
+        <translation>HD-MPEG-2-PS-Video (*.mpg)</translation>
+    </message>
+    <message>
+        <source>HD MPEG2-TS Video (*.ts)</source>
+        <translation>HD-MPEG-2-TS-Video (*.ts)</translation>
+    </message>
+    <message>
+        <source>MKV - Matroska Video (*.mkv)</source>
+        <translation>MKV – Matroska-Video (*.mkv)</translation>
+    </message>
+    <message>
+        <source>MPEG-1 Video (*.mpg)</source>
+        <translation>MPEG-1-Video (*.mpg)</translation>
+    </message>
+    <message>
+        <source>MPEG-2 Video (*.mpg)</source>
+        <translation>MPEG-2-Video (*.mpg)</translation>
+    </message>
+    <message>
+        <source>MPEG-4 Video (*.mp4)</source>
+        <translation>MPEG-4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>H.264/MPEG-4 AVC Video (*.mp4)</source>
+        <translation>H.264/MPEG-4-AVC-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>AVI Video (*.avi)</source>
+        <translation>AVI-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>WMV Video (*.wmv)</source>
+        <translation>WMV-Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Divx Video (*.avi)</source>
+        <translation>DivX-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>Xvid Video (*.avi)</source>
+        <translation>Xvid-Video (*.avi)</translation>
+    </message>
+    <message>
+        <source>DV - NTSC -Digital Video Format (*.dv)</source>
+        <translation>DV – NTSC – Digital-Video-Format (*.dv)</translation>
+    </message>
+    <message>
+        <source>DV - PAL -Digital Video Format (*.dv)</source>
+        <translation>DV – PAL – Digital-Video-Format (*.dv)</translation>
+    </message>
+    <message>
+        <source>MP3 MPEG Layer-3 Audio (*.mp3)</source>
+        <translation>MP3 – MPEG-Layer-3-Audio (*.mp3)</translation>
+    </message>
+    <message>
+        <source>AAC Advenced Audio Codec (*.aac)</source>
+        <translation>AAC – Advanced Audio Coding (*.aac)</translation>
+    </message>
+    <message>
+        <source>M4A MPEG-4 Audio (*.m4a)</source>
+        <translation>M4A – MPEG-4-Audio (*.m4a)</translation>
+    </message>
+    <message>
+        <source>WMA - Windows Meida Audio (*.wma)</source>
+        <translation>WMA – Windows Media Audio (*.wma)</translation>
+    </message>
+    <message>
+        <source>WAV - Waveform Audio (*.wav)</source>
+        <translation>WAV – Waveform-Audio (*.wav)</translation>
+    </message>
+    <message>
+        <source>OGG Vorbis Audio Codec (*.ogg)</source>
+        <translation>Ogg – Vorbis-Audio (*.ogg)</translation>
+    </message>
+    <message>
+        <source>AC-3 Audio Codec (*.ac3)</source>
+        <translation>AC-3-Audio (*.ac3)</translation>
+    </message>
+    <message>
+        <source>H.265/HEVC Video (*.mp4)</source>
+        <translation>H.265/HEVC-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>H.265/HEVC Video (*.mkv)</source>
+        <translation>H.265/HEVC-Video (*.mkv)</translation>
+    </message>
+    <message>
+        <source>AV1 Video (*.mkv)</source>
+        <translation>AV1-Video (*.mkv)</translation>
+    </message>
+    <message>
+        <source>AV1 Video (*.webm)</source>
+        <translation>AV1-Video (*.webm)</translation>
+    </message>
+    <message>
+        <source>VP9 Video (*.webm)</source>
+        <translation>VP9-Video (*.webm)</translation>
+    </message>
+    <message>
+        <source>H.264 Full HD (1920 x 1080) (*.mp4)</source>
+        <translation>H.264 Full HD (1920 x 1080) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Opus Audio (*.opus)</source>
+        <translation>Opus-Audio (*.opus)</translation>
+    </message>
+    <message>
+        <source>FLAC Lossless Audio (*.flac)</source>
+        <translation>FLAC – verlustfreies Audio (*.flac)</translation>
+    </message>
+    <message>
+        <source>Apple iPod</source>
+        <translation>Apple iPod</translation>
+    </message>
+    <message>
+        <source>Apple iPhone</source>
+        <translation>Apple iPhone</translation>
+    </message>
+    <message>
+        <source>Apple TV</source>
+        <translation>Apple TV</translation>
+    </message>
+    <message>
+        <source>GPhone</source>
+        <translation>GPhone</translation>
+    </message>
+    <message>
+        <source>Sony PSP</source>
+        <translation>Sony PSP</translation>
+    </message>
+    <message>
+        <source>Sony PS3</source>
+        <translation>Sony PS3</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune</source>
+        <translation>Microsoft Zune</translation>
+    </message>
+    <message>
+        <source>Sony Walkman</source>
+        <translation>Sony Walkman</translation>
+    </message>
+    <message>
+        <source>Archos</source>
+        <translation>Archos</translation>
+    </message>
+    <message>
+        <source>Creative Zen</source>
+        <translation>Creative Zen</translation>
+    </message>
+    <message>
+        <source>iRiver</source>
+        <translation>iRiver</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa</source>
+        <translation>SanDisk Sansa</translation>
+    </message>
+    <message>
+        <source>Microsoft xbox 360</source>
+        <translation>Microsoft Xbox 360</translation>
+    </message>
+    <message>
+        <source>Nitendeo WII</source>
+        <translation>Nintendo Wii</translation>
+    </message>
+    <message>
+        <source>Mobile Phone</source>
+        <translation>Handy</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Nokia</source>
+        <translation>Nokia</translation>
+    </message>
+    <message>
+        <source>Windows Mobile</source>
+        <translation>Windows Mobile</translation>
+    </message>
+    <message>
+        <source>Quick Time Video - MOV</source>
+        <translation>QuickTime-Video – MOV</translation>
+    </message>
+    <message>
+        <source>Flash Video</source>
+        <translation>Flash-Video</translation>
+    </message>
+    <message>
+        <source>Toshiba Gigabeat</source>
+        <translation>Toshiba Gigabeat</translation>
+    </message>
+    <message>
+        <source>HD Video</source>
+        <translation>HD-Video</translation>
+    </message>
+    <message>
+        <source>Matroska Video - MKV</source>
+        <translation>Matroska-Video – MKV</translation>
+    </message>
+    <message>
+        <source>General Video formates</source>
+        <translation>Allgemeine Videoformate</translation>
+    </message>
+    <message>
+        <source>General Audio formates</source>
+        <translation>Allgemeine Audioformate</translation>
+    </message>
+    <message>
+        <source>Today&apos;s formats</source>
+        <translation>Heutige Formate</translation>
     </message>
 </context>
 <context>
@@ -181,6 +793,153 @@
     </message>
 </context>
 <context>
+    <name>OpenDialogFilter</name>
+    <message>
+        <source>All Supported Video Formats</source>
+        <translation>Alle unterstützten Videoformate</translation>
+    </message>
+    <message>
+        <source>All Supported Audio Formats</source>
+        <translation>Alle unterstützten Audioformate</translation>
+    </message>
+    <message>
+        <source>AVI files (*.avi)</source>
+        <translation>AVI-Dateien (*.avi)</translation>
+    </message>
+    <message>
+        <source>MPEG4 files (*.mp4)</source>
+        <translation>MPEG-4-Dateien (*.mp4)</translation>
+    </message>
+    <message>
+        <source>MPEG files (*.mpg,*.mpeg)</source>
+        <translation>MPEG-Dateien (*.mpg, *.mpeg)</translation>
+    </message>
+    <message>
+        <source>3GP files (*.3gp,*.3g2)</source>
+        <translation>3GP-Dateien (*.3gp, *.3g2)</translation>
+    </message>
+    <message>
+        <source>Itunes Video files (*.m4v)</source>
+        <translation>iTunes-Videodateien (*.m4v)</translation>
+    </message>
+    <message>
+        <source>Windows Media files (*.wmv,*.asf)</source>
+        <translation>Windows-Media-Dateien (*.wmv, *.asf)</translation>
+    </message>
+    <message>
+        <source>Real Media files (*.rm,*.rmvb)</source>
+        <translation>RealMedia-Dateien (*.rm, *.rmvb)</translation>
+    </message>
+    <message>
+        <source>Video CD files (*.dat)</source>
+        <translation>Video-CD-Dateien (*.dat)</translation>
+    </message>
+    <message>
+        <source>Quick Time files (*.mov)</source>
+        <translation>QuickTime-Dateien (*.mov)</translation>
+    </message>
+    <message>
+        <source>Flash Video files (*.flv)</source>
+        <translation>Flash-Videodateien (*.flv)</translation>
+    </message>
+    <message>
+        <source>Matroska Video files (*.mkv)</source>
+        <translation>Matroska-Videodateien (*.mkv)</translation>
+    </message>
+    <message>
+        <source>MJPEG Video files (*.mjpg,*.mjpeg)</source>
+        <translation>MJPEG-Videodateien (*.mjpg, *.mjpeg)</translation>
+    </message>
+    <message>
+        <source>Animated GIF files (*.gif)</source>
+        <translation>Animierte GIF-Dateien (*.gif)</translation>
+    </message>
+    <message>
+        <source>H.264/MPEG4 AVC Video files (*.mts,*.m2ts)</source>
+        <translation>H.264/MPEG-4-AVC-Videodateien (*.mts, *.m2ts)</translation>
+    </message>
+    <message>
+        <source>DVD video object files (*.vob)</source>
+        <translation>DVD-Videoobjektdateien (*.vob)</translation>
+    </message>
+    <message>
+        <source>MPEG-1 Video files (*.mpv)</source>
+        <translation>MPEG-1-Videodateien (*.mpv)</translation>
+    </message>
+    <message>
+        <source>Video Transport Stream files (*.ts)</source>
+        <translation>Video-Transport-Stream-Dateien (*.ts)</translation>
+    </message>
+    <message>
+        <source>TP Video files (*.tp)</source>
+        <translation>TP-Videodateien (*.tp)</translation>
+    </message>
+    <message>
+        <source>Maceomeida Flash files (*.swf)</source>
+        <translation>Macromedia-Flash-Dateien (*.swf)</translation>
+    </message>
+    <message>
+        <source>MP3 Audio files (*.mp3)</source>
+        <translation>MP3-Audiodateien (*.mp3)</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Coding files (*.aac)</source>
+        <translation>Advanced-Audio-Coding-Dateien (*.aac)</translation>
+    </message>
+    <message>
+        <source>Monkey&apos;s Audio files (*.ape)</source>
+        <translation>Monkey&apos;s-Audio-Dateien (*.ape)</translation>
+    </message>
+    <message>
+        <source>Ogg Vorbis Audio files (*.ogg)</source>
+        <translation>Ogg-Vorbis-Audiodateien (*.ogg)</translation>
+    </message>
+    <message>
+        <source>Windows Media Audio files (*.wma)</source>
+        <translation>Windows-Media-Audio-Dateien (*.wma)</translation>
+    </message>
+    <message>
+        <source>MusePack Audio files (*.mpc)</source>
+        <translation>Musepack-Audiodateien (*.mpc)</translation>
+    </message>
+    <message>
+        <source>MPEG Audio files (*.mpa)</source>
+        <translation>MPEG-Audiodateien (*.mpa)</translation>
+    </message>
+    <message>
+        <source>MPEG-4 Audio files (*.m4a)</source>
+        <translation>MPEG-4-Audiodateien (*.m4a)</translation>
+    </message>
+    <message>
+        <source>Matroska Audio files (*.mka)</source>
+        <translation>Matroska-Audiodateien (*.mka)</translation>
+    </message>
+    <message>
+        <source>DTS Audio files (*.dts)</source>
+        <translation>DTS-Audiodateien (*.dts)</translation>
+    </message>
+    <message>
+        <source>Audio Codec 3 files (*.ac3)</source>
+        <translation>AC-3-Audiodateien (*.ac3)</translation>
+    </message>
+    <message>
+        <source>Speex Audio files (*.spx)</source>
+        <translation>Speex-Audiodateien (*.spx)</translation>
+    </message>
+    <message>
+        <source>Real Audio files (*.ra,*.ram)</source>
+        <translation>RealAudio-Dateien (*.ra, *.ram)</translation>
+    </message>
+    <message>
+        <source>MPEG Layer II Compressed Audio files (*.mp2)</source>
+        <translation>MPEG-Layer-II-Audiodateien (*.mp2)</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Alle Dateien (*.*)</translation>
+    </message>
+</context>
+<context>
     <name>OutputCheck</name>
     <message>
         <source>the output is incomplete (%1 s of %2 s)</source>
@@ -195,7 +954,7 @@
     <name>OutputNames</name>
     <message>
         <source>Cannot create output directory:%1.It will create default directory %2!</source>
-        <translation>Der Ausgabeordner kann nicht angelegt werden: %1. Stattdessen wird der Standardordner %2 angelegt!</translation>
+        <translation>Der Ausgabeordner %1 kann nicht angelegt werden. Stattdessen wird der Standardordner %2 angelegt.</translation>
     </message>
 </context>
 <context>
@@ -220,6 +979,18 @@
         <source>Letter Box</source>
         <translation>Letterbox</translation>
     </message>
+    <message>
+        <source>as source</source>
+        <translation>wie Quelle</translation>
+    </message>
+    <message>
+        <source>mono 1 channel</source>
+        <translation>Mono, 1 Kanal</translation>
+    </message>
+    <message>
+        <source>stereo 2 channels</source>
+        <translation>Stereo, 2 Kanäle</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLists</name>
@@ -237,19 +1008,19 @@
     </message>
     <message>
         <source>Frame Size is not a valid value!</source>
-        <translation>Die Bildgröße ist kein gültiger Wert!</translation>
+        <translation>Die Bildgröße ist kein gültiger Wert.</translation>
     </message>
     <message>
         <source>Video BitRate is not a valid value!</source>
-        <translation>Die Video-Bitrate ist kein gültiger Wert!</translation>
+        <translation>Die Video-Bitrate ist kein gültiger Wert.</translation>
     </message>
     <message>
         <source>Audio SampleRate is not a valid value!</source>
-        <translation>Die Audio-Abtastrate ist kein gültiger Wert!</translation>
+        <translation>Die Audio-Abtastrate ist kein gültiger Wert.</translation>
     </message>
     <message>
         <source>Audio BitRate is not a valid value!</source>
-        <translation>Die Audio-Bitrate ist kein gültiger Wert!</translation>
+        <translation>Die Audio-Bitrate ist kein gültiger Wert.</translation>
     </message>
     <message>
         <source>Frame Size must be a multiple of 2.
@@ -263,7 +1034,7 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>Input Error!</source>
-        <translation>Eingabefehler!</translation>
+        <translation>Eingabefehler</translation>
     </message>
     <message>
         <source>Video BitRate</source>
@@ -566,7 +1337,7 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>Se&amp;ttings</source>
-        <translation>Ei&amp;nstellungen</translation>
+        <translation>Forma&amp;teinstellungen</translation>
     </message>
     <message>
         <source>&amp;Exit</source>
@@ -594,11 +1365,11 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>&amp;Uncheck All</source>
-        <translation>A&amp;lle abwählen</translation>
+        <translation>A&amp;lle Kreuze entfernen</translation>
     </message>
     <message>
         <source>&amp;Reverse Check</source>
-        <translation>Auswahl &amp;umkehren</translation>
+        <translation>Kreuze &amp;umkehren</translation>
     </message>
     <message>
         <source>C&amp;heck</source>
@@ -606,7 +1377,7 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>U&amp;ncheck</source>
-        <translation>A&amp;bwählen</translation>
+        <translation>Kreuz ent&amp;fernen</translation>
     </message>
     <message>
         <source>&amp;Tools</source>
@@ -698,7 +1469,7 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation>&amp;Einstellungen</translation>
+        <translation>&amp;Formateinstellungen</translation>
     </message>
     <message>
         <source>Preview</source>
@@ -730,7 +1501,7 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>capture image</source>
-        <translation>Bild aufnehmen</translation>
+        <translation>Standbild speichern</translation>
     </message>
     <message>
         <source>Volume:</source>
@@ -754,7 +1525,7 @@ Der korrigierte Wert:</translation>
     </message>
     <message>
         <source>FrameRate (F&amp;ps):</source>
-        <translation>Bild&amp;rate (B/s):</translation>
+        <translation>Bild&amp;rate (fps):</translation>
     </message>
     <message>
         <source>Z&amp;oom:</source>
@@ -833,12 +1604,15 @@ Der korrigierte Wert:</translation>
         <translation>Der letzte Stapel wurde nicht beendet: 1 Auftrag ist nicht erledigt. Jetzt fortsetzen?</translation>
     </message>
     <message>
-        <source>The last batch did not finish: %1 jobs are not done. Resume now?</source>
-        <translation>Der letzte Stapel wurde nicht beendet: %1 Aufträge sind nicht erledigt. Jetzt fortsetzen?</translation>
-    </message>
-    <message>
         <source>The unfinished jobs cannot be resumed: none of their source files can be opened any more.</source>
         <translation>Die unerledigten Aufträge können nicht fortgesetzt werden: Keine ihrer Quelldateien lässt sich mehr öffnen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The last batch did not finish: %n jobs are not done. Resume now?</source>
+        <translation>
+            <numerusform>Der letzte Stapel wurde nicht beendet: %n Auftrag ist nicht erledigt. Jetzt fortsetzen?</numerusform>
+            <numerusform>Der letzte Stapel wurde nicht beendet: %n Aufträge sind nicht erledigt. Jetzt fortsetzen?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -970,11 +1744,11 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Double-click to watch the frames at their own size</source>
-        <translation>Doppelklicken, um die Bilder in ihrer eigenen Größe zu sehen</translation>
+        <translation>Doppelklicken, um die Bilder in Originalgröße zu sehen</translation>
     </message>
     <message>
         <source>Current Time</source>
-        <translation>Aktuelle Zeit</translation>
+        <translation>Aktuelle Position</translation>
     </message>
     <message>
         <source>Length</source>
@@ -1006,7 +1780,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Shut down computer after conversion</source>
-        <translation>Computer nach der Konvertierung ausschalten</translation>
+        <translation>Computer nach der Konvertierung herunterfahren</translation>
     </message>
     <message>
         <source>Open the output folder after conversion</source>
@@ -1030,7 +1804,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Current Time:</source>
-        <translation>Aktuelle Zeit:</translation>
+        <translation>Aktuelle Position:</translation>
     </message>
     <message>
         <source>Length:</source>
@@ -1057,10 +1831,6 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <translation>Restzeit:</translation>
     </message>
     <message>
-        <source>%1 done, %2 failed, %3 left</source>
-        <translation>%1 fertig, %2 fehlgeschlagen, %3 übrig</translation>
-    </message>
-    <message>
         <source>Paused</source>
         <translation>Pausiert</translation>
     </message>
@@ -1072,12 +1842,33 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <source>Stop the conversion?</source>
         <translation>Die Konvertierung anhalten?</translation>
     </message>
+    <message numerus="yes">
+        <source>%n done</source>
+        <translation>
+            <numerusform>%n fertig</numerusform>
+            <numerusform>%n fertig</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n fehlgeschlagen</numerusform>
+            <numerusform>%n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n left</source>
+        <translation>
+            <numerusform>%n übrig</numerusform>
+            <numerusform>%n übrig</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TfrmSettings</name>
     <message>
         <source>Settings</source>
-        <translation>Einstellungen</translation>
+        <translation>Formateinstellungen</translation>
     </message>
     <message>
         <source>Output &amp;Format:</source>
@@ -1097,7 +1888,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>F&amp;rameRate (Fps):</source>
-        <translation>B&amp;ildrate (B/s):</translation>
+        <translation>B&amp;ildrate (fps):</translation>
     </message>
     <message>
         <source>&amp;Zoom:</source>
@@ -1148,7 +1939,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Play Time</source>
-        <translation>Spielzeit</translation>
+        <translation>Wiedergabeposition</translation>
     </message>
     <message>
         <source>Length</source>
@@ -1156,7 +1947,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Set Start Time</source>
-        <translation>Startzeit festlegen</translation>
+        <translation>Anfangszeit festlegen</translation>
     </message>
     <message>
         <source>Set End Time</source>
@@ -1172,11 +1963,11 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Set the start</source>
-        <translation>Den Start festlegen</translation>
+        <translation>Anfang festlegen</translation>
     </message>
     <message>
         <source>Set the end</source>
-        <translation>Das Ende festlegen</translation>
+        <translation>Ende festlegen</translation>
     </message>
     <message>
         <source>&amp;Reset</source>
@@ -1184,7 +1975,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Set Start Time:</source>
-        <translation>Startzeit:</translation>
+        <translation>Anfangszeit:</translation>
     </message>
     <message>
         <source>Set End Time:</source>
@@ -1427,7 +2218,7 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     </message>
     <message>
         <source>Play Time</source>
-        <translation>Spielzeit</translation>
+        <translation>Wiedergabeposition</translation>
     </message>
     <message>
         <source>Length</source>
@@ -1555,9 +2346,12 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
 </context>
 <context>
     <name>Units</name>
-    <message>
+    <message numerus="yes">
         <source>%1 Second</source>
-        <translation>%1 Sekunden</translation>
+        <translation>
+            <numerusform>%1 Sekunde</numerusform>
+            <numerusform>%1 Sekunden</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 kb</source>

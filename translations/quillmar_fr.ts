@@ -21,11 +21,11 @@
     </message>
     <message>
         <source>; the output holds %1 s of %2 s</source>
-        <translation> ; la sortie contient %1 s sur %2 s</translation>
+        <translation>&#x202f;; la sortie contient %1 s sur %2 s</translation>
     </message>
     <message>
         <source>Please select a file by clicking the check box!</source>
-        <translation>Veuillez sélectionner un fichier en cochant sa case !</translation>
+        <translation>Veuillez sélectionner un fichier en cochant sa case.</translation>
     </message>
     <message>
         <source>; it stays as &quot;%1&quot;</source>
@@ -34,24 +34,37 @@
 </context>
 <context>
     <name>BatchEstimate</name>
-    <message>
-        <source>%1 converted, %2 failed</source>
-        <translation>%1 converti(s), %2 en échec</translation>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n converti</numerusform>
+            <numerusform>%n convertis</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 converted, %2 failed, %3 stopped</source>
-        <translation>%1 converti(s), %2 en échec, %3 arrêté(s)</translation>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n en échec</numerusform>
+            <numerusform>%n en échec</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n stopped</source>
+        <translation>
+            <numerusform>%n arrêté</numerusform>
+            <numerusform>%n arrêtés</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>ConversionOptions</name>
     <message>
         <source>The crop margins of &quot;%1&quot; leave no picture. Set a smaller crop for this file.</source>
-        <translation>Les marges de recadrage de « %1 » ne laissent aucune image. Choisissez un recadrage plus petit pour ce fichier.</translation>
+        <translation>Les marges de recadrage de «&#xa0;%1&#xa0;» ne laissent aucune image. Choisissez un recadrage plus petit pour ce fichier.</translation>
     </message>
     <message>
         <source>Error output Video Size.Use the default size 320x240?</source>
-        <translation>Taille vidéo de sortie incorrecte. Utiliser la taille par défaut 320x240 ?</translation>
+        <translation>Taille vidéo de sortie incorrecte. Utiliser la taille par défaut 320x240&#x202f;?</translation>
     </message>
     <message>
         <source>Warning</source>
@@ -71,6 +84,605 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>FormatCatalogue</name>
+    <message>
+        <source>iPod Video MPEG-4 (*.mp4)</source>
+        <translation>iPod Video MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Video H.264 (*.mp4)</source>
+        <translation>iPod Video H.264 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod MPEG-4 Excellent (320 x 240)(*.mp4)</source>
+        <translation>iPod MPEG-4 Excellente (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod MPEG-4 Normal (320 x 240)(*.mp4)</source>
+        <translation>iPod MPEG-4 Normale (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod MPEG-4 Mini (320 x 240)(*.mp4)</source>
+        <translation>iPod MPEG-4 Mini (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 Excellent (*.mp4)</source>
+        <translation>iPod touch MPEG-4 Excellente (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 (480 x 320) (*.mp4)</source>
+        <translation>iPod touch MPEG-4 (480 x 320) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 (320 x 240) (*.mp4)</source>
+        <translation>iPod touch MPEG-4 (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPod Touch MPEG-4 Wide Screen (*.mp4)</source>
+        <translation>iPod touch MPEG-4 Grand écran (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone MPEG-4 Extra Video (*.mp4)</source>
+        <translation>iPhone MPEG-4 Vidéo extra (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone MPEG-4 Wide Screen (*.mp4)</source>
+        <translation>iPhone MPEG-4 Grand écran (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone MPEG-4 Movie (*.mp4)</source>
+        <translation>iPhone MPEG-4 Film (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone Movie for 480p TV Out (*.mp4)</source>
+        <translation>Film iPhone pour sortie TV 480p (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iPhone Movie for 576p TV Out (*.mp4)</source>
+        <translation>Film iPhone pour sortie TV 576p (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple TV (640 x 480) MPEG-4 Excellent (*.mp4)</source>
+        <translation>Apple TV (640 x 480) MPEG-4 Excellente (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple TV (640 x 480) MPEG-4 Normal (*.mp4)</source>
+        <translation>Apple TV (640 x 480) MPEG-4 Normale (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple TV (640 x 480) MPEG-4 Mini (*.mp4)</source>
+        <translation>Apple TV (640 x 480) MPEG-4 Mini (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple H.264 (320 x 240) (*.mp4)</source>
+        <translation>Apple H.264 (320 x 240) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple H.264 480P (640 x 480) (*.mp4)</source>
+        <translation>Apple H.264 480p (640 x 480) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Apple H.264 720p (1280 x 720) (*.mp4)</source>
+        <translation>Apple H.264 720p (1280 x 720) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>GPhone MPEG-4 Movie (*.mp4)</source>
+        <translation>GPhone MPEG-4 Film (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP MPEG-4 Excellent Quality (*.mp4)</source>
+        <translation>PSP MPEG-4 Qualité excellente (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP MPEG-4 Normal Quality (*.mp4)</source>
+        <translation>PSP MPEG-4 Qualité normale (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP MPEG-4 Mini Size (*.mp4)</source>
+        <translation>PSP MPEG-4 Taille mini (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP H.264/AVC Video (*.mp4)</source>
+        <translation>PSP Vidéo H.264/AVC (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PSP Video (480P) (*.mp4)</source>
+        <translation>PSP Vidéo (480p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (480P) (*.mp4)</source>
+        <translation>PS3 Vidéo MPEG-4 (480p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (480P) Excellent (*.mp4)</source>
+        <translation>PS3 Vidéo MPEG-4 (480p) Excellente (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (720P) (*.mp4)</source>
+        <translation>PS3 Vidéo MPEG-4 (720p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>PS3 MPEG-4 Video (1080P) (*.mp4)</source>
+        <translation>PS3 Vidéo MPEG-4 (1080p) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune MPEG-4 Video (*.mp4)</source>
+        <translation>Microsoft Zune Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune MPEG-4 AVC Video (*.mp4)</source>
+        <translation>Microsoft Zune Vidéo MPEG-4 AVC (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune Windows Media Video (*.wmv)</source>
+        <translation>Microsoft Zune Windows Media Video (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Sony Walkman MPEG-4 Video (*.mp4)</source>
+        <translation>Sony Walkman Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Sony Walkman AVC Video (*.mp4)</source>
+        <translation>Sony Walkman Vidéo AVC (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Sony Walkman WMV Video (*.wmv)</source>
+        <translation>Sony Walkman Vidéo WMV (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Archos H.264 Video (*.mp4)</source>
+        <translation>Archos Vidéo H.264 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Archos MPEG4 Video (*.mp4)</source>
+        <translation>Archos Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Archos 105 Video (*.wmv)</source>
+        <translation>Archos 105 Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Archos 404/405 Video (*.avi)</source>
+        <translation>Archos 404/405 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Archos 504/604 Video (*.avi)</source>
+        <translation>Archos 504/604 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Archos 605/705/TV+ Video (*.avi)</source>
+        <translation>Archos 605/705/TV+ Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Archos AV500/700 Video (*.avi)</source>
+        <translation>Archos AV500/700 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen H.264 Video (*.mp4)</source>
+        <translation>Creative Zen Vidéo H.264 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Creative Zen MPEG4 Video (*.mp4)</source>
+        <translation>Creative Zen Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Xvid Video (*.avi)</source>
+        <translation>Creative Zen Vidéo Xvid (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen X-Fi Video (*.avi)</source>
+        <translation>Creative Zen X-Fi Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Vison Video (*.avi)</source>
+        <translation>Creative Zen Vision Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Vison M Video (*.avi)</source>
+        <translation>Creative Zen Vision M Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Creative Zen Vison W Video (*.avi)</source>
+        <translation>Creative Zen Vision W Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver H.264 Video (*.mp4)</source>
+        <translation>iRiver Vidéo H.264 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iRiver MPEG4 Video (*.mp4)</source>
+        <translation>iRiver Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>iRiver WMV Video (*.wmv)</source>
+        <translation>iRiver Vidéo WMV (*.wmv)</translation>
+    </message>
+    <message>
+        <source>iRiver Xvid Video (*.avi)</source>
+        <translation>iRiver Vidéo Xvid (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver E10 Video (*.avi)</source>
+        <translation>iRiver E10 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver U10/Clix Video (*.avi)</source>
+        <translation>iRiver U10/Clix Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver B20/X20/Clix 2/E100/Lplayer Video (*.avi)</source>
+        <translation>iRiver B20/X20/Clix 2/E100/Lplayer Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver Spinn/D28/DICPLE D30 Video (*.avi)</source>
+        <translation>iRiver Spinn/D28/DICPLE D30 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver P10/P20 Video (*.avi)</source>
+        <translation>iRiver P10/P20 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>iRiver PMP-120/140/IMP-1000/1100 Video (*.avi)</source>
+        <translation>iRiver PMP-120/140/IMP-1000/1100 Vidéo (*.avi)</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa AVI Video (*.avi)</source>
+        <translation>SanDisk Sansa Vidéo AVI (*.avi)</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa WMV Video (*.wmv)</source>
+        <translation>SanDisk Sansa Vidéo WMV (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa MPEG-4 Video (*.mp4)</source>
+        <translation>SanDisk Sansa Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Microsoft Xbox WMV Video (*.wmv)</source>
+        <translation>Microsoft Xbox Vidéo WMV (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Microsoft Xbox AVI Video (*.avi)</source>
+        <translation>Microsoft Xbox Vidéo AVI (*.avi)</translation>
+    </message>
+    <message>
+        <source>Microsoft Xbox MPEG-4 Video (*.mp4)</source>
+        <translation>Microsoft Xbox Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Nitendeo Wii AVI Video (*.avi)</source>
+        <translation>Nintendo Wii Vidéo AVI (*.avi)</translation>
+    </message>
+    <message>
+        <source>Nitendeo Wii MOV Video (*.mov)</source>
+        <translation>Nintendo Wii Vidéo MOV (*.mov)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP h263 Video(*.3gp)</source>
+        <translation>Téléphone mobile Vidéo 3GP H.263 (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP MPEG-4 Video(*.3gp)</source>
+        <translation>Téléphone mobile Vidéo 3GP MPEG-4 (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP2 h263 Video(*.3gp)</source>
+        <translation>Téléphone mobile Vidéo 3GP2 H.263 (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone 3GP2 MPEG-4 Video(*.3gp)</source>
+        <translation>Téléphone mobile Vidéo 3GP2 MPEG-4 (*.3gp)</translation>
+    </message>
+    <message>
+        <source>Mobile Phone MPEG-4 Video(*.mp4)</source>
+        <translation>Téléphone mobile Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Nokia N Series MPEG-4 Video(*.mp4)</source>
+        <translation>Nokia série N Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>BlackBerry MPEG-4 Video(*.mp4)</source>
+        <translation>BlackBerry Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Nokia N Series MPEG-4 Video (*.mp4)</source>
+        <translation>Nokia série N Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Dell Axim 51 Video (*.wmv)</source>
+        <translation>Dell Axim 51 Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Dell Axim 51V Video (*.wmv)</source>
+        <translation>Dell Axim 51V Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HP iPAQ hw6500 Series Video (*.wmv)</source>
+        <translation>HP iPAQ série hw6500 Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HP iPAQ hx2000/rx3000/rx1900 Series Video (*.wmv)</source>
+        <translation>HP iPAQ série hx2000/rx3000/rx1900 Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HP iPAQ hx4700 Series Video (*.wmv)</source>
+        <translation>HP iPAQ série hx4700 Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Palm Treo Series Video (*.wmv)</source>
+        <translation>Palm série Treo Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HTC Touch Diamond Video (*.wmv)</source>
+        <translation>HTC Touch Diamond Vidéo (*.wmv)</translation>
+    </message>
+    <message>
+        <source>General Pocket PC Video (*.wmv)</source>
+        <translation>Vidéo Pocket PC générique (*.wmv)</translation>
+    </message>
+    <message>
+        <source>MOV - Quick Time Video (*.mov)</source>
+        <translation>MOV – Vidéo QuickTime (*.mov)</translation>
+    </message>
+    <message>
+        <source>Flash Video Format (*.flv)</source>
+        <translation>Format vidéo Flash (*.flv)</translation>
+    </message>
+    <message>
+        <source>Flash SWF Format (*.swf)</source>
+        <translation>Format Flash SWF (*.swf)</translation>
+    </message>
+    <message>
+        <source>Toshiba Gigabeat WMV Movie (*.wmv)</source>
+        <translation>Toshiba Gigabeat Film WMV (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HD AVI Video (*.avi)</source>
+        <translation>Vidéo AVI HD (*.avi)</translation>
+    </message>
+    <message>
+        <source>HD Divx Video (*.avi)</source>
+        <translation>Vidéo DivX HD (*.avi)</translation>
+    </message>
+    <message>
+        <source>HD H.264/MPEG-4 AVC Video (*.mp4)</source>
+        <translation>Vidéo H.264/MPEG-4 AVC HD (*.mp4)</translation>
+    </message>
+    <message>
+        <source>HD MOV Video (*.mov)</source>
+        <translation>Vidéo MOV HD (*.mov)</translation>
+    </message>
+    <message>
+        <source>HD WMV Video (*.wmv)</source>
+        <translation>Vidéo WMV HD (*.wmv)</translation>
+    </message>
+    <message>
+        <source>HD MPEG-4 Video (*.mp4)</source>
+        <translation>Vidéo MPEG-4 HD (*.mp4)</translation>
+    </message>
+    <message>
+        <source>HD Xvid Video (*.avi)</source>
+        <translation>Vidéo Xvid HD (*.avi)</translation>
+    </message>
+    <message>
+        <source>HD MPEG2-PS Video (*.mpg)</source>
+        <translation>Vidéo MPEG-2 PS HD (*.mpg)</translation>
+    </message>
+    <message>
+        <source>HD MPEG2-TS Video (*.ts)</source>
+        <translation>Vidéo MPEG-2 TS HD (*.ts)</translation>
+    </message>
+    <message>
+        <source>MKV - Matroska Video (*.mkv)</source>
+        <translation>MKV – Vidéo Matroska (*.mkv)</translation>
+    </message>
+    <message>
+        <source>MPEG-1 Video (*.mpg)</source>
+        <translation>Vidéo MPEG-1 (*.mpg)</translation>
+    </message>
+    <message>
+        <source>MPEG-2 Video (*.mpg)</source>
+        <translation>Vidéo MPEG-2 (*.mpg)</translation>
+    </message>
+    <message>
+        <source>MPEG-4 Video (*.mp4)</source>
+        <translation>Vidéo MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>H.264/MPEG-4 AVC Video (*.mp4)</source>
+        <translation>Vidéo H.264/MPEG-4 AVC (*.mp4)</translation>
+    </message>
+    <message>
+        <source>AVI Video (*.avi)</source>
+        <translation>Vidéo AVI (*.avi)</translation>
+    </message>
+    <message>
+        <source>WMV Video (*.wmv)</source>
+        <translation>Vidéo WMV (*.wmv)</translation>
+    </message>
+    <message>
+        <source>Divx Video (*.avi)</source>
+        <translation>Vidéo DivX (*.avi)</translation>
+    </message>
+    <message>
+        <source>Xvid Video (*.avi)</source>
+        <translation>Vidéo Xvid (*.avi)</translation>
+    </message>
+    <message>
+        <source>DV - NTSC -Digital Video Format (*.dv)</source>
+        <translation>DV – NTSC – Format Digital Video (*.dv)</translation>
+    </message>
+    <message>
+        <source>DV - PAL -Digital Video Format (*.dv)</source>
+        <translation>DV – PAL – Format Digital Video (*.dv)</translation>
+    </message>
+    <message>
+        <source>MP3 MPEG Layer-3 Audio (*.mp3)</source>
+        <translation>MP3 – Audio MPEG Layer 3 (*.mp3)</translation>
+    </message>
+    <message>
+        <source>AAC Advenced Audio Codec (*.aac)</source>
+        <translation>AAC – Advanced Audio Coding (*.aac)</translation>
+    </message>
+    <message>
+        <source>M4A MPEG-4 Audio (*.m4a)</source>
+        <translation>M4A – Audio MPEG-4 (*.m4a)</translation>
+    </message>
+    <message>
+        <source>WMA - Windows Meida Audio (*.wma)</source>
+        <translation>WMA – Windows Media Audio (*.wma)</translation>
+    </message>
+    <message>
+        <source>WAV - Waveform Audio (*.wav)</source>
+        <translation>WAV – Audio Waveform (*.wav)</translation>
+    </message>
+    <message>
+        <source>OGG Vorbis Audio Codec (*.ogg)</source>
+        <translation>Ogg – Audio Vorbis (*.ogg)</translation>
+    </message>
+    <message>
+        <source>AC-3 Audio Codec (*.ac3)</source>
+        <translation>Audio AC-3 (*.ac3)</translation>
+    </message>
+    <message>
+        <source>H.265/HEVC Video (*.mp4)</source>
+        <translation>Vidéo H.265/HEVC (*.mp4)</translation>
+    </message>
+    <message>
+        <source>H.265/HEVC Video (*.mkv)</source>
+        <translation>Vidéo H.265/HEVC (*.mkv)</translation>
+    </message>
+    <message>
+        <source>AV1 Video (*.mkv)</source>
+        <translation>Vidéo AV1 (*.mkv)</translation>
+    </message>
+    <message>
+        <source>AV1 Video (*.webm)</source>
+        <translation>Vidéo AV1 (*.webm)</translation>
+    </message>
+    <message>
+        <source>VP9 Video (*.webm)</source>
+        <translation>Vidéo VP9 (*.webm)</translation>
+    </message>
+    <message>
+        <source>H.264 Full HD (1920 x 1080) (*.mp4)</source>
+        <translation>H.264 Full HD (1920 x 1080) (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Opus Audio (*.opus)</source>
+        <translation>Audio Opus (*.opus)</translation>
+    </message>
+    <message>
+        <source>FLAC Lossless Audio (*.flac)</source>
+        <translation>FLAC – Audio sans perte (*.flac)</translation>
+    </message>
+    <message>
+        <source>Apple iPod</source>
+        <translation>Apple iPod</translation>
+    </message>
+    <message>
+        <source>Apple iPhone</source>
+        <translation>Apple iPhone</translation>
+    </message>
+    <message>
+        <source>Apple TV</source>
+        <translation>Apple TV</translation>
+    </message>
+    <message>
+        <source>GPhone</source>
+        <translation>GPhone</translation>
+    </message>
+    <message>
+        <source>Sony PSP</source>
+        <translation>Sony PSP</translation>
+    </message>
+    <message>
+        <source>Sony PS3</source>
+        <translation>Sony PS3</translation>
+    </message>
+    <message>
+        <source>Microsoft Zune</source>
+        <translation>Microsoft Zune</translation>
+    </message>
+    <message>
+        <source>Sony Walkman</source>
+        <translation>Sony Walkman</translation>
+    </message>
+    <message>
+        <source>Archos</source>
+        <translation>Archos</translation>
+    </message>
+    <message>
+        <source>Creative Zen</source>
+        <translation>Creative Zen</translation>
+    </message>
+    <message>
+        <source>iRiver</source>
+        <translation>iRiver</translation>
+    </message>
+    <message>
+        <source>Sandisk Sansa</source>
+        <translation>SanDisk Sansa</translation>
+    </message>
+    <message>
+        <source>Microsoft xbox 360</source>
+        <translation>Microsoft Xbox 360</translation>
+    </message>
+    <message>
+        <source>Nitendeo WII</source>
+        <translation>Nintendo Wii</translation>
+    </message>
+    <message>
+        <source>Mobile Phone</source>
+        <translation>Téléphone mobile</translation>
+    </message>
+    <message>
+        <source>BlackBerry</source>
+        <translation>BlackBerry</translation>
+    </message>
+    <message>
+        <source>Nokia</source>
+        <translation>Nokia</translation>
+    </message>
+    <message>
+        <source>Windows Mobile</source>
+        <translation>Windows Mobile</translation>
+    </message>
+    <message>
+        <source>Quick Time Video - MOV</source>
+        <translation>Vidéo QuickTime – MOV</translation>
+    </message>
+    <message>
+        <source>Flash Video</source>
+        <translation>Vidéo Flash</translation>
+    </message>
+    <message>
+        <source>Toshiba Gigabeat</source>
+        <translation>Toshiba Gigabeat</translation>
+    </message>
+    <message>
+        <source>HD Video</source>
+        <translation>Vidéo HD</translation>
+    </message>
+    <message>
+        <source>Matroska Video - MKV</source>
+        <translation>Vidéo Matroska – MKV</translation>
+    </message>
+    <message>
+        <source>General Video formates</source>
+        <translation>Formats vidéo courants</translation>
+    </message>
+    <message>
+        <source>General Audio formates</source>
+        <translation>Formats audio courants</translation>
+    </message>
+    <message>
+        <source>Today&apos;s formats</source>
+        <translation>Formats actuels</translation>
     </message>
 </context>
 <context>
@@ -95,7 +707,7 @@
     <name>IniStore</name>
     <message>
         <source>Cannot write the file &quot;%1&quot;: %2.</source>
-        <translation>Impossible d&apos;écrire le fichier « %1 » : %2.</translation>
+        <translation>Impossible d&apos;écrire le fichier «&#xa0;%1&#xa0;»&#xa0;: %2.</translation>
     </message>
     <message>
         <source>%1. Check that its folder exists, is writable and has free space</source>
@@ -119,15 +731,15 @@
     </message>
     <message>
         <source>the section name &quot;%1&quot; is not valid</source>
-        <translation>le nom de section « %1 » n&apos;est pas valide</translation>
+        <translation>le nom de section «&#xa0;%1&#xa0;» n&apos;est pas valide</translation>
     </message>
     <message>
         <source>the key name &quot;%1&quot; is not valid</source>
-        <translation>le nom de clé « %1 » n&apos;est pas valide</translation>
+        <translation>le nom de clé «&#xa0;%1&#xa0;» n&apos;est pas valide</translation>
     </message>
     <message>
         <source>the value of &quot;%1&quot; holds a line break</source>
-        <translation>la valeur de « %1 » contient un saut de ligne</translation>
+        <translation>la valeur de «&#xa0;%1&#xa0;» contient un saut de ligne</translation>
     </message>
 </context>
 <context>
@@ -146,14 +758,14 @@
     </message>
     <message>
         <source>These files were not added:</source>
-        <translation>Ces fichiers n&apos;ont pas été ajoutés :</translation>
+        <translation>Ces fichiers n&apos;ont pas été ajoutés&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>JobListModel</name>
     <message>
         <source>Not converted: %1</source>
-        <translation>Non converti : %1</translation>
+        <translation>Non converti&#xa0;: %1</translation>
     </message>
     <message>
         <source>Written to %1</source>
@@ -169,7 +781,7 @@
     </message>
     <message>
         <source>Trimmed Length</source>
-        <translation>Durée coupée</translation>
+        <translation>Durée découpée</translation>
     </message>
     <message>
         <source>Destination File</source>
@@ -178,6 +790,153 @@
     <message>
         <source>Progress</source>
         <translation>Progression</translation>
+    </message>
+</context>
+<context>
+    <name>OpenDialogFilter</name>
+    <message>
+        <source>All Supported Video Formats</source>
+        <translation>Tous les formats vidéo pris en charge</translation>
+    </message>
+    <message>
+        <source>All Supported Audio Formats</source>
+        <translation>Tous les formats audio pris en charge</translation>
+    </message>
+    <message>
+        <source>AVI files (*.avi)</source>
+        <translation>Fichiers AVI (*.avi)</translation>
+    </message>
+    <message>
+        <source>MPEG4 files (*.mp4)</source>
+        <translation>Fichiers MPEG-4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>MPEG files (*.mpg,*.mpeg)</source>
+        <translation>Fichiers MPEG (*.mpg, *.mpeg)</translation>
+    </message>
+    <message>
+        <source>3GP files (*.3gp,*.3g2)</source>
+        <translation>Fichiers 3GP (*.3gp, *.3g2)</translation>
+    </message>
+    <message>
+        <source>Itunes Video files (*.m4v)</source>
+        <translation>Fichiers vidéo iTunes (*.m4v)</translation>
+    </message>
+    <message>
+        <source>Windows Media files (*.wmv,*.asf)</source>
+        <translation>Fichiers Windows Media (*.wmv, *.asf)</translation>
+    </message>
+    <message>
+        <source>Real Media files (*.rm,*.rmvb)</source>
+        <translation>Fichiers RealMedia (*.rm, *.rmvb)</translation>
+    </message>
+    <message>
+        <source>Video CD files (*.dat)</source>
+        <translation>Fichiers Vidéo CD (*.dat)</translation>
+    </message>
+    <message>
+        <source>Quick Time files (*.mov)</source>
+        <translation>Fichiers QuickTime (*.mov)</translation>
+    </message>
+    <message>
+        <source>Flash Video files (*.flv)</source>
+        <translation>Fichiers vidéo Flash (*.flv)</translation>
+    </message>
+    <message>
+        <source>Matroska Video files (*.mkv)</source>
+        <translation>Fichiers vidéo Matroska (*.mkv)</translation>
+    </message>
+    <message>
+        <source>MJPEG Video files (*.mjpg,*.mjpeg)</source>
+        <translation>Fichiers vidéo MJPEG (*.mjpg, *.mjpeg)</translation>
+    </message>
+    <message>
+        <source>Animated GIF files (*.gif)</source>
+        <translation>Fichiers GIF animés (*.gif)</translation>
+    </message>
+    <message>
+        <source>H.264/MPEG4 AVC Video files (*.mts,*.m2ts)</source>
+        <translation>Fichiers vidéo H.264/MPEG-4 AVC (*.mts, *.m2ts)</translation>
+    </message>
+    <message>
+        <source>DVD video object files (*.vob)</source>
+        <translation>Fichiers d&apos;objets vidéo DVD (*.vob)</translation>
+    </message>
+    <message>
+        <source>MPEG-1 Video files (*.mpv)</source>
+        <translation>Fichiers vidéo MPEG-1 (*.mpv)</translation>
+    </message>
+    <message>
+        <source>Video Transport Stream files (*.ts)</source>
+        <translation>Fichiers de flux de transport vidéo (*.ts)</translation>
+    </message>
+    <message>
+        <source>TP Video files (*.tp)</source>
+        <translation>Fichiers vidéo TP (*.tp)</translation>
+    </message>
+    <message>
+        <source>Maceomeida Flash files (*.swf)</source>
+        <translation>Fichiers Macromedia Flash (*.swf)</translation>
+    </message>
+    <message>
+        <source>MP3 Audio files (*.mp3)</source>
+        <translation>Fichiers audio MP3 (*.mp3)</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Coding files (*.aac)</source>
+        <translation>Fichiers Advanced Audio Coding (*.aac)</translation>
+    </message>
+    <message>
+        <source>Monkey&apos;s Audio files (*.ape)</source>
+        <translation>Fichiers Monkey&apos;s Audio (*.ape)</translation>
+    </message>
+    <message>
+        <source>Ogg Vorbis Audio files (*.ogg)</source>
+        <translation>Fichiers audio Ogg Vorbis (*.ogg)</translation>
+    </message>
+    <message>
+        <source>Windows Media Audio files (*.wma)</source>
+        <translation>Fichiers Windows Media Audio (*.wma)</translation>
+    </message>
+    <message>
+        <source>MusePack Audio files (*.mpc)</source>
+        <translation>Fichiers audio Musepack (*.mpc)</translation>
+    </message>
+    <message>
+        <source>MPEG Audio files (*.mpa)</source>
+        <translation>Fichiers audio MPEG (*.mpa)</translation>
+    </message>
+    <message>
+        <source>MPEG-4 Audio files (*.m4a)</source>
+        <translation>Fichiers audio MPEG-4 (*.m4a)</translation>
+    </message>
+    <message>
+        <source>Matroska Audio files (*.mka)</source>
+        <translation>Fichiers audio Matroska (*.mka)</translation>
+    </message>
+    <message>
+        <source>DTS Audio files (*.dts)</source>
+        <translation>Fichiers audio DTS (*.dts)</translation>
+    </message>
+    <message>
+        <source>Audio Codec 3 files (*.ac3)</source>
+        <translation>Fichiers audio AC-3 (*.ac3)</translation>
+    </message>
+    <message>
+        <source>Speex Audio files (*.spx)</source>
+        <translation>Fichiers audio Speex (*.spx)</translation>
+    </message>
+    <message>
+        <source>Real Audio files (*.ra,*.ram)</source>
+        <translation>Fichiers RealAudio (*.ra, *.ram)</translation>
+    </message>
+    <message>
+        <source>MPEG Layer II Compressed Audio files (*.mp2)</source>
+        <translation>Fichiers audio MPEG Layer II (*.mp2)</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Tous les fichiers (*.*)</translation>
     </message>
 </context>
 <context>
@@ -195,7 +954,7 @@
     <name>OutputNames</name>
     <message>
         <source>Cannot create output directory:%1.It will create default directory %2!</source>
-        <translation>Impossible de créer le dossier de sortie : %1. Le dossier par défaut %2 sera créé à la place !</translation>
+        <translation>Impossible de créer le dossier de sortie %1. Le dossier par défaut %2 sera créé à la place.</translation>
     </message>
 </context>
 <context>
@@ -220,6 +979,18 @@
         <source>Letter Box</source>
         <translation>Letterbox</translation>
     </message>
+    <message>
+        <source>as source</source>
+        <translation>comme la source</translation>
+    </message>
+    <message>
+        <source>mono 1 channel</source>
+        <translation>mono, 1 canal</translation>
+    </message>
+    <message>
+        <source>stereo 2 channels</source>
+        <translation>stéréo, 2 canaux</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLists</name>
@@ -229,33 +1000,33 @@
     </message>
     <message>
         <source>Frame Size %1 cannot be encoded: this format&apos;s video encoder takes at most %2, and no side that is a multiple of 4096.</source>
-        <translation>La taille d&apos;image %1 ne peut pas être encodée : l&apos;encodeur vidéo de ce format accepte au plus %2, et aucun côté multiple de 4096.</translation>
+        <translation>La taille d&apos;image %1 ne peut pas être encodée&#xa0;: l&apos;encodeur vidéo de ce format accepte au plus %2, et aucun côté multiple de 4096.</translation>
     </message>
     <message>
         <source>Frame Size %1 cannot be encoded: this format&apos;s video encoder takes at most %2.</source>
-        <translation>La taille d&apos;image %1 ne peut pas être encodée : l&apos;encodeur vidéo de ce format accepte au plus %2.</translation>
+        <translation>La taille d&apos;image %1 ne peut pas être encodée&#xa0;: l&apos;encodeur vidéo de ce format accepte au plus %2.</translation>
     </message>
     <message>
         <source>Frame Size is not a valid value!</source>
-        <translation>La taille d&apos;image n&apos;est pas une valeur valide !</translation>
+        <translation>La taille d&apos;image n&apos;est pas une valeur valide.</translation>
     </message>
     <message>
         <source>Video BitRate is not a valid value!</source>
-        <translation>Le débit vidéo n&apos;est pas une valeur valide !</translation>
+        <translation>Le débit vidéo n&apos;est pas une valeur valide.</translation>
     </message>
     <message>
         <source>Audio SampleRate is not a valid value!</source>
-        <translation>La fréquence d&apos;échantillonnage audio n&apos;est pas une valeur valide !</translation>
+        <translation>La fréquence d&apos;échantillonnage audio n&apos;est pas une valeur valide.</translation>
     </message>
     <message>
         <source>Audio BitRate is not a valid value!</source>
-        <translation>Le débit audio n&apos;est pas une valeur valide !</translation>
+        <translation>Le débit audio n&apos;est pas une valeur valide.</translation>
     </message>
     <message>
         <source>Frame Size must be a multiple of 2.
 The correct value:</source>
         <translation>La taille d&apos;image doit être un multiple de 2.
-La valeur corrigée :</translation>
+La valeur corrigée&#xa0;:</translation>
     </message>
     <message>
         <source>Please enter numerical.</source>
@@ -263,7 +1034,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Input Error!</source>
-        <translation>Erreur de saisie !</translation>
+        <translation>Erreur de saisie</translation>
     </message>
     <message>
         <source>Video BitRate</source>
@@ -278,35 +1049,35 @@ La valeur corrigée :</translation>
     <name>PictureOverlay</name>
     <message>
         <source>Cannot open the watermark image &quot;%1&quot;: the file does not exist. Choose an existing picture in the watermark settings.</source>
-        <translation>Impossible d&apos;ouvrir l&apos;image de filigrane « %1 » : le fichier n&apos;existe pas. Choisissez une image existante dans les réglages du filigrane.</translation>
+        <translation>Impossible d&apos;ouvrir l&apos;image de filigrane «&#xa0;%1&#xa0;»&#xa0;: le fichier n&apos;existe pas. Choisissez une image existante dans les réglages du filigrane.</translation>
     </message>
     <message>
         <source>Cannot open the watermark image &quot;%1&quot;: %2. Check the file&apos;s permissions or choose another picture in the watermark settings.</source>
-        <translation>Impossible d&apos;ouvrir l&apos;image de filigrane « %1 » : %2. Vérifiez les droits d&apos;accès du fichier ou choisissez une autre image dans les réglages du filigrane.</translation>
+        <translation>Impossible d&apos;ouvrir l&apos;image de filigrane «&#xa0;%1&#xa0;»&#xa0;: %2. Vérifiez les droits d&apos;accès du fichier ou choisissez une autre image dans les réglages du filigrane.</translation>
     </message>
     <message>
         <source>Cannot draw the watermark text: the frame&apos;s rows are shorter than its width.</source>
-        <translation>Impossible de dessiner le texte du filigrane : les lignes de l&apos;image sont plus courtes que sa largeur.</translation>
+        <translation>Impossible de dessiner le texte du filigrane&#xa0;: les lignes de l&apos;image sont plus courtes que sa largeur.</translation>
     </message>
     <message>
         <source>Cannot draw the watermark text: fonts are not available because the program created no GUI application object.</source>
-        <translation>Impossible de dessiner le texte du filigrane : les polices ne sont pas disponibles car le programme n&apos;a créé aucun objet d&apos;application graphique.</translation>
+        <translation>Impossible de dessiner le texte du filigrane&#xa0;: les polices ne sont pas disponibles car le programme n&apos;a créé aucun objet d&apos;application graphique.</translation>
     </message>
     <message>
         <source>Cannot draw the watermark text: the frame cannot be painted on.</source>
-        <translation>Impossible de dessiner le texte du filigrane : l&apos;image ne peut pas être peinte.</translation>
+        <translation>Impossible de dessiner le texte du filigrane&#xa0;: l&apos;image ne peut pas être peinte.</translation>
     </message>
     <message>
         <source>Cannot open the watermark image &quot;%1&quot;: it is a folder. Choose a picture file in the watermark settings.</source>
-        <translation>Impossible d&apos;ouvrir l&apos;image de filigrane « %1 » : c&apos;est un dossier. Choisissez un fichier image dans les réglages du filigrane.</translation>
+        <translation>Impossible d&apos;ouvrir l&apos;image de filigrane «&#xa0;%1&#xa0;»&#xa0;: c&apos;est un dossier. Choisissez un fichier image dans les réglages du filigrane.</translation>
     </message>
     <message>
         <source>Cannot read the watermark image &quot;%1&quot;: %2. Choose a BMP, PNG or JPEG picture in the watermark settings.</source>
-        <translation>Impossible de lire l&apos;image de filigrane « %1 » : %2. Choisissez une image BMP, PNG ou JPEG dans les réglages du filigrane.</translation>
+        <translation>Impossible de lire l&apos;image de filigrane «&#xa0;%1&#xa0;»&#xa0;: %2. Choisissez une image BMP, PNG ou JPEG dans les réglages du filigrane.</translation>
     </message>
     <message>
         <source>Cannot convert the watermark image &quot;%1&quot; to 24-bit colour: out of memory. Choose a smaller picture.</source>
-        <translation>Impossible de convertir l&apos;image de filigrane « %1 » en couleurs 24 bits : mémoire insuffisante. Choisissez une image plus petite.</translation>
+        <translation>Impossible de convertir l&apos;image de filigrane «&#xa0;%1&#xa0;» en couleurs 24 bits&#xa0;: mémoire insuffisante. Choisissez une image plus petite.</translation>
     </message>
 </context>
 <context>
@@ -341,11 +1112,11 @@ La valeur corrigée :</translation>
     <name>TPreviewDialog</name>
     <message>
         <source>play</source>
-        <translation>lecture</translation>
+        <translation>Lecture</translation>
     </message>
     <message>
         <source>pause</source>
-        <translation>pause</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>&amp;Default</source>
@@ -375,7 +1146,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Please select an output directory:</source>
-        <translation>Veuillez choisir un dossier de sortie :</translation>
+        <translation>Veuillez choisir un dossier de sortie&#xa0;:</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -420,7 +1191,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Source File:</source>
-        <translation>Fichier source :</translation>
+        <translation>Fichier source&#xa0;:</translation>
     </message>
     <message>
         <source>Source File</source>
@@ -460,11 +1231,11 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Time:</source>
-        <translation>Temps :</translation>
+        <translation>Temps&#xa0;:</translation>
     </message>
     <message>
         <source>Length:</source>
-        <translation>Durée :</translation>
+        <translation>Durée&#xa0;:</translation>
     </message>
     <message>
         <source>Warning</source>
@@ -487,11 +1258,11 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>File Name:</source>
-        <translation>Nom du fichier :</translation>
+        <translation>Nom du fichier&#xa0;:</translation>
     </message>
     <message>
         <source>Duration:</source>
-        <translation>Durée :</translation>
+        <translation>Durée&#xa0;:</translation>
     </message>
     <message>
         <source>Video </source>
@@ -499,27 +1270,27 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Format:</source>
-        <translation>Format :</translation>
+        <translation>Format&#xa0;:</translation>
     </message>
     <message>
         <source>Codec:</source>
-        <translation>Codec :</translation>
+        <translation>Codec&#xa0;:</translation>
     </message>
     <message>
         <source>Resloution:</source>
-        <translation>Résolution :</translation>
+        <translation>Résolution&#xa0;:</translation>
     </message>
     <message>
         <source>Bit Rate:</source>
-        <translation>Débit :</translation>
+        <translation>Débit&#xa0;:</translation>
     </message>
     <message>
         <source>Frame Rate:</source>
-        <translation>Images par seconde :</translation>
+        <translation>Images par seconde&#xa0;:</translation>
     </message>
     <message>
         <source>Total Frame:</source>
-        <translation>Nombre d&apos;images :</translation>
+        <translation>Nombre d&apos;images&#xa0;:</translation>
     </message>
     <message>
         <source>Audio</source>
@@ -527,11 +1298,11 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Sample Rate:</source>
-        <translation>Fréquence d&apos;échantillonnage :</translation>
+        <translation>Fréquence d&apos;échantillonnage&#xa0;:</translation>
     </message>
     <message>
         <source>Channel:</source>
-        <translation>Canaux :</translation>
+        <translation>Canaux&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
@@ -554,7 +1325,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>&amp;Remove</source>
-        <translation>&amp;Supprimer</translation>
+        <translation>Re&amp;tirer</translation>
     </message>
     <message>
         <source>&amp;Clear</source>
@@ -586,7 +1357,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>&amp;Trim</source>
-        <translation>&amp;Couper</translation>
+        <translation>Dé&amp;couper</translation>
     </message>
     <message>
         <source>&amp;Check All</source>
@@ -598,7 +1369,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>&amp;Reverse Check</source>
-        <translation>&amp;Inverser la sélection</translation>
+        <translation>&amp;Inverser les coches</translation>
     </message>
     <message>
         <source>C&amp;heck</source>
@@ -642,7 +1413,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation>Supprimer</translation>
+        <translation>Retirer</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -658,7 +1429,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>The selected file has sound only: there are no pictures to crop or decorate.</source>
-        <translation>Le fichier sélectionné ne contient que du son : il n&apos;y a aucune image à recadrer ou à décorer.</translation>
+        <translation>Le fichier sélectionné ne contient que du son&#xa0;: il n&apos;y a aucune image à recadrer ou à décorer.</translation>
     </message>
     <message>
         <source>Toolbar</source>
@@ -670,11 +1441,11 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Remove the selected file</source>
-        <translation>Supprimer le fichier sélectionné</translation>
+        <translation>Retirer le fichier sélectionné de la liste</translation>
     </message>
     <message>
         <source>Remove every file</source>
-        <translation>Supprimer tous les fichiers</translation>
+        <translation>Retirer tous les fichiers de la liste</translation>
     </message>
     <message>
         <source>Ed&amp;it</source>
@@ -718,23 +1489,23 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>play</source>
-        <translation>lecture</translation>
+        <translation>Lecture</translation>
     </message>
     <message>
         <source>pause</source>
-        <translation>pause</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>stop</source>
-        <translation>arrêt</translation>
+        <translation>Arrêt</translation>
     </message>
     <message>
         <source>capture image</source>
-        <translation>capturer l&apos;image</translation>
+        <translation>Capturer l&apos;image</translation>
     </message>
     <message>
         <source>Volume:</source>
-        <translation>Volume :</translation>
+        <translation>Volume&#xa0;:</translation>
     </message>
     <message>
         <source>Video Options</source>
@@ -742,23 +1513,23 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Frame Si&amp;ze:</source>
-        <translation>&amp;Taille d&apos;image :</translation>
+        <translation>&amp;Taille d&apos;image&#xa0;:</translation>
     </message>
     <message>
         <source>E&amp;ncoder:</source>
-        <translation>&amp;Encodeur :</translation>
+        <translation>&amp;Encodeur&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;BitRate (Kbps):</source>
-        <translation>Débit (&amp;kbit/s) :</translation>
+        <translation>Débit (&amp;kbit/s)&#xa0;:</translation>
     </message>
     <message>
         <source>FrameRate (F&amp;ps):</source>
-        <translation>Fréq&amp;uence d&apos;images (i/s) :</translation>
+        <translation>Fréq&amp;uence d&apos;images (i/s)&#xa0;:</translation>
     </message>
     <message>
         <source>Z&amp;oom:</source>
-        <translation>&amp;Zoom :</translation>
+        <translation>&amp;Zoom&#xa0;:</translation>
     </message>
     <message>
         <source>Audio Options</source>
@@ -766,23 +1537,23 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Sa&amp;mpleRate (Hz):</source>
-        <translation>Échantillonnage (&amp;Hz) :</translation>
+        <translation>Échantillonnage (&amp;Hz)&#xa0;:</translation>
     </message>
     <message>
         <source>Enco&amp;der:</source>
-        <translation>E&amp;ncodeur :</translation>
+        <translation>E&amp;ncodeur&#xa0;:</translation>
     </message>
     <message>
         <source>BitRate (&amp;Kbps):</source>
-        <translation>Dé&amp;bit (kbit/s) :</translation>
+        <translation>Dé&amp;bit (kbit/s)&#xa0;:</translation>
     </message>
     <message>
         <source>Channe&amp;l:</source>
-        <translation>&amp;Canaux :</translation>
+        <translation>&amp;Canaux&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Volume:</source>
-        <translation>Vo&amp;lume :</translation>
+        <translation>Vo&amp;lume&#xa0;:</translation>
     </message>
     <message>
         <source>Output</source>
@@ -802,11 +1573,11 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>O&amp;utput Format:</source>
-        <translation>Fo&amp;rmat de sortie :</translation>
+        <translation>Fo&amp;rmat de sortie&#xa0;:</translation>
     </message>
     <message>
         <source>Output Director&amp;y:</source>
-        <translation>Doss&amp;ier de sortie :</translation>
+        <translation>Doss&amp;ier de sortie&#xa0;:</translation>
     </message>
     <message>
         <source>Adding files</source>
@@ -814,7 +1585,7 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Adding files: %v / %m</source>
-        <translation>Ajout des fichiers : %v / %m</translation>
+        <translation>Ajout des fichiers&#xa0;: %v / %m</translation>
     </message>
     <message>
         <source>No file could be converted.</source>
@@ -826,19 +1597,22 @@ La valeur corrigée :</translation>
     </message>
     <message>
         <source>Conversion finished: %1.</source>
-        <translation>Conversion terminée : %1.</translation>
+        <translation>Conversion terminée&#xa0;: %1.</translation>
     </message>
     <message>
         <source>The last batch did not finish: 1 job is not done. Resume now?</source>
-        <translation>Le dernier lot ne s&apos;est pas terminé : 1 tâche n&apos;est pas faite. Reprendre maintenant ?</translation>
-    </message>
-    <message>
-        <source>The last batch did not finish: %1 jobs are not done. Resume now?</source>
-        <translation>Le dernier lot ne s&apos;est pas terminé : %1 tâches ne sont pas faites. Reprendre maintenant ?</translation>
+        <translation>Le dernier lot ne s&apos;est pas terminé&#xa0;: 1 tâche n&apos;est pas faite. Reprendre maintenant&#x202f;?</translation>
     </message>
     <message>
         <source>The unfinished jobs cannot be resumed: none of their source files can be opened any more.</source>
-        <translation>Les tâches inachevées ne peuvent pas être reprises : aucun de leurs fichiers source ne peut plus être ouvert.</translation>
+        <translation>Les tâches inachevées ne peuvent pas être reprises&#xa0;: aucun de leurs fichiers source ne peut plus être ouvert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The last batch did not finish: %n jobs are not done. Resume now?</source>
+        <translation>
+            <numerusform>Le dernier lot ne s&apos;est pas terminé&#xa0;: %n tâche n&apos;est pas faite. Reprendre maintenant&#x202f;?</numerusform>
+            <numerusform>Le dernier lot ne s&apos;est pas terminé&#xa0;: %n tâches ne sont pas faites. Reprendre maintenant&#x202f;?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -895,7 +1669,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Snapshot folder:</source>
-        <translation>Dossier des captures :</translation>
+        <translation>Dossier des captures&#xa0;:</translation>
     </message>
     <message>
         <source>Full Size</source>
@@ -915,11 +1689,11 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Snapshot size:</source>
-        <translation>Taille de capture :</translation>
+        <translation>Taille de capture&#xa0;:</translation>
     </message>
     <message>
         <source>Snapshot format:</source>
-        <translation>Format de capture :</translation>
+        <translation>Format de capture&#xa0;:</translation>
     </message>
     <message>
         <source>Jpg Compression Quality value</source>
@@ -927,7 +1701,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Jpg Compression Quality:</source>
-        <translation>Qualité de compression JPG :</translation>
+        <translation>Qualité de compression JPG&#xa0;:</translation>
     </message>
     <message>
         <source>(The higher the value, the better the image quality.)</source>
@@ -943,7 +1717,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Conversions &amp;at once:</source>
-        <translation>&amp;Conversions simultanées :</translation>
+        <translation>&amp;Conversions simultanées&#xa0;:</translation>
     </message>
     <message>
         <source>(1 to %1, the number of processor cores)</source>
@@ -974,7 +1748,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Current Time</source>
-        <translation>Temps actuel</translation>
+        <translation>Position actuelle</translation>
     </message>
     <message>
         <source>Length</source>
@@ -1030,35 +1804,31 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Current Time:</source>
-        <translation>Temps actuel :</translation>
+        <translation>Position actuelle&#xa0;:</translation>
     </message>
     <message>
         <source>Length:</source>
-        <translation>Durée :</translation>
+        <translation>Durée&#xa0;:</translation>
     </message>
     <message>
         <source>File Size:</source>
-        <translation>Taille du fichier :</translation>
+        <translation>Taille du fichier&#xa0;:</translation>
     </message>
     <message>
         <source>Progress:</source>
-        <translation>Progression :</translation>
+        <translation>Progression&#xa0;:</translation>
     </message>
     <message>
         <source>File:</source>
-        <translation>Fichier :</translation>
+        <translation>Fichier&#xa0;:</translation>
     </message>
     <message>
         <source>Jobs:</source>
-        <translation>Tâches :</translation>
+        <translation>Tâches&#xa0;:</translation>
     </message>
     <message>
         <source>Time left:</source>
-        <translation>Temps restant :</translation>
-    </message>
-    <message>
-        <source>%1 done, %2 failed, %3 left</source>
-        <translation>%1 faite(s), %2 en échec, %3 restante(s)</translation>
+        <translation>Temps restant&#xa0;:</translation>
     </message>
     <message>
         <source>Paused</source>
@@ -1070,7 +1840,28 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Stop the conversion?</source>
-        <translation>Arrêter la conversion ?</translation>
+        <translation>Arrêter la conversion&#x202f;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n done</source>
+        <translation>
+            <numerusform>%n faite</numerusform>
+            <numerusform>%n faites</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n en échec</numerusform>
+            <numerusform>%n en échec</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n left</source>
+        <translation>
+            <numerusform>%n restante</numerusform>
+            <numerusform>%n restantes</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1081,47 +1872,47 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Output &amp;Format:</source>
-        <translation>&amp;Format de sortie :</translation>
+        <translation>&amp;Format de sortie&#xa0;:</translation>
     </message>
     <message>
         <source>Frame &amp;Size:</source>
-        <translation>&amp;Taille d&apos;image :</translation>
+        <translation>&amp;Taille d&apos;image&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Encoder:</source>
-        <translation>&amp;Encodeur :</translation>
+        <translation>&amp;Encodeur&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;BitRate (Kbps):</source>
-        <translation>&amp;Débit (kbit/s) :</translation>
+        <translation>&amp;Débit (kbit/s)&#xa0;:</translation>
     </message>
     <message>
         <source>F&amp;rameRate (Fps):</source>
-        <translation>Fréquence d&apos;&amp;images (i/s) :</translation>
+        <translation>Fréquence d&apos;&amp;images (i/s)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Zoom:</source>
-        <translation>&amp;Zoom :</translation>
+        <translation>&amp;Zoom&#xa0;:</translation>
     </message>
     <message>
         <source>Sam&amp;pleRate (Hz):</source>
-        <translation>Échantillonnage (&amp;Hz) :</translation>
+        <translation>Échantillonnage (&amp;Hz)&#xa0;:</translation>
     </message>
     <message>
         <source>E&amp;ncoder:</source>
-        <translation>E&amp;ncodeur :</translation>
+        <translation>E&amp;ncodeur&#xa0;:</translation>
     </message>
     <message>
         <source>C&amp;hannel:</source>
-        <translation>&amp;Canaux :</translation>
+        <translation>&amp;Canaux&#xa0;:</translation>
     </message>
     <message>
         <source>B&amp;itRate (Kbps):</source>
-        <translation>Débit (&amp;kbit/s) :</translation>
+        <translation>Débit (&amp;kbit/s)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Volume:</source>
-        <translation>&amp;Volume :</translation>
+        <translation>&amp;Volume&#xa0;:</translation>
     </message>
     <message>
         <source>Video Options</source>
@@ -1136,11 +1927,11 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <name>TfrmTrim</name>
     <message>
         <source>Trim</source>
-        <translation>Couper</translation>
+        <translation>Découper</translation>
     </message>
     <message>
         <source>Source Name:</source>
-        <translation>Nom de la source :</translation>
+        <translation>Nom de la source&#xa0;:</translation>
     </message>
     <message>
         <source>Source Name</source>
@@ -1148,7 +1939,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Play Time</source>
-        <translation>Temps de lecture</translation>
+        <translation>Position de lecture</translation>
     </message>
     <message>
         <source>Length</source>
@@ -1164,7 +1955,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Trim Length</source>
-        <translation>Durée coupée</translation>
+        <translation>Durée découpée</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
@@ -1184,15 +1975,15 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Set Start Time:</source>
-        <translation>Début :</translation>
+        <translation>Début&#xa0;:</translation>
     </message>
     <message>
         <source>Set End Time:</source>
-        <translation>Fin :</translation>
+        <translation>Fin&#xa0;:</translation>
     </message>
     <message>
         <source>Trim Length:</source>
-        <translation>Durée coupée :</translation>
+        <translation>Durée découpée&#xa0;:</translation>
     </message>
     <message>
         <source>(HH:MM:SS)</source>
@@ -1200,11 +1991,11 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Duration:</source>
-        <translation>Durée :</translation>
+        <translation>Durée&#xa0;:</translation>
     </message>
     <message>
         <source>Time:</source>
-        <translation>Temps :</translation>
+        <translation>Temps&#xa0;:</translation>
     </message>
 </context>
 <context>
@@ -1255,15 +2046,15 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Font:</source>
-        <translation>Police :</translation>
+        <translation>Police&#xa0;:</translation>
     </message>
     <message>
         <source>Font Size:</source>
-        <translation>Taille de police :</translation>
+        <translation>Taille de police&#xa0;:</translation>
     </message>
     <message>
         <source>Font Color:</source>
-        <translation>Couleur de police :</translation>
+        <translation>Couleur de police&#xa0;:</translation>
     </message>
     <message>
         <source>Custom...</source>
@@ -1307,19 +2098,19 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Font Style:</source>
-        <translation>Style de police :</translation>
+        <translation>Style de police&#xa0;:</translation>
     </message>
     <message>
         <source>Horizontal Position:</source>
-        <translation>Position horizontale :</translation>
+        <translation>Position horizontale&#xa0;:</translation>
     </message>
     <message>
         <source>Vertical Position:</source>
-        <translation>Position verticale :</translation>
+        <translation>Position verticale&#xa0;:</translation>
     </message>
     <message>
         <source>Image:</source>
-        <translation>Image :</translation>
+        <translation>Image&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Brows</source>
@@ -1339,7 +2130,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Transparency:</source>
-        <translation>Transparence :</translation>
+        <translation>Transparence&#xa0;:</translation>
     </message>
     <message>
         <source>Image Horizontal Percent</source>
@@ -1367,19 +2158,19 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Brightness:</source>
-        <translation>Luminosité :</translation>
+        <translation>Luminosité&#xa0;:</translation>
     </message>
     <message>
         <source>Contrast:</source>
-        <translation>Contraste :</translation>
+        <translation>Contraste&#xa0;:</translation>
     </message>
     <message>
         <source>Saturation:</source>
-        <translation>Saturation :</translation>
+        <translation>Saturation&#xa0;:</translation>
     </message>
     <message>
         <source>Exposure:</source>
-        <translation>Exposition :</translation>
+        <translation>Exposition&#xa0;:</translation>
     </message>
     <message>
         <source>Brightness Value</source>
@@ -1427,7 +2218,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Play Time</source>
-        <translation>Temps de lecture</translation>
+        <translation>Position de lecture</translation>
     </message>
     <message>
         <source>Length</source>
@@ -1435,11 +2226,11 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>play</source>
-        <translation>lecture</translation>
+        <translation>Lecture</translation>
     </message>
     <message>
         <source>pause</source>
-        <translation>pause</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Font Color</source>
@@ -1451,11 +2242,11 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Duration:</source>
-        <translation>Durée :</translation>
+        <translation>Durée&#xa0;:</translation>
     </message>
     <message>
         <source>Time:</source>
-        <translation>Temps :</translation>
+        <translation>Temps&#xa0;:</translation>
     </message>
     <message>
         <source>Black</source>
@@ -1463,7 +2254,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Maroon</source>
-        <translation>Marron</translation>
+        <translation>Bordeaux</translation>
     </message>
     <message>
         <source>Green</source>
@@ -1483,7 +2274,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Teal</source>
-        <translation>Sarcelle</translation>
+        <translation>Bleu sarcelle</translation>
     </message>
     <message>
         <source>Gray</source>
@@ -1499,7 +2290,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Lime</source>
-        <translation>Citron vert</translation>
+        <translation>Vert citron</translation>
     </message>
     <message>
         <source>Yellow</source>
@@ -1555,9 +2346,12 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
 </context>
 <context>
     <name>Units</name>
-    <message>
+    <message numerus="yes">
         <source>%1 Second</source>
-        <translation>%1 secondes</translation>
+        <translation>
+            <numerusform>%1 seconde</numerusform>
+            <numerusform>%1 secondes</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 kb</source>

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/AppText.h"
+#include "app/TrimCrop.h"
 #include "probe/AVProbe.h"
 #include "ui/GuiUserPrompt.h"
 
@@ -60,16 +62,14 @@ std::string AudioFormatOfInfoText(const std::string& infoText) {
 
 QString DurationSecondsText(int64_t durationUs) {
     if (durationUs < 0) return {};
-    return QCoreApplication::translate("Units", "%1 Second")
-        .arg(QString::asprintf("%d.%.3d", static_cast<int>(durationUs / 1000000),
-                               static_cast<int>(durationUs % 1000000 / 1000)));
+    return QString::fromStdString(FormatSeconds(durationUs));
 }
 
 QString FrameRateText(int num, int den) {
     if (num <= 0 || den <= 0) return {};
-    QString text = QString::number(static_cast<double>(num) / den, 'f', 3);
+    QString text = QString::fromStdString(DecimalText(static_cast<double>(num) / den, 3));
     while (text.endsWith('0')) text.chop(1);
-    if (text.endsWith('.')) text.chop(1);
+    if (text.endsWith('.') || text.endsWith(',')) text.chop(1);
     return text;
 }
 

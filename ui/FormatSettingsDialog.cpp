@@ -121,7 +121,7 @@ void TfrmSettings::FormShow() {
     try {
         TIniStore& store = settings_.Store();
         lst1_->Build(store);
-        edt1_->setText(QString::fromStdString(settings_.FormatName(kChooserDefaultFormatName)));
+        edt1_->setText(FormatDisplayName(settings_.FormatName(kChooserDefaultFormatName)));
         lst1_->SelectByName(edt1_->text());
         currentFormatCode_ = settings_.FormatCode();
         currentFormatName_ = settings_.FormatName();
@@ -207,7 +207,7 @@ void TfrmSettings::Ok() {
 void TfrmSettings::FormatChosen(int code, const QString& name) {
     currentFormatCode_ = code;
     currentFormatName_ = name.toStdString();
-    edt1_->setText(name);
+    edt1_->setText(FormatDisplayName(name.toStdString()));
     lst1_->hide();
     try {
         ReloadDialogFormat(panel_, formatFile_, settings_.Store(), code);

@@ -292,7 +292,7 @@ void TfrmMain::OfferResume() {
         resume = prompt_->AskYesNo(
             global_.ProductTitle(),
             (unfinished == 1 ? tr("The last batch did not finish: 1 job is not done. Resume now?")
-                             : tr("The last batch did not finish: %1 jobs are not done. Resume now?").arg(unfinished))
+                             : tr("The last batch did not finish: %n jobs are not done. Resume now?", nullptr, unfinished))
                 .toStdString());
         // Either way a cut-short output must not pass for a finished one.
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored)) JournalLog(SetAsideText(moved));

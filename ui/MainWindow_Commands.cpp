@@ -32,7 +32,8 @@ QString TfrmMain::OpenDialogFilter() {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-        filters << parts[i] + " (" + patterns.join(' ') + ")";
+        filters << QCoreApplication::translate("OpenDialogFilter", parts[i].toLatin1().constData()) + " (" +
+                       patterns.join(' ') + ")";
     }
     return filters.join(";;");
 }
@@ -190,7 +191,7 @@ void TfrmMain::FormatChosen(int code, const QString& name) {
         currentFormatName_ = name.toStdString();
         currentFormatCode_ = code;
         lst1_->hide();
-        edt1_->setText(name);
+        edt1_->setText(FormatDisplayName(name.toStdString()));
         LoadCurrentFormat();
         edt1_->setFocus();
     });

@@ -12,7 +12,7 @@ void TfrmMain::RebuildFormatChooser() {
     currentFormatCode_ = settings_.FormatCode();
     currentFormatName_ = settings_.FormatName();
     lst1_->Build(settings_.Store());
-    edt1_->setText(QString::fromStdString(settings_.FormatName(kChooserDefaultFormatName)));
+    edt1_->setText(FormatDisplayName(settings_.FormatName(kChooserDefaultFormatName)));
     LoadCurrentFormat();
     lst1_->SelectByName(edt1_->text());
 }

@@ -234,7 +234,8 @@ void TfrmProgress::ShowRunning(const QStringList& lines) {
 void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(percent, 0, 100)); }
 
 void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs) {
-    lblBatch_->setText(tr("%1 done, %2 failed, %3 left").arg(done).arg(failed).arg(left));
+    lblBatch_->setText(tr("%n done", nullptr, done) + ", " + tr("%n failed", nullptr, failed) + ", " +
+                       tr("%n left", nullptr, left));
     lblTimeLeft_->setText(paused_            ? tr("Paused")
                           : remainingUs < 0 ? tr("estimating")
                                             : QString::fromStdString(RemainingTimeText(remainingUs)));

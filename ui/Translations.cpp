@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <memory>
 
+#include "app/AppText.h"
 #include "app/GlobalUnit.h"
 
 QStringList PreferredLanguages(const QProcessEnvironment& environment) {
@@ -43,6 +45,11 @@ QString InstallTranslations(QCoreApplication& app, const QStringList& languages,
         own->setParent(&app);
         // Installed last, so it is asked first.
         QCoreApplication::installTranslator(own.release());
+        // Numbers as the shown language writes them; the system's own variant when it is of that
+        // language (de_CH keeps its own separators).
+        const QLocale system = QLocale::system();
+        SetNumberLanguage(system.language() == QLocale(language).language() ? system.name().toStdString()
+                                                                           : language.toStdString());
         return language;
     }
     return {};

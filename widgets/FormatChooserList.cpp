@@ -94,7 +94,22 @@ private:
     FormatChooserList* list_;
 };
 
+// The catalogue's texts are stored and matched in English and shown in the user's language.
+QString CatalogueText(std::string_view english) {
+    return QCoreApplication::translate("FormatCatalogue", std::string(english).c_str());
+}
+
+QString StoredName(int code) {
+    const std::optional<TFormatEntry> entry = FindFormatByCode(code);
+    return entry ? QString::fromUtf8(entry->name.data(), static_cast<qsizetype>(entry->name.size())) : QString();
+}
+
 }  // namespace
+
+QString FormatDisplayName(const std::string& storedName) {
+    const std::optional<TFormatEntry> entry = FindFormatByName(storedName);
+    return entry ? CatalogueText(entry->name) : QString::fromStdString(storedName);
+}
 
 FormatChooserList::FormatChooserList(QWidget* parent) : QListWidget(parent) {
     setObjectName("lst1");
@@ -133,15 +148,14 @@ void FormatChooserList::Build(const TIniStore& settings) {
         info.ItemCode = category.index;
         info.ItemCollapsed = settings.ReadBool(kLstFormatSection, std::to_string(category.index), true);
         if (category.index <= 2) info.ItemCaption = QString::fromUtf8(category.caption.data(), category.caption.size());
-        addItem(MakeRow(QString::fromUtf8(category.caption.data(), category.caption.size()), info));
+        addItem(MakeRow(CatalogueText(category.caption), info));
         if (info.ItemCollapsed) continue;
         for (size_t pos = 0; pos < category.formats.size(); ++pos) {
             if (category.formats[pos].empty()) continue;
             TItemInfo f;
             f.ItemIsFormat = true;
             f.ItemCode = FormatCode(category.index, static_cast<int>(pos));
-            const std::string_view name = category.formats[pos];
-            addItem(MakeRow(QString::fromUtf8(name.data(), name.size()), f));
+            addItem(MakeRow(CatalogueText(category.formats[pos]), f));
         }
     }
 }
@@ -166,8 +180,7 @@ void FormatChooserList::ToggleCategory(int row) {
             f.ItemIsFormat = true;
             f.ItemCaption = "Apple iPod";
             f.ItemCode = FormatCode(info.ItemCode, static_cast<int>(pos));
-            const std::string_view name = category.formats[pos];
-            insertItem(at++, MakeRow(QString::fromUtf8(name.data(), name.size()), f));
+            insertItem(at++, MakeRow(CatalogueText(category.formats[pos]), f));
         }
     } else {
         while (row + 1 < count() && Info(row + 1).ItemIsFormat) delete takeItem(row + 1);
@@ -179,7 +192,8 @@ void FormatChooserList::ToggleCategory(int row) {
 void FormatChooserList::SelectByName(const QString& name) {
     const QString wanted = name.trimmed();
     for (int row = 0; row < count(); ++row) {
-        if (item(row)->text().compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (item(row)->text().compare(wanted, Qt::CaseInsensitive) == 0 ||
+            (Info(row).ItemIsFormat && StoredName(Info(row).ItemCode).compare(wanted, Qt::CaseInsensitive) == 0)) {
             setCurrentRow(row);
             scrollToItem(item(row));
             return;
@@ -197,7 +211,7 @@ int FormatChooserList::PopupHeight(int limit) const {
 void FormatChooserList::Choose(int row) {
     const TItemInfo info = Info(row);
     if (!info.ItemIsFormat) return;
-    Q_EMIT formatChosen(info.ItemCode, item(row)->text());
+    Q_EMIT formatChosen(info.ItemCode, StoredName(info.ItemCode));
 }
 
 void FormatChooserList::mousePressEvent(QMouseEvent* event) {

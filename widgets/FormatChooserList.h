@@ -7,6 +7,7 @@
 // Threads: the GUI thread.
 #include <QListWidget>
 #include <functional>
+#include <string>
 
 class QLineEdit;
 class QToolButton;
@@ -16,6 +17,9 @@ class TIniStore;
 // filter installed, and its arrow button ("imgbtn1") that opens the list.
 QLineEdit* MakeFormatField(QObject* eventFilter);
 QToolButton* MakeFormatButton(Qt::ArrowType arrow);
+// A stored format name as the user reads it: the catalogue's name in the user's language; a name
+// the catalogue does not know stays as it is.
+QString FormatDisplayName(const std::string& storedName);
 
 // What each row carries.
 struct TItemInfo {
@@ -37,7 +41,8 @@ public:
     void SaveCollapseStates(TIniStore& settings) const;
     // Expands a collapsed category row, collapses an expanded one.
     void ToggleCategory(int row);
-    // Selects the row whose text equals name (trimmed, any letter case); none when absent.
+    // Selects the row whose stored or shown name equals name (trimmed, any letter case); none when
+    // absent.
     void SelectByName(const QString& name);
     TItemInfo Info(int row) const;
     // The height the pop-up takes for its rows (bounded as the window allows).
@@ -50,6 +55,7 @@ public:
                           const std::function<void()>& show);
 
 Q_SIGNALS:
+    // name: the catalogue's (stored) name, not its translation.
     void formatChosen(int code, const QString& name);
 
 protected:

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "app/AppText.h"
+
 namespace {
 
 // Draws one item of the drop-down list: the focused one narrowed by 2 pixels, filled light blue
@@ -64,15 +66,29 @@ ParameterCombo::ParameterCombo(const QString& objectName, bool editable, TKeyFil
     });
 }
 
+namespace {
+
+QString ShownItem(const std::string& item) {
+    const QString translated = QCoreApplication::translate("ParameterItems", item.c_str());
+    const QString text = QString::fromStdString(item);
+    const qsizetype point = text.indexOf(u'.');
+    if (translated != text || point < 0) return translated;
+    bool number = false;
+    const double value = text.toDouble(&number);  // the C locale: stored values use '.'
+    return number ? QString::fromStdString(DecimalText(value, static_cast<int>(text.size() - point - 1))) : translated;
+}
+
+}  // namespace
+
 void ParameterCombo::ShowBox(const TParameterBox& box) {
     showing_ = true;
     const QSignalBlocker block(this);
     QStringList items;
-    // Fixed choices show in the user's language (the few that have a translation: the zoom modes);
-    // a box that takes typed values shows them as they are, since they are the values.
+    // Fixed choices show in the user's language (the zoom modes and channel layouts have a
+    // translation, decimal numbers take the language's decimal separator); a box that takes typed
+    // values shows them as they are, since they are the values.
     for (const std::string& item : box.items)
-        items << (isEditable() ? QString::fromStdString(item)
-                               : QCoreApplication::translate("ParameterItems", item.c_str()));
+        items << (isEditable() ? QString::fromStdString(item) : ShownItem(item));
     bool same = count() == items.size();
     for (int i = 0; same && i < items.size(); ++i) same = itemText(i) == items[i];
     if (!same) {

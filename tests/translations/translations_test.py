@@ -1,6 +1,7 @@
 """Checks the translations/*.ts files: every text the sources mark for translation is there (and
 nothing else), and every one of them is translated, with the same placeholders and, where the
-English has one, an accelerator.
+English has one, an accelerator. A text that puts a count before a word has plural forms (%n,
+numerus), and French puts a non-breaking space before its high punctuation.
 
     python3 translations_test.py LUPDATE SOURCE_DIR [LUPDATE_OPTION...]
 """
@@ -27,23 +28,51 @@ def messages(path):
     return found
 
 
+# A placeholder followed by a word reads as a count of something ("%1 jobs", "%1 Second"), which
+# needs the language's plural forms, unless the word is a unit symbol (which never inflects) or a
+# verb after a name ("%1 must be ...", "Frame Size %1 cannot ...").
+COUNT = re.compile(r'(?<!["\w])%[1-9]\s+([A-Za-z]+)\b(?!/)')
+NOT_COUNTED = {"s", "ms", "kb", "kB", "Kbps", "px", "must", "cannot", "could", "is", "was", "has", "will"}
+# French: a narrow or ordinary non-breaking space, never a plain one, before : ; ? ! and », after «.
+FRENCH_SPACING = re.compile(r" [:;?!»]|« ")
+
+
+def counted_words(source):
+    return [word for word in COUNT.findall(source) if word not in NOT_COUNTED]
+
+
 def has_accelerator(text):
     return re.search(r"&[^&\s]", text.replace("&&", "")) is not None
 
 
-def problems_of(message):
+def problems_of(message, french):
     source = message.findtext("source")
     translation = message.find("translation")
     if translation is None:
         return ["no translation"]
     kind = translation.get("type")
-    text = translation.text or ""
     found = []
     if kind in ("unfinished", "obsolete", "vanished"):
         found.append(f'marked type="{kind}"')
+    numerus = message.get("numerus") == "yes"
+    if not numerus and ("%n" in source or counted_words(source)):
+        found.append(f"a count is put in without plural forms (\"{' '.join(counted_words(source)) or '%n'}\"): "
+                     "use tr(text, nullptr, n) with %n or pass n")
+    texts = [form.text or "" for form in translation.iter("numerusform")] if numerus else [translation.text or ""]
+    if numerus and len(texts) != 2:
+        found.append(f"{len(texts)} plural forms instead of 2")
+    for text in texts:
+        found += text_problems(source, text, french)
+    return found
+
+
+def text_problems(source, text, french):
+    found = []
     if not text.strip():
         found.append("empty translation")
         return found
+    if french and FRENCH_SPACING.search(text):
+        found.append("a plain space beside French punctuation (use U+202F or U+00A0)")
     if sorted(PLACEHOLDER.findall(source)) != sorted(PLACEHOLDER.findall(text)):
         found.append(f"placeholders {sorted(PLACEHOLDER.findall(text))} differ from the source's "
                      f"{sorted(PLACEHOLDER.findall(source))}")
@@ -80,7 +109,7 @@ def main():
             for key in sorted(set(committed) - set(fresh)):
                 failures.append(f"{name}: [{key[0]}] {key[1]!r} is no longer in the sources")
             for key, message in sorted(committed.items()):
-                for problem in problems_of(message):
+                for problem in problems_of(message, name.endswith("_fr.ts")):
                     failures.append(f"{name}: [{key[0]}] {key[1]!r}: {problem}")
     for failure in failures:
         print(failure)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcessEnvironment>
@@ -16,6 +17,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/Translations.h"
+#include "widgets/FormatChooserList.h"
 
 namespace {
 
@@ -145,8 +147,40 @@ TEST(Language, QtsOwnTextsFollowToo) {
     uitest::MainWindowFixture f;
     f.window->findChild<QAction*>("mnuStart")->trigger();
     const std::vector<std::string> wanted{
-        "Warnung: Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!"};
+        "Warnung: Bitte wählen Sie eine Datei aus, indem Sie ihr Kästchen ankreuzen."};
     EXPECT_EQ(f.prompt.messages, wanted);
+}
+
+// Texts from the data files show in the language too, with its decimal separator, while what is
+// stored stays the catalogue's English (typos included: the translation mends them for display).
+TEST(Language, DataFileTextsShowTranslatedAndStayStoredInEnglish) {
+    DesktopLanguage desktop("de", nullptr);
+    ASSERT_EQ(InstallDesktopTranslations(*qApp), "de");
+    uitest::MainWindowFixture f;
+    TfrmMain& window = *f.window;
+    const auto items = [&](const char* name) {
+        QStringList texts;
+        auto* box = uitest::Find<QComboBox>(window, name);
+        for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+        return texts;
+    };
+    EXPECT_TRUE(items("cmbChannel").contains(QString::fromUtf8("Stereo, 2 Kanäle"))) << items("cmbChannel").join('|').toStdString();
+    const QStringList rates = items("cmbFrameRate");
+    EXPECT_TRUE(rates.contains("29,97") || rates.contains("23,976")) << rates.join('|').toStdString();
+    EXPECT_FALSE(rates.join('|').contains('.')) << rates.join('|').toStdString();
+
+    auto* list = uitest::Find<FormatChooserList>(window, "lst1");
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) rows << list->item(row)->text();
+    EXPECT_TRUE(rows.contains("Handy") && rows.contains("Nintendo Wii")) << rows.join('|').toStdString();
+    EXPECT_EQ(FormatDisplayName("Nitendeo Wii AVI Video (*.avi)").toStdString(), "Nintendo Wii AVI-Video (*.avi)");
+    EXPECT_EQ(FormatDisplayName("a name of no format").toStdString(), "a name of no format");
+    // A stored (English) name finds its translated row.
+    const int wii = static_cast<int>(rows.indexOf("Nintendo Wii"));
+    list->ToggleCategory(wii);
+    ASSERT_EQ(list->item(wii + 1)->text().toStdString(), "Nintendo Wii AVI-Video (*.avi)");
+    list->SelectByName("Nitendeo Wii AVI Video (*.avi)");
+    EXPECT_EQ(list->currentRow(), wii + 1);
 }
 
 TEST(Language, PreferredLanguagesReadLikeGettext) {
