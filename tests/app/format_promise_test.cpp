@@ -21,6 +21,7 @@
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
 #include "engine/LegacyNames.h"
+#include "support/CliConvert.h"
 #include "support/TestMedia.h"
 
 extern "C" {
@@ -60,27 +61,13 @@ std::string Source(const std::string& name) {
 
 // ---- conversion and reading back ----
 
-struct TConverted {
-    int exitCode = -1;
-    std::string log;
-    std::string output;
-};
+using TConverted = testmedia::TCliConverted;
 
 // Converts with the shipped settings of the format, some of them replaced.
 TConverted Convert(const std::string& source, int code, const std::map<std::string, std::string>& keys = {}) {
-    const std::string dir = testmedia::TempDir();
-    const std::string settings = dir + "/settings.ini";
-    fs::copy_file(ShippedSettingsFile(fs::path(testmedia::CliPath()).parent_path().string()), settings);
-    for (const auto& [key, value] : keys) TIniStore(settings).WriteString(FormatSection(code), key, value);
-    fs::create_directories(dir + "/out");
-    TConverted c;
-    c.exitCode = testmedia::Run(testmedia::Quote(testmedia::CliPath()) + " convert --format " + std::to_string(code) +
-                                    " --settings " + testmedia::Quote(settings) + " --output-dir " +
-                                    testmedia::Quote(dir + "/out") + " " + testmedia::Quote(source),
-                                &c.log, true);
-    const auto entries = testmedia::FolderEntries(dir + "/out");
-    if (entries.size() == 1) c.output = dir + "/out/" + entries[0];
-    return c;
+    return testmedia::ConvertWithShippedSettings(source, code, [&](TIniStore& settings) {
+        for (const auto& [key, value] : keys) settings.WriteString(FormatSection(code), key, value);
+    });
 }
 
 // "quillmar-cli check": its exit status and lines.
