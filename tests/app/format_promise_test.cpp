@@ -454,6 +454,12 @@ TEST(FormatVerifier, NamesEachBrokenRule) {
     for (const char* rule : {"H.264 profile High 10 is above the device's baseline", "picture 1280x720 is larger",
                              "pixel format yuv420p10le is not one the device takes", "B-pictures"})
         EXPECT_NE(c.lines.find(rule), std::string::npos) << rule << "\n" << c.lines;
+    // Lossless noise: far more than the iPod's buffer takes in.
+    const std::string burst = testmedia::GeneratedOnce(
+        "noise_qvga.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -vf noise=alls=80:allf=t+u "
+                           "-c:v libx264 -preset ultrafast -qp 0");
+    const TChecked b = Check(1, burst);
+    EXPECT_NE(b.lines.find("overruns the device's 2500 kbit/s"), std::string::npos) << b.lines;
     EXPECT_EQ(Check(1, testmedia::Fixture("random.bin")).exitCode, 1);
     EXPECT_EQ(Check(99, file).exitCode, 2);
 }
