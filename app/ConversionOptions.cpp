@@ -251,7 +251,8 @@ std::string ApplyZoom(const TlvFilesRecord& job, const TSourceFacts& src, int W,
     int Dw = src.Width, Dh = src.Height;
     DisplaySize(src, Dw, Dh);
     const bool keepStored = asSource && W == src.Width && H == src.Height;
-    const std::string shown = keepStored ? ShownAspect(src) : SizeText(W, H, ':');
+    const bool anamorphic = src.SarNum > 0 && src.SarDen > 0 && src.SarNum != src.SarDen;
+    const std::string shown = keepStored && anamorphic ? ShownAspect(src) : SizeText(W, H, ':');
     // Shown pixels per stored pixel across.
     const long double widen = src.Width > 0 ? static_cast<long double>(Dw) / src.Width : 1.0L;
     std::string chain;
@@ -271,7 +272,7 @@ std::string ApplyZoom(const TlvFilesRecord& job, const TSourceFacts& src, int W,
         const int Wi = W - p.Left - p.Right, Hi = H - p.Top - p.Bottom;
         const std::string pad = "pad=" + std::to_string(W) + ":" + std::to_string(H) + ":" +
                                 std::to_string(p.Left) + ":" + std::to_string(p.Top);
-        out.FrameAspectRatio = keepStored ? shown : SizeText(Wi, Hi, ':');
+        out.FrameAspectRatio = keepStored && anamorphic ? shown : SizeText(Wi, Hi, ':');
         if (job.AnyCrop()) {
             CheckCropLeavesPicture(job, src);
             // Named crop options: the filter's positional order is width first, not x first.

@@ -156,8 +156,17 @@ std::string MeetVideoTarget(const TFormatTarget& target, const TSourceFacts& src
     const double encodedFps = std::min(fps, static_cast<double>(v.maxFps > 0 ? v.maxFps : fps));
     if (v.maxKbps > 0 && out.VideoBitrate > v.maxKbps * 1000) out.VideoBitrate = v.maxKbps * 1000;
 
-    if (IsH264Encoder(out.VideoCodec) && v.profile != TH264Profile::None) H264Settings(v, W, H, encodedFps, out);
-    else if (!v.bFrames && (out.VideoCodec == "mpeg4" || out.VideoCodec == "libxvid")) AddLine(out.ExtOptions, "bf=0");
+    if (IsH264Encoder(out.VideoCodec) && v.profile != TH264Profile::None) {
+        H264Settings(v, W, H, encodedFps, out);
+    } else {
+        if (!v.bFrames && (out.VideoCodec == "mpeg4" || out.VideoCodec == "libxvid")) AddLine(out.ExtOptions, "bf=0");
+        // The device's ceiling as a one-second buffer: the encoders' own rate control overshoots
+        // short clips by half. Disc targets and DV bring their own; today's encoders need none.
+        if (v.maxKbps > 0 && out.TargetType == 0 && out.VideoMaxRate <= 0 && out.VideoCodec != "dvvideo" && !v.hdr) {
+            out.VideoMaxRate = v.maxKbps * 1000;
+            out.VideoBufferSize = v.maxKbps * 1000;
+        }
+    }
 
     // DV's pixel format belongs to its profile, which the engine picks from the picture size.
     if (out.VideoCodec == "dvvideo") return {};

@@ -39,17 +39,23 @@ std::string LevelText(int level) { return Text("%d.%d", level / 10, level % 10);
 
 bool IsHdrTransfer(int trc) { return trc == AVCOL_TRC_SMPTE2084 || trc == AVCOL_TRC_ARIB_STD_B67; }
 
-// What reading the video packets tells: reordering (B-pictures) and the bit rate.
+// What reading the video packets tells: reordering (B-pictures), the average bit rate and
+// whether a buffer of kDeviceBufferSeconds at `maxKbps` runs dry.
 struct TPacketFacts {
     bool reordered = false;
     double kbps = 0;
+    bool bufferRunsDry = false;
 };
 
-TPacketFacts ReadVideoPackets(AVFormatContext* ctx, int index) {
+TPacketFacts ReadVideoPackets(AVFormatContext* ctx, int index, int maxKbps) {
     TPacketFacts f;
     av::PacketPtr pkt(av_packet_alloc());
     if (!pkt) return f;
     const AVStream* st = ctx->streams[index];
+    const double tb = av_q2d(st->time_base);
+    const double rate = maxKbps * 1000.0, size = rate * kDeviceBufferSeconds;
+    double fullness = size, lastArrival = 0;
+    bool started = false;
     int64_t bytes = 0, first = AV_NOPTS_VALUE, end = AV_NOPTS_VALUE, highest = AV_NOPTS_VALUE;
     while (av_read_frame(ctx, pkt.get()) >= 0) {
         if (pkt->stream_index == index) {
@@ -61,10 +67,20 @@ TPacketFacts ReadVideoPackets(AVFormatContext* ctx, int index) {
                 first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
                 end = std::max(end == AV_NOPTS_VALUE ? t : end, t + std::max<int64_t>(pkt->duration, 0));
             }
+            // The decoder takes each picture at its decoding time.
+            const int64_t d = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : t;
+            if (rate > 0 && d != AV_NOPTS_VALUE) {
+                const double at = d * tb;
+                if (started) fullness = std::min(size, fullness + rate * std::max(0.0, at - lastArrival));
+                started = true;
+                lastArrival = at;
+                fullness -= pkt->size * 8.0;
+                if (fullness < 0) f.bufferRunsDry = true;
+            }
         }
         av_packet_unref(pkt.get());
     }
-    const double seconds = first != AV_NOPTS_VALUE ? (end - first) * av_q2d(st->time_base) : 0;
+    const double seconds = first != AV_NOPTS_VALUE ? (end - first) * tb : 0;
     if (seconds > 0) f.kbps = bytes * 8.0 / seconds / 1000.0;
     return f;
 }
@@ -125,11 +141,12 @@ void CheckVideo(const TVideoTarget& v, AVFormatContext* ctx, int index, std::vec
     if (par->codec_id == AV_CODEC_ID_H264) CheckH264(v, par, fps > 0 ? fps : v.maxFps, broken);
     CheckColour(v, par, broken);
 
-    const TPacketFacts packets = ReadVideoPackets(ctx, index);
+    const TPacketFacts packets = ReadVideoPackets(ctx, index, v.maxKbps);
     if (!v.bFrames && (packets.reordered || par->video_delay > 0))
         broken.push_back("B-pictures, which the device does not decode");
-    if (v.maxKbps > 0 && packets.kbps > v.maxKbps * kBitRateTolerance)
-        broken.push_back(Text("video bit rate %.0f kbit/s is above the device's %d kbit/s", packets.kbps, v.maxKbps));
+    if (packets.bufferRunsDry)
+        broken.push_back(Text("video bit rate %.0f kbit/s overruns the device's %d kbit/s with a %g s buffer",
+                              packets.kbps, v.maxKbps, kDeviceBufferSeconds));
 }
 
 void CheckAudio(const TAudioTarget& a, const AVCodecParameters* par, std::vector<std::string>& broken) {

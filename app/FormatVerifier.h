@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-// How far the measured video bit rate may pass the row's ceiling: short files are dominated by
-// their first key picture, which a device's buffer absorbs.
-inline constexpr double kBitRateTolerance = 1.2;
+// The video bit rate is judged as a device's decoder takes it in: through a buffer of this many
+// seconds at the row's ceiling, filled at that rate and starting full, which no picture may
+// empty. Over a long file the average stays at the ceiling; a short one may start above it.
+inline constexpr double kDeviceBufferSeconds = 1.0;
 
 // One text per broken rule, empty when the file meets the row. A file that cannot be read, or a
 // code without a row, gives one text saying so.

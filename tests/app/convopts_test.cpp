@@ -16,8 +16,10 @@
 
 namespace {
 
-constexpr int kCode = 1;
-const std::string kSection = "formatInfo1";
+// A code outside the catalogue: no device's row narrows the figures of the builder's algorithm
+// (format_promise_test checks the rows).
+constexpr int kCode = 99;
+const std::string kSection = "formatInfo99";
 
 class TAnsweringPrompt : public IUserPrompt {
 public:
@@ -48,9 +50,9 @@ TBuilt Build(const std::string& format, const TKeys& keys, const TSourceFacts& s
     const std::string dir = testmedia::TempDir();
     TIniStore formatFile(dir + "/format.ini");
     TIniStore settings(dir + "/settings.ini");
-    formatFile.WriteString("formatInfo99", "Format", "unused");
+    formatFile.WriteString("formatInfo98", "Format", "unused");
     if (!format.empty()) formatFile.WriteString(kSection, "Format", format);
-    settings.WriteString("settings", "FormatCode", "1");
+    settings.WriteString("settings", "FormatCode", "99");
     for (const auto& [k, v] : keys) settings.WriteString(kSection, k, v);
     TBuilt b;
     InitOutputOptions(b.out);

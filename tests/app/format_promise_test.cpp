@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
 #include "app/FormatTargets.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
 #include "engine/LegacyNames.h"
+#include "support/CliConvert.h"
 #include "support/TestMedia.h"
 
 extern "C" {
@@ -59,27 +61,13 @@ std::string Source(const std::string& name) {
 
 // ---- conversion and reading back ----
 
-struct TConverted {
-    int exitCode = -1;
-    std::string log;
-    std::string output;
-};
+using TConverted = testmedia::TCliConverted;
 
 // Converts with the shipped settings of the format, some of them replaced.
 TConverted Convert(const std::string& source, int code, const std::map<std::string, std::string>& keys = {}) {
-    const std::string dir = testmedia::TempDir();
-    const std::string settings = dir + "/settings.ini";
-    fs::copy_file(ShippedSettingsFile(fs::path(testmedia::CliPath()).parent_path().string()), settings);
-    for (const auto& [key, value] : keys) TIniStore(settings).WriteString(FormatSection(code), key, value);
-    fs::create_directories(dir + "/out");
-    TConverted c;
-    c.exitCode = testmedia::Run(testmedia::Quote(testmedia::CliPath()) + " convert --format " + std::to_string(code) +
-                                    " --settings " + testmedia::Quote(settings) + " --output-dir " +
-                                    testmedia::Quote(dir + "/out") + " " + testmedia::Quote(source),
-                                &c.log, true);
-    const auto entries = testmedia::FolderEntries(dir + "/out");
-    if (entries.size() == 1) c.output = dir + "/out/" + entries[0];
-    return c;
+    return testmedia::ConvertWithShippedSettings(source, code, [&](TIniStore& settings) {
+        for (const auto& [key, value] : keys) settings.WriteString(FormatSection(code), key, value);
+    });
 }
 
 // "quillmar-cli check": its exit status and lines.
@@ -195,6 +183,68 @@ TEST(FormatTargets, H264LevelsHoldTheirPicturesAndRates) {
     EXPECT_EQ(H264MaxRefs(31, 1280, 720), 5);
     EXPECT_EQ(H264LevelMaxKbps(41, TH264Profile::High), 62500);
     EXPECT_EQ(H264LevelMaxKbps(41, TH264Profile::Main), 50000);
+}
+
+// ---- sizes in the options builder ----
+
+struct TSilentPrompt : IUserPrompt {
+    void ShowMessage(const std::string&) override {}
+    void ShowMessageBox(const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+    void Beep() override {}
+};
+
+TOutputOptions BuildFor(int code, const std::string& encoder, const std::string& size, const std::string& zoom,
+                        const TSourceFacts& src) {
+    const std::string dir = testmedia::TempDir();
+    TIniStore formatFile(dir + "/format.ini");
+    TIniStore settings(dir + "/settings.ini");
+    formatFile.WriteString(FormatSection(code), "Format", "mp4");
+    settings.WriteString(FormatSection(code), "paraVideoEncoder", encoder);
+    settings.WriteString(FormatSection(code), "paraVideoSize", size);
+    TlvFilesRecord job;
+    job.SourceFile = "/in/x.mp4";
+    job.Zoom = zoom;
+    TOutputOptions out;
+    TInputOptions in;
+    InitOutputOptions(out);
+    InitInputOptions(in);
+    TSilentPrompt prompt;
+    BuildConversionOptions(job, code, out, src, in, formatFile, settings, prompt);
+    return out;
+}
+
+// Sizes start from the picture as shown; a device's ceiling keeps the aspect of what is scaled
+// into it; today's formats never enlarge.
+TEST(FormatTargetOptions, SizesFollowTheDisplayAspectAndTheCeilings) {
+    TSourceFacts pal{true, 720, 576, 4000000};
+    pal.SarNum = 64, pal.SarDen = 45;
+    const TSourceFacts hd{true, 1280, 720, 4000000};
+    struct Case {
+        const char* what;
+        int code;
+        std::string size, zoom;
+        TSourceFacts src;
+        std::string frameSize, aspect, filters;
+        int cropLeft;
+    };
+    const Case cases[] = {
+        {"16:9 PAL letterboxed for the iPod", 0, "320x240", "lbox", pal, "320x180", "320:180", "pad=320:240:0:30", 0},
+        {"16:9 PAL panned to 4:3 cuts the sides", 0, "320x240", "pan", pal, "320x240", "320:240", "", 90},
+        {"16:9 PAL at its size keeps its shape", 2302, kAsSource, "lbox", pal, "720x576", "16:9", "pad=720:576:0:0", 0},
+        {"16:9 PAL to HEVC in square pixels", 2500, "1920x1080", "full", pal, "1024x576", "1024:576", "", 0},
+        {"720p to HEVC at 854x480 shrinks", 2500, "854x480", "full", hd, "852x480", "852:480", "", 0},
+        {"a typed HD size for the iPod fits its screen", 0, "1920x1080", "full", hd, "640x360", "640:360", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TOutputOptions out = BuildFor(c.code, c.code == 2500 ? "libx265" : "mpeg4", c.size, c.zoom, c.src);
+        EXPECT_EQ(out.FrameSize, c.frameSize);
+        EXPECT_EQ(out.FrameAspectRatio, c.aspect);
+        EXPECT_EQ(out.VideoFilters, c.filters);
+        EXPECT_EQ(out.CropLeft, c.cropLeft);
+        EXPECT_EQ(out.CropRight, c.cropLeft);
+    }
 }
 
 // ---- the device cases ----
@@ -404,6 +454,12 @@ TEST(FormatVerifier, NamesEachBrokenRule) {
     for (const char* rule : {"H.264 profile High 10 is above the device's baseline", "picture 1280x720 is larger",
                              "pixel format yuv420p10le is not one the device takes", "B-pictures"})
         EXPECT_NE(c.lines.find(rule), std::string::npos) << rule << "\n" << c.lines;
+    // Lossless noise: far more than the iPod's buffer takes in.
+    const std::string burst = testmedia::GeneratedOnce(
+        "noise_qvga.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -vf noise=alls=80:allf=t+u "
+                           "-c:v libx264 -preset ultrafast -qp 0");
+    const TChecked b = Check(1, burst);
+    EXPECT_NE(b.lines.find("overruns the device's 2500 kbit/s"), std::string::npos) << b.lines;
     EXPECT_EQ(Check(1, testmedia::Fixture("random.bin")).exitCode, 1);
     EXPECT_EQ(Check(99, file).exitCode, 2);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -15,9 +14,9 @@
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
 #include "probe/VideoSampler.h"
+#include "support/CliConvert.h"
 #include "support/TestMedia.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -115,26 +114,12 @@ TEST(Deinterlacing, InterlacedSourcesGetTheFilterFirstUnlessTurnedOffOrDv) {
 
 // ---- through quillmar-cli convert ----
 
-struct TConverted {
-    int exitCode = -1;
-    std::string log;
-    std::string output;  // path of the one output
-};
+using TConverted = testmedia::TCliConverted;
 
 TConverted Convert(const std::string& source, int code, int autoDeinterlace) {
-    const std::string dir = testmedia::TempDir();
-    const std::string settings = dir + "/settings.ini";
-    fs::copy_file(ShippedSettingsFile(fs::path(testmedia::CliPath()).parent_path().string()), settings);
-    if (autoDeinterlace >= 0) TIniStore(settings).WriteInteger(kSettingsSection, kKeyAutoDeinterlace, autoDeinterlace);
-    fs::create_directories(dir + "/out");
-    TConverted c;
-    c.exitCode = testmedia::Run(testmedia::Quote(testmedia::CliPath()) + " convert --format " + std::to_string(code) +
-                                    " --settings " + testmedia::Quote(settings) + " --output-dir " +
-                                    testmedia::Quote(dir + "/out") + " " + testmedia::Quote(source),
-                                &c.log, true);
-    const auto entries = testmedia::FolderEntries(dir + "/out");
-    if (entries.size() == 1) c.output = dir + "/out/" + entries[0];
-    return c;
+    return testmedia::ConvertWithShippedSettings(source, code, [&](TIniStore& settings) {
+        if (autoDeinterlace >= 0) settings.WriteInteger(kSettingsSection, kKeyAutoDeinterlace, autoDeinterlace);
+    });
 }
 
 struct TFieldCounts {

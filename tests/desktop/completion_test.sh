@@ -33,9 +33,11 @@ mkdir "$work/clips" "$work/out put"
 touch "$work/clip one.mp4" "$work/clip2.mkv"
 
 expect convert con
-expect "$(lines convert engine formats help info play version)" ""
+expect "$(lines check convert engine formats help info play version)" ""
 expect play p
 expect "$codes" convert --format ""
+expect "$codes" check --format ""
+expect --format check --f
 expect "$codes_20" convert --jobs 2 --format 20
 expect "$(lines full lbox pan center)" convert --zoom ""
 expect "$(lines --text --text-pos --trim-start --trim-length)" convert --t
