@@ -28,6 +28,7 @@
 #include "ui/CropDialog.h"
 #include "ui/FileInfoWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtDispatcher.h"
 #include "widgets/VideoPanel.h"
 

@@ -466,6 +466,22 @@ La valeur corrigée :</translation>
         <source>Warning</source>
         <translation>Avertissement</translation>
     </message>
+    <message>
+        <source>Detecting black bars</source>
+        <translation>Recherche des bandes noires</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Stop detecting</source>
+        <translation>Arrêter la recherche</translation>
+    </message>
+    <message>
+        <source>Stop looking for the black bars</source>
+        <translation>Arrêter la recherche des bandes noires</translation>
+    </message>
 </context>
 <context>
     <name>TfrmFileInfo</name>
@@ -533,6 +549,10 @@ La valeur corrigée :</translation>
         <source>&amp;Ok</source>
         <translation>&amp;OK</translation>
     </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Lecture du fichier...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
@@ -583,10 +603,6 @@ La valeur corrigée :</translation>
     <message>
         <source>&amp;Trim</source>
         <translation>&amp;Couper</translation>
-    </message>
-    <message>
-        <source>&amp;Check All</source>
-        <translation>&amp;Tout cocher</translation>
     </message>
     <message>
         <source>&amp;Uncheck All</source>
@@ -836,6 +852,14 @@ La valeur corrigée :</translation>
         <source>The unfinished jobs cannot be resumed: none of their source files can be opened any more.</source>
         <translation>Les tâches inachevées ne peuvent pas être reprises : aucun de leurs fichiers source ne peut plus être ouvert.</translation>
     </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>&amp;Tout cocher</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
 </context>
 <context>
     <name>TfrmPreference</name>
@@ -1013,18 +1037,6 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
         <translation>Enregistrer une capture</translation>
     </message>
     <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Resume</source>
-        <translation>Reprendre</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
         <source>Current Time:</source>
         <translation>Temps actuel :</translation>
     </message>
@@ -1067,6 +1079,26 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>Stop the conversion?</source>
         <translation>Arrêter la conversion ?</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>&amp;Reprendre</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Snapshot saved: %1 in %2</source>
+        <translation>Instantané enregistré : %1 dans %2</translation>
     </message>
 </context>
 <context>
@@ -1201,6 +1233,22 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>Time:</source>
         <translation>Temps :</translation>
+    </message>
+    <message>
+        <source>O&amp;k</source>
+        <translation>O&amp;K</translation>
+    </message>
+    <message>
+        <source>Trim hint</source>
+        <translation>Indication de coupe</translation>
+    </message>
+    <message>
+        <source>The start must come before the end (%1). Set the end first.</source>
+        <translation>Le début doit précéder la fin (%1). Définissez d&apos;abord la fin.</translation>
+    </message>
+    <message>
+        <source>The end must come after the start (%1).</source>
+        <translation>La fin doit suivre le début (%1).</translation>
     </message>
 </context>
 <context>

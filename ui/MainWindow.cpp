@@ -630,8 +630,11 @@ void TfrmMain::FormShow() {
     setWindowTitle(QString::fromStdString(MainWindowCaption(global_)));
     RebuildFormatChooser();
     ReserveBoxWidths();
-    // The boxes now hold their items: make room for them all.
-    resize(size().expandedTo(sizeHint()));
+    // The boxes now hold their items and have their widths: make room for them all, now rather
+    // than at the first change of format.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

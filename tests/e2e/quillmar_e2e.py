@@ -44,9 +44,10 @@ def make_media(folder):
                   "-pix_fmt", "yuv420p", "-c:a", "aac"),
         "b": make("bravo.mkv", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "mpeg4"),
         "c": make("charlie.wav", "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100", "-t", "4"),
-        # A film with black bars in a 1080p frame, key pictures 10 s apart: Detect takes seconds.
-        "letterbox": make("letterbox1080.mp4", "-f", "lavfi", "-i", "testsrc2=size=1920x800:rate=25", "-t", "40",
-                          "-vf", "pad=1920:1080:0:140", "-c:v", "libx264", "-preset", "ultrafast", "-g", "250",
+        # A film with black bars in a 1080p frame, key pictures 24 s apart: Detect decodes hundreds
+        # of pictures on its way to each point, seconds on any machine.
+        "letterbox": make("letterbox1080-g600.mp4", "-f", "lavfi", "-i", "testsrc2=size=1920x800:rate=25", "-t", "60",
+                          "-vf", "pad=1920:1080:0:140", "-c:v", "libx264", "-preset", "ultrafast", "-g", "600",
                           "-pix_fmt", "yuv420p"),
         # Long enough that a batch is caught running on any machine, small enough to make quickly.
         "long": make("long.mkv", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i",
@@ -323,19 +324,21 @@ class Suite:
         up = find(crop, "spin button", "Up")
         click(self.button(crop, "Detect"))
         # The window answers the accessibility bus while the search runs: the button has turned
-        # into Stop, and a click on it ends the search.
+        # into Stop, and a click on it ends the search at once.
         stop = find(crop, "push button", "Stop detecting", timeout=10)
-        started = time.monotonic()
-        find(crop, "progress bar", "Detecting black bars", timeout=10)
-        answered = time.monotonic() - started
-        if answered > 2:
-            raise StepFailed(f"the crop dialog took {answered:.1f} s to answer while Detect ran")
         click(stop)
         find(crop, "push button", "Detect", what="Detect back after Stop")
         if up.queryValue().currentValue != 0:
             raise StepFailed("a stopped search changed the margins")
-        # Run to its end, it shows the bars: 140 of 1080 pixels at the top.
+        # Run to its end, it shows the bars: 140 of 1080 pixels at the top. Meanwhile the busy bar
+        # is there to be read, and the main window answers too.
         click(self.button(crop, "Detect"))
+        started = time.monotonic()
+        find(crop, "progress bar", "Detecting black bars", timeout=10)
+        find(self.main, "tree", "Job list", timeout=10)
+        answered = time.monotonic() - started
+        if answered > 5:
+            raise StepFailed(f"the windows took {answered:.1f} s to answer while Detect ran")
         wait_for(lambda: find_all(crop, "push button", "Detect"), "Detect to finish", timeout=300)
         wait_for(lambda: up.queryValue().currentValue > 0, "the top bar in the Up margin")
         click(self.button(crop, "Cancel"))

@@ -127,7 +127,10 @@ TEST(MainWindowUser, TheProgressWindowSaysWhenTheBatchIsPaused) {
     f.services.settingsFile = f.settingsFile;
     std::filesystem::copy_file(testmedia::SourceDataFile("quillmar.ini"), f.settingsFile);
     TIniStore(f.settingsFile).WriteString("settings", "OutPutDir", f.folder + "/out");
-    auto w = ShownWith(f, {testmedia::Fixture("keyint.mp4")});
+    // Long enough that the batch is still running when Resume is clicked, on any machine.
+    const std::string longer = testmedia::GeneratedOnce(
+        "pause_long.mkv", "-f lavfi -i testsrc=size=160x120:rate=10 -t 300 -c:v mpeg4 -q:v 10");
+    auto w = ShownWith(f, {longer});
     ClickInWindow(Find<QToolButton>(*w, "btnStart"));
     TfrmProgress& progress = w->ProgressWindow();
     ASSERT_TRUE(WaitFor([&] { return progress.isVisible() && w->Batch().Running(); })) << "no batch";

@@ -152,17 +152,17 @@ TEST(TrimDialog, OkRulesForTinyAndWholeRanges) {
     OneJob one(testmedia::Fixture("keyint.mp4"), 20 * kSecond);
     TfrmTrim dlg;
     ASSERT_TRUE(ShowPaused(dlg, one));
-    // Start and end on the same picture: a length below 1 ms keeps the start and converts to the end.
+    // An end on the start's picture is refused: Ok keeps the start and converts to the end.
     ClickSeekBar(dlg, 0.5);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(dlg.Player().ShownPictureUs() - 10 * kSecond) < 2 * kFrameUs; }));
     Click(dlg, "btnOk1");
     Click(dlg, "btnOk2");
     const int64_t start = dlg.Start();
-    EXPECT_EQ(dlg.End(), start);
+    EXPECT_EQ(dlg.End(), dlg.Duration());
     Click(dlg, "btnOk");
     EXPECT_EQ(one.Job().TrimStart, start);
-    EXPECT_EQ(one.Job().TrimLength, 0);
-    EXPECT_EQ(one.jobs.Row(0).TrimmedLength, "20");
+    EXPECT_EQ(one.Job().TrimStart + one.Job().TrimLength, dlg.Duration());
+    EXPECT_EQ(one.jobs.Row(0).TrimmedLength, std::to_string((dlg.Duration() - start) / kSecond));
 
     // Reset stores the whole file.
     dlg.show();
