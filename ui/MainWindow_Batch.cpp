@@ -260,6 +260,8 @@ void TfrmMain::JournalLog(const std::string& text) {
 }
 
 void TfrmMain::OfferResume() {
+    // A batch started meanwhile writes the journal now: it is the one to keep, not to offer.
+    if (batch_) return;
     // The question is centred over this window: asked once the window system has placed it (a
     // box asked before that lands in a corner of the screen). Not forever: a window that is never
     // shown on a screen still gets the question.

@@ -227,7 +227,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     EXPECT_EQ(w->Jobs().Row(0).Progress, "100%");
     EXPECT_EQ(w->Jobs().Row(2).Progress, "100%");
     EXPECT_EQ(w->Jobs().Row(1).Progress, "Failed");
-    EXPECT_TRUE(w->Jobs().Row(0).Failure.empty());
+    EXPECT_TRUE(w->Jobs().Row(0).Failure.empty()) << w->Jobs().Row(0).Failure;
     // A source with neither sound nor pictures: the default format needs sound.
     const std::string reason = "Output file #0 does not contain any stream: the source has no sound";
     EXPECT_EQ(w->Jobs().Row(1).Failure, reason);
