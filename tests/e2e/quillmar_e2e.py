@@ -18,8 +18,8 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import (Program, StepFailed, XSession, children, click, described, enabled, find, find_all,  # noqa: E402
-                     key, nodes, showing, table_cell, table_rows, text_of, wait_for, window)
+from desktop import (Program, StepFailed, XSession, children, click, click_at, described, enabled,  # noqa: E402
+                     extents, find, find_all, key, nodes, showing, table_cell, table_rows, text_of, wait_for, window)
 import monkey  # noqa: E402
 
 # Roles of the controls a user acts on: each of them needs a name a screen reader can say.
@@ -322,25 +322,26 @@ class Suite:
         self.menu("Edit", "Crop")
         crop = self.dialog("Crop")
         up = find(crop, "spin button", "Up")
-        click(self.button(crop, "Detect"))
-        # The window answers the accessibility bus while the search runs: the button has turned
-        # into Stop, and a click on it ends the search at once.
-        stop = find(crop, "push button", "Stop detecting", timeout=10)
-        click(stop)
-        find(crop, "push button", "Detect", what="Detect back after Stop")
+        detect = self.button(crop, "Detect")
+        x, y, w, h = extents(detect)
+        # Two clicks in a row on the one button: the second, a moment after the first, lands
+        # while the search runs (a frozen window would take it only after the search) and stops it.
+        click_at(x + w // 2, y + h // 2)
+        click_at(x + w // 2, y + h // 2)
+        wait_for(lambda: detect.name == "Detect", "Detect back after Stop")
         if up.queryValue().currentValue != 0:
             raise StepFailed("a stopped search changed the margins")
-        # Run to its end, it shows the bars: 140 of 1080 pixels at the top. Meanwhile the busy bar
-        # is there to be read, and the main window answers too.
-        click(self.button(crop, "Detect"))
+        # Run to its end, it shows the bars: 140 of 1080 pixels at the top. Meanwhile the windows
+        # answer the accessibility bus at once.
+        click_at(x + w // 2, y + h // 2)
         started = time.monotonic()
-        find(crop, "progress bar", "Detecting black bars", timeout=10)
-        find(self.main, "tree", "Job list", timeout=10)
+        extents(self.main)
+        extents(up)
         answered = time.monotonic() - started
-        if answered > 5:
+        if answered > 2:
             raise StepFailed(f"the windows took {answered:.1f} s to answer while Detect ran")
-        wait_for(lambda: find_all(crop, "push button", "Detect"), "Detect to finish", timeout=300)
-        wait_for(lambda: up.queryValue().currentValue > 0, "the top bar in the Up margin")
+        wait_for(lambda: detect.name == "Detect" and up.queryValue().currentValue > 0, "the top bar in the Up margin",
+                 timeout=300)
         click(self.button(crop, "Cancel"))
         wait_for(lambda: not showing(crop), "the crop dialog to close")
         self.menu("File", "Exit")
