@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace uitest {
@@ -42,8 +43,9 @@ public:
     EventLoopGuard(const EventLoopGuard&) = delete;
     EventLoopGuard& operator=(const EventLoopGuard&) = delete;
 
-    // The longest stretch away from the loop so far, in ms, and how many stretches there were.
-    qint64 LongestMs() const { return longest_; }
+    // The longest stretch away from the loop so far, in ms (the one still open counted), and how
+    // many stretches there were.
+    qint64 LongestMs() const { return running_ ? std::max(longest_, clock_.elapsed()) : longest_; }
     int Stretches() const { return stretches_; }
     // Stretches of at least 50 ms (the longest a user waits for a click to show without noticing).
     int LongStretches() const { return long_; }
