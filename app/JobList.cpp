@@ -151,6 +151,15 @@ void TJobList::SetWritten(int index, const std::string& path) {
     NotifyRow(index);
 }
 
+void TJobList::SetDestination(int index, const std::string& path) {
+    TJobRow& row = Row(index);
+    const std::string name = FileNameOf(path);
+    row.Record->DestFile = path;
+    if (row.DestinationName == name) return;
+    row.DestinationName = name;
+    NotifyRow(index);
+}
+
 void TJobList::SetTrimmedLength(int index, const std::string& text) {
     TJobRow& row = Row(index);
     if (row.TrimmedLength == text) return;

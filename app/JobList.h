@@ -33,7 +33,7 @@ struct TJobRow {
     std::string Caption;          // the source path
     std::string Length;           // whole seconds
     std::string TrimmedLength;    // whole seconds; the trim dialog replaces it
-    std::string DestinationName;  // file name of the provisional destination
+    std::string DestinationName;  // file name of the destination shown (SetDestination)
     std::string Progress;         // "", "NN%", or how the last conversion ended: "Failed", "Stopped"
     std::string Failure;          // why the row's last conversion did not complete; "" when it did
     std::string Written;          // the file the row's last conversion wrote; "" when none
@@ -109,6 +109,9 @@ public:
     void SetFailure(int index, const std::string& reason);
     // The file the row's conversion wrote ("" clears it; the batch writes it).
     void SetWritten(int index, const std::string& path);
+    // The destination the row shows: the file the next Start writes, or the one its batch wrote
+    // (the window works it out); the record's DestFile follows it.
+    void SetDestination(int index, const std::string& path);
     // The row's "Trimmed Length" cell (the trim dialog writes it).
     void SetTrimmedLength(int index, const std::string& text);
 

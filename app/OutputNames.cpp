@@ -168,10 +168,22 @@ std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const s
 }
 
 std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix) {
+    return NextOutputName(std::move(folder), source, suffix, {});
+}
+
+std::string NextOutputName(std::string folder, const std::string& source, const std::string& suffix,
+                           const std::set<std::string>& planned) {
     const TNameSeries name(std::move(folder), source, suffix);
     int n = 0;
-    while (OutputNameTaken(name(n))) ++n;
+    while (planned.count(name(n)) > 0 || OutputNameTaken(name(n))) ++n;
     return name(n);
+}
+
+std::string FinalOutputName(const std::string& destination) {
+    static constexpr std::string_view kPartial = ".partial";
+    if (destination.size() > kPartial.size() && destination.ends_with(kPartial))
+        return destination.substr(0, destination.size() - kPartial.size());
+    return destination;
 }
 
 TOutputReservation ReserveOutputName(std::string folder, const std::string& source, const std::string& suffix) {

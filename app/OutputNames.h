@@ -14,6 +14,7 @@
 //
 // Threads: the GUI thread (quillmar-cli: its main thread); the settings file is read and written
 // at every call. A TOutputReservation belongs to the thread that made it.
+#include <set>
 #include <string>
 #include <sys/types.h>
 
@@ -84,6 +85,13 @@ std::string BuildOutputName(TAppSettings& settings, IUserPrompt& prompt, const s
                             const std::string& suffix);
 // The first free "<base>_(new)<suffix>" or "<base>_(new_N)<suffix>" in folder, by the same rule.
 std::string FreeOutputName(std::string folder, const std::string& source, const std::string& suffix);
+// The same, also passing over the paths in `planned` (names earlier jobs of the same Start take):
+// what the next Start would write, for showing. Nothing is created.
+std::string NextOutputName(std::string folder, const std::string& source, const std::string& suffix,
+                           const std::set<std::string>& planned);
+// A destination as the user finds it: a batch writes into "<name>.partial" and renames the file
+// to <name> once its output passed the check, so a name ending in ".partial" stands for <name>.
+std::string FinalOutputName(const std::string& destination);
 
 // Takes the first free name in folder for source, by the rule of FreeOutputName.
 TOutputReservation ReserveOutputName(std::string folder, const std::string& source, const std::string& suffix);

@@ -115,9 +115,25 @@ std::vector<std::string> WriteSnapshot(const TBitmap24& frame, const TBitmap24& 
     if (folder.empty() || folder.back() != '/') folder += '/';
     if (folderUsed) *folderUsed = folder;
 
+    // The first set keeps the plain names; a later one adds a number ("Snapshot_full_2.bmp"), the
+    // first for which no file of the set exists, so no snapshot replaces an earlier one.
+    const auto named = [&](const char* name, int set) {
+        if (set == 1) return folder + name;
+        const fs::path plain(name);
+        return folder + plain.stem().string() + "_" + std::to_string(set) + plain.extension().string();
+    };
+    int set = 1;
+    const auto setTaken = [&] {
+        return std::any_of(std::begin(kSnapshotNames), std::end(kSnapshotNames), [&](const char* name) {
+            std::error_code ec;
+            return fs::exists(fs::symlink_status(named(name, set), ec));
+        });
+    };
+    while (setTaken()) ++set;
+
     const auto write = [&](bool on, const char* name, const TBitmap24& picture, bool jpeg) {
         if (!on) return;
-        const std::string path = folder + name;
+        const std::string path = named(name, set);
         if (jpeg) WriteJpegFile(path, picture, quality);
         else WriteBmpFile(path, picture);
         written.push_back(path);

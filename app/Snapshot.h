@@ -24,7 +24,8 @@ void WriteJpegFile(const std::string& path, const TBitmap24& picture, int qualit
 // The picture stretched to width x height (proportions not kept).
 TBitmap24 StretchBitmap(const TBitmap24& picture, int width, int height);
 
-// Writes the full and the small picture under the fixed names into the snapshot folder, as the
+// Writes the full and the small picture under the fixed names into the snapshot folder (the first
+// set; later sets add "_2", "_3", ... before the extension, never replacing a file), as the
 // snapshot preferences say; returns the files written in order, and the folder (ending in '/') in
 // *folder. A folder that cannot be made is reported, the default folder is made and stored, and
 // the files are still written to the folder read first (so the write fails and throws).

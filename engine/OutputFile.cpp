@@ -180,12 +180,13 @@ void TOutputFile::CheckStillThere() const {
 // low-rate file for a while.
 int64_t TOutputFile::Size() const {
     if (!ctx_ || !ctx_->pb) return 0;
-    return std::max(avio_size(ctx_->pb), avio_tell(ctx_->pb));
+    return std::max({avio_size(ctx_->pb), avio_tell(ctx_->pb), handedBytes_.load(std::memory_order_relaxed)});
 }
 
 void TOutputFile::Mux(TOutputStream& out, AVPacket* packet, AVRational timeBase) {
     av_packet_rescale_ts(packet, timeBase, out.stream->time_base);
     packet->stream_index = out.stream->index;
+    handedBytes_.fetch_add(packet->size, std::memory_order_relaxed);  // the muxer takes the packet
     const int rc = av_interleaved_write_frame(ctx_.get(), packet);
     if (rc < 0) ThrowWriteError(rc);
     if (publishSize_) muxedSize_ = Size();

@@ -82,7 +82,8 @@ public:
     void WriteTrailer();
     // Throws when the file lost its name while it was written (deleted, or its folder removed).
     void CheckStillThere() const;
-    // Bytes written so far, also those still in the I/O buffer.
+    // Bytes written so far, also those still in the I/O buffer, and at least the bytes of the
+    // packets handed to the muxer (a Matroska muxer holds a whole cluster before writing any).
     int64_t Size() const;
 
     // ---- encode stage (or the worker when one-threaded) ----
@@ -108,4 +109,5 @@ private:
     const char* lacking_ = nullptr;
     bool publishSize_ = false;
     std::atomic<int64_t> muxedSize_ = 0;           // stage: size after its last packet
+    std::atomic<int64_t> handedBytes_ = 0;         // packet bytes given to the muxer so far
 };

@@ -110,8 +110,9 @@ struct TThinnest {
 
 }  // namespace
 
-TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints) {
+TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints, const std::atomic<bool>* cancel) {
     TBlackBarsResult result;
+    const auto cancelled = [&] { return cancel && cancel->load(); };
     auto fail = [&](const std::string& why) {
         result.Error = "Cannot detect black bars in \"" + fileName + "\": " + why;
         return result;
@@ -130,12 +131,16 @@ TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints) {
     if (duration <= 0 || seekPoints <= 1) {
         sampler.Sample(kPicturesPerPoint * std::max(1, seekPoints), take);
     } else {
-        for (int i = 0; i < seekPoints; ++i) {
+        for (int i = 0; i < seekPoints && !cancelled(); ++i) {
             // Points in the middle of equal parts of the file: never the very first or last picture.
             const int64_t at = sampler.StartUs() + duration * (2 * i + 1) / (2 * seekPoints);
             if (!sampler.Seek(at) && i > 0) break;
             sampler.Sample(kPicturesPerPoint, take);
         }
+    }
+    if (cancelled()) {
+        result.Cancelled = true;
+        return result;
     }
     if (sampler.Decoded() == 0) return fail("no picture could be decoded");
     result.Ok = true;

@@ -4,6 +4,7 @@
 //
 // Threads: any thread; each call opens the file on its own and keeps nothing. Decoders are opened
 // and closed under the process-wide codec lock.
+#include <atomic>
 #include <string>
 
 struct TBlackBars {
@@ -16,9 +17,12 @@ struct TBlackBarsResult {
     bool Ok = false;    // false: the file has no readable pictures; Error says why
     TBlackBars Bars;    // all 0 when every sampled picture was dark (a fade) or filled the frame
     std::string Error;  // names the file
+    bool Cancelled = false;  // stopped on request before the end: Ok is false, Bars are not known
 };
 
 // Decodes a few pictures at each of `seekPoints` points spread over the file (the file's start
 // when it cannot seek) and keeps, for each edge, the thinnest black margin a picture showed.
-// Pictures dark all over (fades, black scenes) are left out.
-TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints = 10);
+// Pictures dark all over (fades, black scenes) are left out. A set `cancel` (read from another
+// thread) stops the search at the next seek point.
+TBlackBarsResult DetectBlackBars(const std::string& fileName, int seekPoints = 10,
+                                 const std::atomic<bool>* cancel = nullptr);

@@ -1241,6 +1241,22 @@ Der korrigierte Wert:</translation>
         <source>Warning</source>
         <translation>Warnung</translation>
     </message>
+    <message>
+        <source>Detecting black bars</source>
+        <translation>Suche nach schwarzen Balken</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stop detecting</source>
+        <translation>Suche anhalten</translation>
+    </message>
+    <message>
+        <source>Stop looking for the black bars</source>
+        <translation>Die Suche nach den schwarzen Balken anhalten</translation>
+    </message>
 </context>
 <context>
     <name>TfrmFileInfo</name>
@@ -1308,6 +1324,10 @@ Der korrigierte Wert:</translation>
         <source>&amp;Ok</source>
         <translation>&amp;OK</translation>
     </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Datei wird gelesen...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
@@ -1358,10 +1378,6 @@ Der korrigierte Wert:</translation>
     <message>
         <source>&amp;Trim</source>
         <translation>&amp;Kürzen</translation>
-    </message>
-    <message>
-        <source>&amp;Check All</source>
-        <translation>&amp;Alle ankreuzen</translation>
     </message>
     <message>
         <source>&amp;Uncheck All</source>
@@ -1614,6 +1630,14 @@ Der korrigierte Wert:</translation>
             <numerusform>Der letzte Stapel wurde nicht beendet: %n Aufträge sind nicht erledigt. Jetzt fortsetzen?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>&amp;Alle ankreuzen</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
 </context>
 <context>
     <name>TfrmPreference</name>
@@ -1791,18 +1815,6 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <translation>Schnappschuss speichern</translation>
     </message>
     <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Resume</source>
-        <translation>Fortsetzen</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
         <source>Current Time:</source>
         <translation>Aktuelle Position:</translation>
     </message>
@@ -1862,6 +1874,26 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
             <numerusform>%n übrig</numerusform>
             <numerusform>%n übrig</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>&amp;Fortsetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Schnappschuss</translation>
+    </message>
+    <message>
+        <source>Snapshot saved: %1 in %2</source>
+        <translation>Schnappschuss gespeichert: %1 in %2</translation>
     </message>
 </context>
 <context>
@@ -1996,6 +2028,22 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>Time:</source>
         <translation>Zeit:</translation>
+    </message>
+    <message>
+        <source>O&amp;k</source>
+        <translation>O&amp;K</translation>
+    </message>
+    <message>
+        <source>Trim hint</source>
+        <translation>Hinweis zum Kürzen</translation>
+    </message>
+    <message>
+        <source>The start must come before the end (%1). Set the end first.</source>
+        <translation>Der Anfang muss vor dem Ende (%1) liegen. Setzen Sie zuerst das Ende.</translation>
+    </message>
+    <message>
+        <source>The end must come after the start (%1).</source>
+        <translation>Das Ende muss nach dem Anfang (%1) liegen.</translation>
     </message>
 </context>
 <context>

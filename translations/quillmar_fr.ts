@@ -1241,6 +1241,22 @@ La valeur corrigée&#xa0;:</translation>
         <source>Warning</source>
         <translation>Avertissement</translation>
     </message>
+    <message>
+        <source>Detecting black bars</source>
+        <translation>Recherche des bandes noires</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Stop detecting</source>
+        <translation>Arrêter la recherche</translation>
+    </message>
+    <message>
+        <source>Stop looking for the black bars</source>
+        <translation>Arrêter la recherche des bandes noires</translation>
+    </message>
 </context>
 <context>
     <name>TfrmFileInfo</name>
@@ -1308,6 +1324,10 @@ La valeur corrigée&#xa0;:</translation>
         <source>&amp;Ok</source>
         <translation>&amp;OK</translation>
     </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Lecture du fichier...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
@@ -1358,10 +1378,6 @@ La valeur corrigée&#xa0;:</translation>
     <message>
         <source>&amp;Trim</source>
         <translation>Dé&amp;couper</translation>
-    </message>
-    <message>
-        <source>&amp;Check All</source>
-        <translation>&amp;Tout cocher</translation>
     </message>
     <message>
         <source>&amp;Uncheck All</source>
@@ -1614,6 +1630,14 @@ La valeur corrigée&#xa0;:</translation>
             <numerusform>Le dernier lot ne s&apos;est pas terminé&#xa0;: %n tâches ne sont pas faites. Reprendre maintenant&#x202f;?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Check &amp;All</source>
+        <translation>&amp;Tout cocher</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
 </context>
 <context>
     <name>TfrmPreference</name>
@@ -1791,18 +1815,6 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
         <translation>Enregistrer une capture</translation>
     </message>
     <message>
-        <source>Pause</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>Resume</source>
-        <translation>Reprendre</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
         <source>Current Time:</source>
         <translation>Position actuelle&#xa0;:</translation>
     </message>
@@ -1862,6 +1874,26 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
             <numerusform>%n restante</numerusform>
             <numerusform>%n restantes</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>&amp;Reprendre</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Snapshot saved: %1 in %2</source>
+        <translation>Instantané enregistré : %1 dans %2</translation>
     </message>
 </context>
 <context>
@@ -1996,6 +2028,22 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>Time:</source>
         <translation>Temps&#xa0;:</translation>
+    </message>
+    <message>
+        <source>O&amp;k</source>
+        <translation>O&amp;K</translation>
+    </message>
+    <message>
+        <source>Trim hint</source>
+        <translation>Indication de coupe</translation>
+    </message>
+    <message>
+        <source>The start must come before the end (%1). Set the end first.</source>
+        <translation>Le début doit précéder la fin (%1). Définissez d&apos;abord la fin.</translation>
+    </message>
+    <message>
+        <source>The end must come after the start (%1).</source>
+        <translation>La fin doit suivre le début (%1).</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -132,9 +133,21 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     }
     auto* btnReset = Button("btnReset", tr("Reset"));
     grid->addWidget(btnReset, row, 1);
-    auto* btnDetect = Button("btnDetect", tr("Detect"));
-    btnDetect->setToolTip(tr("Find the black bars around the picture"));
-    grid->addWidget(btnDetect, row + 1, 1);
+    btnDetect_ = Button("btnDetect", tr("Detect"));
+    btnDetect_->setToolTip(tr("Find the black bars around the picture"));
+    grid->addWidget(btnDetect_, row + 1, 1);
+    // While Detect searches: a busy bar, and the button stops the search.
+    detectBusy_ = new QProgressBar;
+    detectBusy_->setObjectName("pbDetect");
+    detectBusy_->setAccessibleName(tr("Detecting black bars"));
+    detectBusy_->setRange(0, 0);
+    detectBusy_->setTextVisible(false);
+    detectBusy_->setMaximumHeight(btnDetect_->sizeHint().height() / 2);
+    QSizePolicy keep = detectBusy_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);  // the page does not jump when the bar shows
+    detectBusy_->setSizePolicy(keep);
+    detectBusy_->hide();
+    grid->addWidget(detectBusy_, row + 2, 0, 1, 2);
     pageLayout->addWidget(grpbxCrop);
     pageLayout->addStretch();
     pages->addTab(page, tr("Crop"));
@@ -171,7 +184,13 @@ TfrmCrop::TfrmCrop(TlvFilesRecord& job, QWidget* parent) : TPreviewDialog(parent
     connect(band_, &RectTracker::mousePressed, this, &TfrmCrop::BandMouseDown);
     connect(band_, &RectTracker::mouseMoved, this, &TfrmCrop::BandMouseMove);
     connect(btnReset, &QPushButton::clicked, this, &TfrmCrop::ResetClick);
-    connect(btnDetect, &QPushButton::clicked, this, &TfrmCrop::DetectClick);
+    connect(btnDetect_, &QPushButton::clicked, this, [this] {
+        if (detect_.Running()) StopDetecting();
+        else DetectClick();
+    });
+    findBars_ = [](const std::string& file, const std::atomic<bool>& cancel) {
+        return DetectBlackBars(file, 10, &cancel);
+    };
     connect(imgbtnPlay_, &QToolButton::clicked, this, &TfrmCrop::PlayClick);
     connect(imgbtnpause_, &QToolButton::clicked, this, &TfrmCrop::PauseClick);
     connect(trcPreview_, &SeekBar::seekRequested, this, &TfrmCrop::SeekTo);
@@ -384,10 +403,32 @@ void TfrmCrop::ResetClick() {
 }
 
 void TfrmCrop::DetectClick() {
-    if (area_.isEmpty() || sourceWidth_ <= 0 || sourceHeight_ <= 0) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TBlackBarsResult found = DetectBlackBars(job_.SourceFile);
-    QApplication::restoreOverrideCursor();
+    if (area_.isEmpty() || sourceWidth_ <= 0 || sourceHeight_ <= 0 || !findBars_) return;
+    // The search decodes pictures across the file: seconds for a large one. It runs on a pool
+    // thread; the dialog stays usable and the button stops it.
+    ShowDetecting(true);
+    detect_.Start(
+        this, [finder = findBars_, file = job_.SourceFile](const std::atomic<bool>& cancel) { return finder(file, cancel); },
+        [this](TBlackBarsResult found) { DetectFinished(found); });
+}
+
+void TfrmCrop::StopDetecting() {
+    detect_.Cancel();
+    ShowDetecting(false);
+}
+
+void TfrmCrop::ShowDetecting(bool busy) {
+    btnDetect_->setText(busy ? tr("Stop") : tr("Detect"));
+    btnDetect_->setAccessibleName(busy ? tr("Stop detecting") : tr("Detect"));
+    btnDetect_->setToolTip(busy ? tr("Stop looking for the black bars") : tr("Find the black bars around the picture"));
+    detectBusy_->setVisible(busy);
+    if (busy) setCursor(Qt::BusyCursor);
+    else unsetCursor();
+}
+
+void TfrmCrop::DetectFinished(const TBlackBarsResult& found) {
+    ShowDetecting(false);
+    if (found.Cancelled) return;
     if (!found.Ok) {
         TGuiUserPrompt(this).ShowMessageBox(tr("Warning").toStdString(), found.Error);
         return;
@@ -457,6 +498,7 @@ void TfrmCrop::OkClick() {
 }
 
 void TfrmCrop::done(int result) {
+    if (detect_.Running()) StopDetecting();
     timer_->stop();
     stopped_ = true;
     StopPlayer(true);

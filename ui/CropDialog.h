@@ -10,11 +10,16 @@
 // Threads: the GUI thread (the hook runs on the player's video thread; copyMutex_ guards the copy).
 #include <QImage>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
+#include "probe/BlackBars.h"
 #include "ui/PreviewDialog.h"
+#include "widgets/BackgroundWork.h"
 
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
@@ -39,6 +44,13 @@ public:
     QRect PictureArea() const { return area_; }
     RectTracker* Band() const { return band_; }
 
+    // Finds the black bars of a file; runs on a pool thread and should stop soon once cancel is
+    // set. DetectBlackBars unless replaced (tests control when it ends).
+    using TBarFinder = std::function<TBlackBarsResult(const std::string& file, const std::atomic<bool>& cancel)>;
+    void SetBarFinder(TBarFinder finder) { findBars_ = std::move(finder); }
+    // Detect is searching: the button stops it, the busy bar shows.
+    bool Detecting() const { return detect_.Running(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -59,6 +71,9 @@ private:
     void SetSpin(TSide side, int value);
     void ResetClick();
     void DetectClick();
+    void DetectFinished(const TBlackBarsResult& found);
+    void StopDetecting();
+    void ShowDetecting(bool busy);
     void PlayClick();
     void PauseClick();
     void SeekTo(int position, int maximum);
@@ -92,6 +107,12 @@ private:
     QLabel* lblLength_ = nullptr;
     SeekBar* trcPreview_ = nullptr;
     QTimer* timer_ = nullptr;
+    QPushButton* btnDetect_ = nullptr;
+    QProgressBar* detectBusy_ = nullptr;
+
+    TBarFinder findBars_;
+    // Last: cancelled before the widgets its result would reach go.
+    TBackgroundWork<TBlackBarsResult> detect_;
 };
 
 // Shows a new crop dialog for the selected row of `jobs` modally and discards it afterwards.

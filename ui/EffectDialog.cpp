@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -71,13 +72,21 @@ QSlider* MakeSlider(const char* name, const QString& accessibleName, int minimum
     return s;
 }
 
-// A read-only field beside a slider that shows its position.
+// A field beside a slider that shows its position and takes a typed one (Enter or leaving the
+// field moves the slider; what lies outside its range goes to the nearest end).
 QLineEdit* MakeValueField(const char* name, const QString& accessibleName, QSlider* slider) {
     auto* e = Named(new QLineEdit(QString::number(slider->value())), name, accessibleName);
-    e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    e->setValidator(new QIntValidator(std::min(slider->minimum(), 0), slider->maximum() * 10, e));
     QObject::connect(slider, &QSlider::valueChanged, e, [e](int v) { e->setText(QString::number(v)); });
+    QObject::connect(e, &QLineEdit::editingFinished, slider, [e, slider] {
+        bool ok = false;
+        const int typed = e->text().toInt(&ok);
+        if (ok) slider->setValue(std::clamp(typed, slider->minimum(), slider->maximum()));
+        // Also when the slider stays where it was (a value past its end, or the same one).
+        e->setText(QString::number(slider->value()));
+    });
     return e;
 }
 
@@ -140,7 +149,7 @@ TfrmWaterMark::TfrmWaterMark(TlvFilesRecord& job, TWaterMarkServices services, Q
     pgcWaterMark_->addTab(BuildTextPage(), tr("Add Text"));
     pgcWaterMark_->addTab(BuildImagePage(), tr("Add Image"));
     pgcWaterMark_->addTab(BuildEffectPage(), tr("Effect"));
-    pgcWaterMark_->setCurrentIndex(1);
+    pgcWaterMark_->setCurrentIndex(0);
 
     auto* ok = Named(new QPushButton(tr("&Ok")), "btnOk", tr("Ok"));
     auto* cancel = Named(new QPushButton(tr("&Cancel")), "btnCancel", tr("Cancel"));
@@ -486,15 +495,15 @@ void TfrmWaterMark::ShowEditFont() {
 
 void TfrmWaterMark::UpdateTextSliders() {
     const bool on = !edtFont_->text().isEmpty();
-    trcTextHoriz_->setEnabled(on);
-    trcTextVert_->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{trcTextHoriz_, trcTextVert_, edtTextHoriz_, edtTextVert_})
+        w->setEnabled(on);
 }
 
 void TfrmWaterMark::UpdateImageSliders() {
     const bool on = !edtAddImage_->text().isEmpty();
-    trcImageHoriz_->setEnabled(on);
-    trcImageVert_->setEnabled(on);
-    trcImageAlpha_->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{trcImageHoriz_, trcImageVert_, trcImageAlpha_, edtImageHoriz_,
+                                                      edtImageVert_, edtImageAlpha_})
+        w->setEnabled(on);
 }
 
 void TfrmWaterMark::ClearText() {

@@ -153,7 +153,24 @@ TfrmFileInfo::TfrmFileInfo(std::string libraryFolder, QWidget* parent)
     v->addLayout(buttons);
 }
 
-TfrmFileInfo::~TfrmFileInfo() { CCAVC_.ClearTasks(); }
+TFileFacts ReadFileFacts(const std::string& path) {
+    TFileFacts facts;
+    TAVProbe probe;
+    if (!probe.LoadFile(path)) return facts;
+    facts.loaded = true;
+    facts.durationUs = probe.FileStreamInfo().Duration;
+    facts.formatName = probe.FormatName();
+    const int videoStream = probe.FirstVideoStream();
+    facts.video = videoStream >= 0 && probe.IsVideoStream(videoStream);
+    if (facts.video) facts.videoInfo = probe.VideoStreamInfo(videoStream);
+    const int audioStream = probe.FirstAudioStream();
+    facts.audio = audioStream >= 0 && probe.IsAudioStream(audioStream);
+    if (facts.audio) facts.audioInfo = probe.AudioStreamInfo(audioStream);
+    facts.infoText = probe.InfoText();
+    return facts;
+}
+
+TfrmFileInfo::~TfrmFileInfo() = default;
 
 void TfrmFileInfo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -161,7 +178,7 @@ void TfrmFileInfo::showEvent(QShowEvent* event) {
 }
 
 void TfrmFileInfo::done(int result) {
-    CCAVC_.ClearTasks();
+    reading_.Cancel();
     QDialog::done(result);
 }
 
@@ -176,44 +193,45 @@ void TfrmFileInfo::ClearFields() {
 }
 
 void TfrmFileInfo::FormShow() {
+    reading_.Cancel();
     ClearFields();
     if (sourceFile_.empty()) return;
     try {
         if (!CCAVC_.LoadLibraries(libraryFolder_)) return;
-        CCAVC_.ClearTasks();
-        TInputOptions input;
-        InitInputOptions(input);
-        input.FileName = sourceFile_;
-        const int task = CCAVC_.AddTask(sourceFile_, &input);
-        TAVProbe& probe = CCAVC_.Probe();
-        const bool loaded = probe.LoadFile(sourceFile_);
-
-        const QString path = QString::fromStdString(sourceFile_);
-        const QString label = FileInfoSourceLabel(path);
-        lblSourceName_->setText(label);
-        if (label != path) {
-            lblSourceName_->setMinimumWidth(270);
-            lblSourceName_->setToolTip(path);
-        }
-        if (!loaded) return;
-        lblFileLength_->setText(DurationSecondsText(probe.FileStreamInfo().Duration));
-        edtFormat_->setText(QString::fromStdString(probe.FormatName()));
-
-        // The stream facts come from the task's own probe of the input it opened.
-        TAVProbe* input0 = task >= 0 ? CCAVC_.InputProbe(task, 0) : nullptr;
-        if (!input0) return;
-        const int videoStream = probe.FirstVideoStream();
-        if (videoStream >= 0 && probe.IsVideoStream(videoStream))
-            ShowVideo(*input0, videoStream, probe.FileStreamInfo().Duration);
-        const int audioStream = probe.FirstAudioStream();
-        if (audioStream >= 0 && probe.IsAudioStream(audioStream)) ShowAudio(*input0, audioStream, probe.InfoText());
     } catch (...) {
         ShowApplicationException(std::current_exception());
+        return;
     }
+    const QString path = QString::fromStdString(sourceFile_);
+    const QString label = FileInfoSourceLabel(path);
+    lblSourceName_->setText(label);
+    if (label != path) {
+        lblSourceName_->setMinimumWidth(270);
+        lblSourceName_->setToolTip(path);
+    }
+    lblFileLength_->setText(tr("Reading the file..."));
+    reading_.Start(
+        this, [path = sourceFile_](const std::atomic<bool>&) {
+            // Runs on a worker: nothing may escape.
+            try {
+                return ReadFileFacts(path);
+            } catch (...) {
+                return TFileFacts{};
+            }
+        },
+        [this](TFileFacts facts) { ShowFacts(facts); });
 }
 
-void TfrmFileInfo::ShowVideo(TAVProbe& probe, int stream, int64_t fileDurationUs) {
-    const TVideoStreamInfo info = probe.VideoStreamInfo(stream);
+void TfrmFileInfo::ShowFacts(const TFileFacts& facts) {
+    lblFileLength_->clear();
+    if (!facts.loaded) return;
+    lblFileLength_->setText(DurationSecondsText(facts.durationUs));
+    edtFormat_->setText(QString::fromStdString(facts.formatName));
+    if (facts.video) ShowVideo(facts.videoInfo, facts.durationUs);
+    if (facts.audio) ShowAudio(facts.audioInfo, facts.infoText);
+}
+
+void TfrmFileInfo::ShowVideo(const TVideoStreamInfo& info, int64_t fileDurationUs) {
     // The codec's short name, without the long one the probe adds in brackets.
     edtVideoCodec_->setText(QString::fromStdString(info.CodecName.substr(0, info.CodecName.find('('))));
     edtResloution_->setText(Number(info.Width) + "x" + Number(info.Height));
@@ -225,8 +243,7 @@ void TfrmFileInfo::ShowVideo(TAVProbe& probe, int stream, int64_t fileDurationUs
     edtTotalFrame_->setText(pictures >= 0 ? QString::number(pictures) : QString());
 }
 
-void TfrmFileInfo::ShowAudio(TAVProbe& probe, int stream, const std::string& infoText) {
-    const TAudioStreamInfo info = probe.AudioStreamInfo(stream);
+void TfrmFileInfo::ShowAudio(const TAudioStreamInfo& info, const std::string& infoText) {
     edtAudioBitRate_->setText(BitRateText(info.BitRate));
     edtSampleRate_->setText(Number(info.SampleRate));
     edtChannel_->setText(Number(info.Channels));

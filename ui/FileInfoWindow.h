@@ -2,13 +2,18 @@
 // The file information window (TfrmFileInfo): what the media probe finds in one source file,
 // the container format, the duration and the main properties of the first video and the first
 // audio stream (an audio-only file shows its audio properties). It owns an engine component of
-// its own, used only to open the file and reach its probes; it never converts.
+// its own, used only to load the media libraries; it never converts.
+//
+// The file is read on a pool thread (a long file without an index takes a while): the window
+// shows that it is reading and stays usable; closing it drops what is still being read.
 //
 // Threads: the GUI thread.
 #include <QDialog>
 #include <string>
 
 #include "engine/EngineComponent.h"
+#include "probe/AVProbe.h"
+#include "widgets/BackgroundWork.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +34,18 @@ int64_t PictureCount(int64_t durationUs, int num, int den);
 // Bits per second as "1234 kb/s"; "" when unknown.
 QString BitRateText(int bitsPerSecond);
 
+// What the window shows of one file, read on any thread with a probe of its own.
+struct TFileFacts {
+    bool loaded = false;
+    int64_t durationUs = -1;
+    std::string formatName;
+    bool video = false, audio = false;
+    TVideoStreamInfo videoInfo;
+    TAudioStreamInfo audioInfo;
+    std::string infoText;
+};
+TFileFacts ReadFileFacts(const std::string& path);
+
 class TfrmFileInfo : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +55,8 @@ public:
 
     // The source shown at the next showing; empty: no job is selected, the fields stay empty.
     void SetSourceFile(const std::string& path) { sourceFile_ = path; }
+    // The file is still being read.
+    bool Reading() const { return reading_.Running(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,8 +65,9 @@ protected:
 private:
     void FormShow();
     void ClearFields();
-    void ShowVideo(TAVProbe& probe, int stream, int64_t fileDurationUs);
-    void ShowAudio(TAVProbe& probe, int stream, const std::string& infoText);
+    void ShowFacts(const TFileFacts& facts);
+    void ShowVideo(const TVideoStreamInfo& info, int64_t fileDurationUs);
+    void ShowAudio(const TAudioStreamInfo& info, const std::string& infoText);
 
     std::string libraryFolder_;
     std::string sourceFile_;
@@ -65,4 +85,6 @@ private:
     QLineEdit* edtAudioBitRate_ = nullptr;
     QLineEdit* edtSampleRate_ = nullptr;
     QLineEdit* edtChannel_ = nullptr;
+
+    TBackgroundWork<TFileFacts> reading_;  // last: stopped before the fields go
 };

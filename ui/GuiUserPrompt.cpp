@@ -16,8 +16,13 @@ void TGuiUserPrompt::ShowMessageBox(const std::string& caption, const std::strin
 }
 
 bool TGuiUserPrompt::AskYesNo(const std::string& caption, const std::string& text) {
+    return AskYesNo(caption, text, true);
+}
+
+bool TGuiUserPrompt::AskYesNo(const std::string& caption, const std::string& text, bool yesIsDefault) {
     return QMessageBox::question(parent_, QString::fromStdString(caption), QString::fromStdString(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 yesIsDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TGuiUserPrompt::Beep() { QApplication::beep(); }

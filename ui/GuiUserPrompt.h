@@ -15,6 +15,8 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
+    // The same with the button Enter presses chosen: Yes, or No for questions whose Yes ends work.
+    bool AskYesNo(const std::string& caption, const std::string& text, bool yesIsDefault);
     void Beep() override;
     QWidget* Parent() const { return parent_; }
 

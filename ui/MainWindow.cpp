@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QTimer>
@@ -182,6 +183,14 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
     ConnectBoxes();
     ConnectPlayer();
+    // Rows added, removed or (un)checked change which name each row gets.
+    namesTimer_ = new QTimer(this);
+    namesTimer_->setSingleShot(true);
+    namesTimer_->setInterval(0);
+    connect(namesTimer_, &QTimer::timeout, this, &TfrmMain::RefreshDestinations);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TfrmMain::RefreshDestinationsLater);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::RefreshDestinationsLater);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TfrmMain::RefreshDestinationsLater);
     connect(lvFiles_, &JobListView::pathsDropped, this, &TfrmMain::AddPaths);
     connect(lvFiles_, &QAbstractItemView::doubleClicked, this, [this] {
         if (jobs_->Selected() >= 0) Play();
@@ -195,6 +204,10 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && lst1_) lst1_->hide();
     });
+
+    // A short word where a snapshot went; nothing else lives there.
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->setSizeGripEnabled(false);
 
     // Start-up applies the stored theme.
     ApplyTheme(settings_.SkinIndex());
@@ -282,7 +295,8 @@ void TfrmMain::BuildMenus() {
         QAction* a = Needing(menu->addAction(caption), kNeedsRow);
         connect(a, &QAction::triggered, this, [this, command] { ((*jobs_).*command)(); });
     };
-    check(editMenu_, tr("&Check All"), &TJobList::CheckAll);
+    // Crop has C: Check All takes A, so every item of the menu has a letter of its own.
+    check(editMenu_, tr("Check &All"), &TJobList::CheckAll);
     check(editMenu_, tr("&Uncheck All"), &TJobList::UncheckAll);
     check(editMenu_, tr("&Reverse Check"), &TJobList::ReverseCheck);
     editMenu_->addSeparator();
@@ -571,7 +585,10 @@ QWidget* TfrmMain::BuildOutputGroup() {
     connect(btnOpen, &QPushButton::clicked, this, [this] { Guarded([&] { OpenOutputFolder(); }); });
     connect(start, &QPushButton::clicked, this, [this] { Guarded([&] { StartBatch(); }); });
     connect(edDirectory_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (shown_) Guarded([&] { settings_.SetOutPutDir(text.toStdString()); });
+        if (!shown_) return;
+        Guarded([&] { settings_.SetOutPutDir(text.toStdString()); });
+        showWritten_ = false;
+        RefreshDestinations();
     });
     addProgress_ = new QProgressBar;
     addProgress_->setObjectName("pbAdding");
@@ -612,8 +629,12 @@ void TfrmMain::FormShow() {
     global_.SetVersionText(GetFileVersionText());
     setWindowTitle(QString::fromStdString(MainWindowCaption(global_)));
     RebuildFormatChooser();
-    // The boxes now hold their items: make room for them all.
-    resize(size().expandedTo(sizeHint()));
+    ReserveBoxWidths();
+    // The boxes now hold their items and have their widths: make room for them all, now rather
+    // than at the first change of format.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -34,6 +34,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QToolButton;
 class FormatChooserList;
 class JobListModel;
@@ -127,7 +128,16 @@ private:
     void StartProbing();
     void ProbingFinished(std::vector<TProbedSource> sources);
     void LoadCurrentFormat();
+    // The Destination File column: what the next Start writes for each row (checked rows in list
+    // order take their names first, as Start does), while a batch runs the file it writes, after
+    // it the file it wrote, until the format or the folder changes.
+    void RefreshDestinations();
+    // Soon, once: after a change of the rows (added, removed, checked).
+    void RefreshDestinationsLater();
     void ShowBoxes();
+    // Makes each box as wide as the widest item any format offers in it, so that choosing a
+    // format never widens the window.
+    void ReserveBoxWidths();
     void ConnectBoxes();
     void RunRule(ParameterCombo* combo, TParameterBox& box, const std::function<void(TParameterRules&)>& rule);
     void FormatChosen(int code, const QString& name);
@@ -199,6 +209,10 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool inRule_ = false;
+    int resumeWaits_ = 0;           // OfferResume waited this often for the window to show
+    bool showWritten_ = false;      // the column names the files the last batch wrote
+    bool refreshingNames_ = false;  // RefreshDestinations is changing the rows
+    QTimer* namesTimer_ = nullptr;
 
     // Preview state.
     bool paused_ = false;

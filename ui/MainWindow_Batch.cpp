@@ -7,13 +7,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
+#include "app/FormatCatalogue.h"
+#include "app/OutputNames.h"
 #include "app/SystemActions.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/MainWindow.h"
@@ -164,7 +168,9 @@ void TfrmMain::StartBatch() {
     run.lines.clear();
     run.previewBitmap.Resize(0, 0);
     ShowEnginePreview(false);
+    showWritten_ = false;
     const bool started = run.control.Start();
+    RefreshDestinations();
     // A folder that could not be made was replaced: the field shows the one the files go to.
     edDirectory_->setText(QString::fromStdString(settings_.OutPutDir()));
     for (const TRefusedSource& refused : run.control.Refused())
@@ -247,7 +253,9 @@ void TfrmMain::BatchEnded() {
                    {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
     TBatchRun& run = *batch_;
     run.clock.stop();
-    if (closing_) return;  // the window stopped the batch as it closes: nobody to tell
+    if (closing_) return;
+    showWritten_ = true;
+    RefreshDestinations();  // the window stopped the batch as it closes: nobody to tell
     const QString summary = QString::fromStdString(BatchSummaryText(run.estimate));
     if (run.userAway) {
         const std::string folder = settings_.OutPutDir();
@@ -281,6 +289,16 @@ void TfrmMain::JournalLog(const std::string& text) {
 }
 
 void TfrmMain::OfferResume() {
+    // A batch started meanwhile writes the journal now: it is the one to keep, not to offer.
+    if (batch_) return;
+    // The question is centred over this window: asked once the window system has placed it (a
+    // box asked before that lands in a corner of the screen). Not forever: a window that is never
+    // shown on a screen still gets the question.
+    if (!closing_ && resumeWaits_ < 40 && (!windowHandle() || !windowHandle()->isExposed())) {
+        ++resumeWaits_;
+        QTimer::singleShot(50, this, [this] { Guarded([&] { OfferResume(); }); });
+        return;
+    }
     // Another running Quillmar holds the journal while its batch runs: nothing to offer then.
     if (closing_ || !journal_.Lock()) return;
     std::string problem;
@@ -289,11 +307,23 @@ void TfrmMain::OfferResume() {
     const int unfinished = stored ? stored->Unfinished() : 0;
     bool resume = false;
     if (unfinished > 0) {
-        resume = prompt_->AskYesNo(
-            global_.ProductTitle(),
+        std::string question =
             (unfinished == 1 ? tr("The last batch did not finish: 1 job is not done. Resume now?")
                              : tr("The last batch did not finish: %n jobs are not done. Resume now?", nullptr, unfinished))
-                .toStdString());
+                .toStdString();
+        // Which ones: the user decides on files, not on a count.
+        constexpr int kNamed = 10;
+        int named = 0;
+        question += "\n";
+        for (const TJournalJob& job : stored->Jobs) {
+            if (job.State == jsDone) continue;
+            if (named++ == kNamed) {
+                question += "\n" + tr("and %n more", nullptr, unfinished - kNamed).toStdString();
+                break;
+            }
+            question += "\n" + job.Source;
+        }
+        resume = prompt_->AskYesNo(global_.ProductTitle(), question);
         // Either way a cut-short output must not pass for a finished one.
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored)) JournalLog(SetAsideText(moved));
     }
@@ -331,4 +361,43 @@ void TfrmMain::ResumeJobs(const TJournalBatch& stored) {
     }
     Batch().ResumePlan = std::move(plan);
     StartBatch();
+}
+
+void TfrmMain::RefreshDestinations() {
+    if (refreshingNames_ || closing_) return;
+    refreshingNames_ = true;
+    Guarded([&] {
+        const std::string section = FormatSection(settings_.FormatCode());
+        const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
+        const std::string folder = settings_.OutPutDir();
+        // The rows a running batch converts, and where each writes.
+        std::map<int, std::string> converting;
+        if (batch_ && batch_->control.Running()) {
+            const std::vector<int>& rows = batch_->control.TaskRows();
+            const std::vector<std::string>& to = batch_->control.Destinations();
+            for (size_t t = 0; t < rows.size() && t < to.size(); ++t) converting[rows[t]] = to[t];
+        }
+        std::set<std::string> planned;
+        const auto name = [&](int r) {
+            const TJobRow& row = jobs_->Row(r);
+            if (const auto it = converting.find(r); it != converting.end()) return FinalOutputName(it->second);
+            if (showWritten_ && !row.Written.empty()) return FinalOutputName(row.Written);
+            return NextOutputName(folder, row.Caption, suffix, planned);
+        };
+        // Checked rows take their names first and in order, as Start does; an unchecked row shows
+        // what it would get if it were checked too.
+        for (const bool checkedPass : {true, false}) {
+            for (int r = 0; r < jobs_->Count(); ++r) {
+                if (jobs_->Row(r).Checked != checkedPass) continue;
+                const std::string path = name(r);
+                if (checkedPass) planned.insert(path);
+                jobs_->SetDestination(r, path);
+            }
+        }
+    });
+    refreshingNames_ = false;
+}
+
+void TfrmMain::RefreshDestinationsLater() {
+    if (!refreshingNames_ && !closing_) namesTimer_->start();
 }

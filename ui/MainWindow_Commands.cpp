@@ -11,8 +11,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <array>
+#include <optional>
+#include <set>
 
 #include "app/FormatCatalogue.h"
+#include "app/IniStore.h"
 #include "app/SystemActions.h"
 #include "ui/AboutWindow.h"
 #include "ui/DirectoryChooser.h"
@@ -115,6 +119,7 @@ void TfrmMain::ProbingFinished(std::vector<TProbedSource> sources) {
     probing_ = false;
     if (pendingAdds_.empty()) addProgress_->hide();
     Guarded([&] { jobs_->AddProbed(sources); });
+    RefreshDestinations();
     if (jobs_->Selected() >= 0) lvFiles_->scrollTo(model_->index(jobs_->Selected(), 0));
     const std::string skipped = reportSkipped_ ? SkippedSourcesText(sources) : "";
     StartProbing();
@@ -193,6 +198,8 @@ void TfrmMain::FormatChosen(int code, const QString& name) {
         lst1_->hide();
         edt1_->setText(FormatDisplayName(name.toStdString()));
         LoadCurrentFormat();
+        showWritten_ = false;
+        RefreshDestinations();
         edt1_->setFocus();
     });
 }
@@ -210,6 +217,37 @@ void TfrmMain::ShowBoxes() {
             box.focusRequested = false;
             combos_[i]->setFocus();
         }
+    }
+}
+
+void TfrmMain::ReserveBoxWidths() {
+    // The format file's lists, by key, read in one pass: every value any format offers.
+    static constexpr const char* kKeys[] = {"VideoSize", "VideoEncoder", "VideoBitRate", "FrameRate", nullptr,
+                                            "SampleRate", "AudioEncoder", "Channel", "AudioBitRate", "Volume"};
+    std::array<std::set<std::string>, 10> offered;
+    for (const char* zoom : kZoomItems) offered[4].insert(zoom);
+    const std::optional<std::string> text = ReadWholeFile(formatFile_.Path());
+    for (const QString& line : QString::fromStdString(text.value_or("")).split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        const QString key = line.left(eq).trimmed();
+        for (size_t i = 0; i < offered.size(); ++i) {
+            if (!kKeys[i] || key.compare(QLatin1String(kKeys[i]), Qt::CaseInsensitive) != 0) continue;
+            for (const QString& item : line.mid(eq + 1).split(',', Qt::SkipEmptyParts))
+                offered[i].insert(item.trimmed().toStdString());
+        }
+    }
+    for (size_t i = 0; i < combos_.size(); ++i) {
+        ParameterCombo* combo = combos_[i];
+        // A box of the same kind holding every item measures the width they need.
+        ParameterCombo scratch(QString(), combo->isEditable(), ParameterCombo::kfNone);
+        scratch.setFont(combo->font());
+        scratch.setStyle(combo->style());
+        TParameterBox all;
+        all.SetItems({offered[i].begin(), offered[i].end()});
+        for (const std::string& item : (panel_.*kPanelBoxes[i]).items) all.items.push_back(item);
+        scratch.ShowBox(all);
+        combo->setMinimumWidth(std::max(combo->minimumWidth(), scratch.sizeHint().width()));
     }
 }
 

@@ -15,6 +15,7 @@ void TfrmMain::RebuildFormatChooser() {
     edt1_->setText(FormatDisplayName(settings_.FormatName(kChooserDefaultFormatName)));
     LoadCurrentFormat();
     lst1_->SelectByName(edt1_->text());
+    RefreshDestinations();
 }
 
 void TfrmMain::ShowFormatSettings() {

@@ -1,15 +1,18 @@
 // The main window's preview: the player in pan1, its buttons, seek bar, mute and volume, and
 // the snapshot.
 #include <QCheckBox>
+#include <algorithm>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "app/Snapshot.h"
 #include "base/FFUtils.h"
 #include "app/SystemActions.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressWindow.h"
 #include "widgets/GuiPost.h"
 #include "widgets/JobListModel.h"
 #include "widgets/JobListView.h"
@@ -146,6 +149,11 @@ void TfrmMain::FileOpened(int64_t durationUs, int width, int height) {
 void TfrmMain::PositionChanged(int64_t positionUs) {
     if (stopped_) return;
     lblTime_->setText(QString::fromStdString(MediaTimeText(positionUs)));
+    // The thumb shows where the clock is, except while the user holds it to seek.
+    if (durationUs_ > 0 && !trcPreview_->Held()) {
+        const int64_t at = std::clamp<int64_t>(positionUs, 0, durationUs_);
+        trcPreview_->setValue(static_cast<int>(at * trcPreview_->maximum() / durationUs_));
+    }
 }
 
 void TfrmMain::EndOfFile() {
@@ -165,5 +173,7 @@ void TfrmMain::Snapshot() {
     const TBitmap24 frame = player_.CurrentFrame();
     const auto open = services_.openFolder ? services_.openFolder
                                            : std::function<void(const std::string&)>(OpenFolderInBrowser);
-    TakeSnapshot(frame, pan1_->width(), pan1_->height(), settings_, *prompt_, open);
+    const std::vector<std::string> written = TakeSnapshot(frame, pan1_->width(), pan1_->height(), settings_, *prompt_, open);
+    // Which files and where: the folder may open behind this window, or not at all.
+    if (!written.empty()) statusBar()->showMessage(SnapshotSavedText(written), 10000);
 }

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,7 +73,7 @@ QLabel* ValueLabel(const char* name, const QString& description) {
 QPushButton* Button(const char* name, const QString& caption) {
     auto* b = new QPushButton(caption);
     b->setObjectName(name);
-    b->setAccessibleName(caption);
+    b->setAccessibleName(QString(caption).remove('&'));
     b->setAutoDefault(false);
     return b;
 }
@@ -119,9 +121,9 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
     imgbtnSnap_->setIconSize(QSize(24, 24));
     imgbtnSnap_->setAutoRaise(true);
     imgbtnSnap_->setFocusPolicy(Qt::StrongFocus);
-    btnPause_ = Button("btnPause", tr("Pause"));
-    btnResume_ = Button("btnResume", tr("Resume"));
-    btnCancel_ = Button("btnCancel", tr("Cancel"));
+    btnPause_ = Button("btnPause", tr("&Pause"));
+    btnResume_ = Button("btnResume", tr("&Resume"));
+    btnCancel_ = Button("btnCancel", tr("&Cancel"));
 
     auto* labels = new QGridLayout;
     labels->setHorizontalSpacing(12);
@@ -149,8 +151,18 @@ TfrmProgress::TfrmProgress(TAppSettings& settings, IUserPrompt& prompt, QWidget*
     labels->setColumnStretch(1, 1);
     labels->setColumnStretch(3, 1);
 
+    lblSnapshot_ = new QLabel;
+    lblSnapshot_->setObjectName("lblSnapshot");
+    lblSnapshot_->setAccessibleDescription(tr("Snapshot"));
+    lblSnapshot_->setWordWrap(true);
+    snapshotShown_ = new QTimer(this);
+    snapshotShown_->setSingleShot(true);
+    snapshotShown_->setInterval(10000);
+    connect(snapshotShown_, &QTimer::timeout, lblSnapshot_, &QLabel::clear);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(imgbtnSnap_);
+    buttons->addWidget(lblSnapshot_, 1);
     buttons->addStretch();
     buttons->addWidget(btnPause_);
     buttons->addWidget(btnResume_);
@@ -197,6 +209,8 @@ void TfrmProgress::FormShow() {
     picture_.fill(Background());
     imgPreview_->update();
     fresh_ = cancelled_ = closingAtEnd_ = false;
+    timeLeft_.Reset();
+    clock_.start();
     timer1_->start();
     progbarFile_->setRange(0, 100);
     progbarFile_->setValue(0);
@@ -233,9 +247,29 @@ void TfrmProgress::ShowRunning(const QStringList& lines) {
 
 void TfrmProgress::SetBar(int percent) { progbarFile_->setValue(std::clamp(percent, 0, 100)); }
 
+int64_t TTimeLeftSmoother::Next(int64_t estimateUs, int64_t nowUs) {
+    if (estimateUs < 0) {
+        shownUs_ = -1;
+        return -1;
+    }
+    if (shownUs_ < 0) {
+        shownUs_ = estimateUs;
+        lastUs_ = nowUs;
+        return shownUs_;
+    }
+    const int64_t predicted = std::max<int64_t>(0, shownUs_ - (nowUs - lastUs_));
+    lastUs_ = nowUs;
+    const int64_t difference = estimateUs - predicted;
+    constexpr int64_t kNoiseUs = 10 * 1000000;
+    if (difference > 0 && difference <= predicted / 5 + kNoiseUs) shownUs_ = predicted;
+    else shownUs_ = predicted + difference / 4;
+    return shownUs_;
+}
+
 void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs) {
     lblBatch_->setText(tr("%n done", nullptr, done) + ", " + tr("%n failed", nullptr, failed) + ", " +
                        tr("%n left", nullptr, left));
+    if (!paused_) remainingUs = timeLeft_.Next(remainingUs, clock_.nsecsElapsed() / 1000);
     lblTimeLeft_->setText(paused_            ? tr("Paused")
                           : remainingUs < 0 ? tr("estimating")
                                             : QString::fromStdString(RemainingTimeText(remainingUs)));
@@ -243,6 +277,7 @@ void TfrmProgress::ShowBatch(int done, int failed, int left, int64_t remainingUs
 
 void TfrmProgress::SetPaused(bool paused) {
     paused_ = paused;
+    timeLeft_.Reset();  // the pause is no time the batch worked
     btnPause_->setEnabled(!paused);
     btnResume_->setEnabled(paused);
     if (paused) lblTimeLeft_->setText(tr("Paused"));
@@ -254,7 +289,10 @@ bool TfrmProgress::ShutDownChecked() const { return ckShutDown_->isChecked(); }
 
 void TfrmProgress::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !closingAtEnd_ && !cancelled_) {
-        if (prompt_.AskYesNo(kProductTitle, tr("Stop the conversion?").toStdString())) reject();
+        // No is the default: Escape and then Enter must not end a long batch.
+        const std::string question = tr("Stop the conversion?").toStdString();
+        auto* gui = dynamic_cast<TGuiUserPrompt*>(&prompt_);
+        if (gui ? gui->AskYesNo(kProductTitle, question, false) : prompt_.AskYesNo(kProductTitle, question)) reject();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -283,5 +321,16 @@ void TfrmProgress::Snapshot() {
     TBitmap24 small(shown.width(), shown.height());
     for (int y = 0; y < shown.height(); ++y)
         std::copy_n(shown.constScanLine(y), shown.width() * 3, small.Bits() + static_cast<size_t>(y) * small.Stride());
-    WriteSnapshot(*bitmap_, small, settings_, prompt_);
+    const std::vector<std::string> written = WriteSnapshot(*bitmap_, small, settings_, prompt_);
+    if (written.empty()) return;
+    lblSnapshot_->setText(SnapshotSavedText(written));
+    snapshotShown_->start();
+}
+
+QString SnapshotSavedText(const std::vector<std::string>& written) {
+    if (written.empty()) return {};
+    QStringList names;
+    for (const std::string& path : written) names << QFileInfo(QString::fromStdString(path)).fileName();
+    const QString folder = QFileInfo(QString::fromStdString(written.front())).absolutePath();
+    return QCoreApplication::translate("TfrmProgress", "Snapshot saved: %1 in %2").arg(names.join(", "), folder);
 }

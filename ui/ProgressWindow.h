@@ -8,10 +8,13 @@
 // Threads: the GUI thread. The picture comes from a bitmap the main window owns and refreshes on
 // the GUI thread; the window repaints it on its timer when it changed.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QStringList>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/Bitmap.h"
 
@@ -28,6 +31,23 @@ struct TProgressTexts;
 // Where a bitmapWidth x bitmapHeight picture goes in an imageWidth x imageHeight image when it is
 // stretched with its proportions kept and centred (margins rounded to nearest, halves to even).
 QRect LetterboxRect(int bitmapWidth, int bitmapHeight, int imageWidth, int imageHeight);
+
+// The time left as shown: the estimate jumps with every report (a hard stretch of the film, a
+// short job done), so the shown time counts down between reports and follows an estimate that
+// differs gently; a small rise is taken for noise.
+class TTimeLeftSmoother {
+public:
+    // estimateUs < 0: not known (and the next known one is shown as it is). nowUs: a steady clock.
+    int64_t Next(int64_t estimateUs, int64_t nowUs);
+    void Reset() { shownUs_ = -1; }
+
+private:
+    int64_t shownUs_ = -1;
+    int64_t lastUs_ = 0;
+};
+
+// "Snapshot saved: NAME in FOLDER" for the files a snapshot wrote (all in one folder).
+QString SnapshotSavedText(const std::vector<std::string>& written);
 
 class TfrmProgress : public QDialog {
     Q_OBJECT
@@ -85,6 +105,8 @@ private:
     void PaintPicture();
 
     bool paused_ = false;
+    TTimeLeftSmoother timeLeft_;
+    QElapsedTimer clock_;  // for the smoother
 
     TAppSettings& settings_;
     IUserPrompt& prompt_;
@@ -107,6 +129,8 @@ private:
     QCheckBox* ckShutDown_ = nullptr;
     QCheckBox* ckOpen_ = nullptr;
     QToolButton* imgbtnSnap_ = nullptr;
+    QLabel* lblSnapshot_ = nullptr;  // where the last snapshot went, for a while
+    QTimer* snapshotShown_ = nullptr;
     QPushButton* btnPause_ = nullptr;
     QPushButton* btnResume_ = nullptr;
     QPushButton* btnCancel_ = nullptr;

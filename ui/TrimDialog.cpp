@@ -72,7 +72,8 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
     edtTrimLength_ = TimeEdit("edtTrimLength", tr("Trim Length"));
     auto* btnOk1 = Button("btnOk1", tr("&Ok"));
     btnOk1->setAccessibleName(tr("Set the start"));
-    auto* btnOk2 = Button("btnOk2", tr("&Ok"));
+    // Alt+O takes the start, Alt+K the end: two buttons of one caption need letters of their own.
+    auto* btnOk2 = Button("btnOk2", tr("O&k"));
     btnOk2->setAccessibleName(tr("Set the end"));
     auto* btnReset = Button("btnReset", tr("&Reset"));
     const struct {
@@ -93,6 +94,11 @@ TfrmTrim::TfrmTrim(QWidget* parent) : TPreviewDialog(parent) {
         ++r;
     }
     grid->addWidget(btnReset, r, 3);
+    lblTrimHint_ = new QLabel;
+    lblTrimHint_->setObjectName("lblTrimHint");
+    lblTrimHint_->setAccessibleDescription(tr("Trim hint"));
+    lblTrimHint_->setWordWrap(true);
+    grid->addWidget(lblTrimHint_, r + 1, 0, 1, 5);
     grid->setColumnStretch(4, 1);
     pages->addTab(page, tr("Trim"));
     root->addWidget(pages);
@@ -128,6 +134,13 @@ void TfrmTrim::FormShow() {
     light.setColor(QPalette::Base, palette().color(QPalette::Midlight));
     light.setColor(QPalette::Text, Qt::black);
     edtTrimLength_->setPalette(light);
+    // The times are set with the buttons beside them, never typed: the fields look it.
+    for (QLineEdit* e : {edtStart_, edtEnd_}) {
+        QPalette shown = e->palette();
+        shown.setColor(QPalette::Base, palette().color(QPalette::Window));
+        e->setPalette(shown);
+    }
+    lblTrimHint_->clear();
     lblSourceName_->clear();
     lblPTS_->clear();
     lblLength_->clear();
@@ -202,14 +215,27 @@ int64_t TfrmTrim::CurrentPosition() const {
 void TfrmTrim::SetStartClick() {
     const int64_t position = CurrentPosition();
     if (position <= 0) return;
+    // A start at or after the end would leave no part to convert: refused, with the reason.
+    if (end_ > 0 && position >= end_) {
+        lblTrimHint_->setText(tr("The start must come before the end (%1). Set the end first.").arg(TimeText(end_)));
+        return;
+    }
+    lblTrimHint_->clear();
     start_ = position;
     edtStart_->setText(TimeText(start_));
+    // The length shown is always the one Ok stores.
+    if (start_ < end_) edtTrimLength_->setText(TimeText(end_ - start_));
     trcPreview_->SetSelection(trcPreview_->value(), trcPreview_->SelectionEnd());
 }
 
 void TfrmTrim::SetEndClick() {
     const int64_t position = CurrentPosition();
     if (position <= 0) return;
+    if (position <= start_) {
+        lblTrimHint_->setText(tr("The end must come after the start (%1).").arg(TimeText(start_)));
+        return;
+    }
+    lblTrimHint_->clear();
     end_ = position;
     edtEnd_->setText(TimeText(end_));
     if (start_ < end_) edtTrimLength_->setText(TimeText(end_ - start_));
@@ -217,6 +243,7 @@ void TfrmTrim::SetEndClick() {
 }
 
 void TfrmTrim::ResetClick() {
+    lblTrimHint_->clear();
     start_ = 0;
     end_ = duration_;
     edtStart_->setText("00:00:00");

@@ -66,6 +66,7 @@ private:
     QLineEdit* edtStart_ = nullptr;
     QLineEdit* edtEnd_ = nullptr;
     QLineEdit* edtTrimLength_ = nullptr;
+    QLabel* lblTrimHint_ = nullptr;  // why the last "Ok" beside a time was refused
 };
 
 // Shows the trim dialog for the selected row of `jobs` modally: the one instance that `owner`

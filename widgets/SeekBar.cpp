@@ -63,11 +63,23 @@ void SeekBar::mouseReleaseEvent(QMouseEvent* event) {
     QSlider::mouseReleaseEvent(event);
 }
 
+namespace {
+bool SeekKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End ||
+           key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+}  // namespace
+
+void SeekBar::keyPressEvent(QKeyEvent* event) {
+    if (SeekKey(event->key())) keyHeld_ = true;
+    QSlider::keyPressEvent(event);
+}
+
 void SeekBar::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
     // Keyboard users seek with the arrow keys; the release of the key plays the part of the mouse's.
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
-                                   event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
-                                   event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
+    if (!event->isAutoRepeat() && SeekKey(event->key())) {
+        keyHeld_ = false;
         Q_EMIT seekRequested(value(), maximum());
+    }
 }

@@ -87,3 +87,21 @@ TEST(Snapshot, FolderThatCannotBeMadeIsReportedAndTheWriteFails) {
                                    "/file/sub.It will create default directory " + DefaultOutputDir() + "!");
     EXPECT_EQ(settings.SnapOutPutDir(), DefaultOutputDir());
 }
+
+// A second snapshot keeps the first: its files carry the set's number.
+TEST(Snapshot, LaterSetsAreNumberedAndKeepTheFirst) {
+    const std::string dir = testmedia::TempDir();
+    TAppSettings settings(dir + "/quillmar.ini");
+    settings.SetSnapOutPutDir(dir + "/snaps");
+    RecordingPrompt prompt;
+    const auto first = TakeSnapshot(TwoColours(8, 8), 4, 4, settings, prompt, nullptr);
+    const std::string firstBytes = testmedia::ReadFile(first[0]);
+    const auto second = TakeSnapshot(TwoColours(16, 8), 4, 4, settings, prompt, nullptr);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[0], dir + "/snaps/Snapshot_full_2.bmp");
+    EXPECT_EQ(second[3], dir + "/snaps/Snapshot_small_2.jpg");
+    EXPECT_EQ(testmedia::ReadFile(first[0]), firstBytes);
+    // A set counts as taken as long as any of its files is there.
+    fs::remove(dir + "/snaps/Snapshot_full_2.bmp");
+    EXPECT_EQ(TakeSnapshot(TwoColours(8, 8), 4, 4, settings, prompt, nullptr)[0], dir + "/snaps/Snapshot_full_3.bmp");
+}

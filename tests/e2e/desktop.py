@@ -93,6 +93,8 @@ class Program:
         self.settings_file = os.path.join(self.home, ".config", "quillmar", "quillmar.ini")
         self.process = None
         self.log = open(os.path.join(work, "quillmar.log"), "a")
+        # Set before start(): more of the environment (the monkey's stand-in commands).
+        self.extra_env = {}
 
     def start(self, files):
         env = dict(os.environ)
@@ -107,9 +109,11 @@ class Program:
             "QT_ACCESSIBILITY": "1",
             "SDL_AUDIODRIVER": env.get("SDL_AUDIODRIVER", "dummy"),
         })
+        env.update(self.extra_env)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        # Started in its home: a file chooser opens there.
         self.process = subprocess.Popen([os.path.join(self.bin, "quillmar")] + list(files), env=env,
-                                        stdout=self.log, stderr=self.log)
+                                        stdout=self.log, stderr=self.log, cwd=self.home)
         self.app = wait_for(self._find_app, "the program on the accessibility bus")
         return self.app
 

@@ -14,11 +14,13 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import (Program, StepFailed, XSession, children, click, described, enabled, find, find_all,  # noqa: E402
-                     key, nodes, showing, table_cell, table_rows, text_of, wait_for, window)
+from desktop import (Program, StepFailed, XSession, children, click, click_at, described, enabled,  # noqa: E402
+                     extents, find, find_all, key, nodes, showing, table_cell, table_rows, text_of, wait_for, window)
+import monkey  # noqa: E402
 
 # Roles of the controls a user acts on: each of them needs a name a screen reader can say.
 CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "combo box", "slider", "spin button",
@@ -42,6 +44,11 @@ def make_media(folder):
                   "-pix_fmt", "yuv420p", "-c:a", "aac"),
         "b": make("bravo.mkv", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "mpeg4"),
         "c": make("charlie.wav", "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100", "-t", "4"),
+        # A film with black bars in a 1080p frame, key pictures 24 s apart: Detect decodes hundreds
+        # of pictures on its way to each point, seconds on any machine.
+        "letterbox": make("letterbox1080-g600.mp4", "-f", "lavfi", "-i", "testsrc2=size=1920x800:rate=25", "-t", "60",
+                          "-vf", "pad=1920:1080:0:140", "-c:v", "libx264", "-preset", "ultrafast", "-g", "600",
+                          "-pix_fmt", "yuv420p"),
         # Long enough that a batch is caught running on any machine, small enough to make quickly.
         "long": make("long.mkv", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i",
                      "sine=frequency=220:sample_rate=22050", "-t", "7200", "-c:v", "mpeg4", "-q:v", "10",
@@ -72,7 +79,7 @@ class Suite:
         sources = os.path.join(work, "sources")
         shutil.rmtree(sources, ignore_errors=True)
         os.makedirs(sources)
-        self.media = {k: v if k == "long" else shutil.copy2(v, sources) for k, v in made.items()}
+        self.media = {k: v if k in ("long", "letterbox") else shutil.copy2(v, sources) for k, v in made.items()}
         self.output = os.path.join(self.program.home, "quillmar")  # the default output folder
 
     # ---- helpers over the main window ----------------------------------------------------
@@ -305,6 +312,41 @@ class Suite:
         if setting(self.program, "settings", "FormatCode") != self.format_code:
             raise StepFailed("the chosen format was not kept")
 
+    def detect_stays_responsive(self):
+        """Detect on a 1080p file runs while the window answers; its button stops it, and run to
+        the end it finds the bars."""
+        self.app = self.program.start([self.media["letterbox"]])
+        self.main = self.main_window()
+        wait_for(lambda: table_rows(self.job_list()) == 1, "the 1080p file in the job list")
+        self.select_row(0)
+        self.menu("Edit", "Crop")
+        crop = self.dialog("Crop")
+        up = find(crop, "spin button", "Up")
+        detect = self.button(crop, "Detect")
+        x, y, w, h = extents(detect)
+        # Two clicks in a row on the one button: the second, a moment after the first, lands
+        # while the search runs (a frozen window would take it only after the search) and stops it.
+        click_at(x + w // 2, y + h // 2)
+        click_at(x + w // 2, y + h // 2)
+        wait_for(lambda: detect.name == "Detect", "Detect back after Stop")
+        if up.queryValue().currentValue != 0:
+            raise StepFailed("a stopped search changed the margins")
+        # Run to its end, it shows the bars: 140 of 1080 pixels at the top. Meanwhile the windows
+        # answer the accessibility bus at once.
+        click_at(x + w // 2, y + h // 2)
+        started = time.monotonic()
+        extents(self.main)
+        extents(up)
+        answered = time.monotonic() - started
+        if answered > 2:
+            raise StepFailed(f"the windows took {answered:.1f} s to answer while Detect ran")
+        wait_for(lambda: detect.name == "Detect" and up.queryValue().currentValue > 0, "the top bar in the Up margin",
+                 timeout=300)
+        click(self.button(crop, "Cancel"))
+        wait_for(lambda: not showing(crop), "the crop dialog to close")
+        self.menu("File", "Exit")
+        self.program.wait_exit("File > Exit")
+
     def pause_resume_stop(self):
         self.app = self.program.start([self.media["long"]])
         self.main = self.main_window()
@@ -368,6 +410,16 @@ class Suite:
         if status != 0:
             raise StepFailed(f"SIGTERM ended the program with status {status}")
 
+    def random_input(self):
+        """Random real input with a fixed seed: no crash, no hang, no runaway memory."""
+        seconds = float(os.environ.get("QUILLMAR_MONKEY_SECONDS", "90"))
+        monkey.monkey_environment(self.program)
+        runner = monkey.Monkey(self.program, [self.media["a"], self.media["c"]], seed=1, work=self.work)
+        print(runner.run(seconds), flush=True)
+        self.program.kill()
+        if runner.findings:
+            raise StepFailed("; ".join(runner.findings))
+
     def run(self):
         steps = [
             ("start with three files", self.start_with_three_files),
@@ -380,9 +432,11 @@ class Suite:
             ("crop and effect not offered without pictures", self.crop_and_effect_refused_for_sound),
             ("a batch with a failing job", self.batch_with_a_failing_job),
             ("File > Exit", self.file_exit),
+            ("Detect on a 1080p file leaves the window answering", self.detect_stays_responsive),
             ("pause, resume and stop a batch", self.pause_resume_stop),
             ("SIGTERM during a batch leaves it resumable", self.sigterm_during_a_batch),
             ("SIGTERM while previewing", self.sigterm_while_previewing),
+            ("random real input", self.random_input),
         ]
         for name, step in steps:
             print(f"e2e: {name}", flush=True)

@@ -100,3 +100,13 @@ TEST_F(BlackBars, ConvertWithCropAutoCutsEachFilesBars) {
 }
 
 }  // namespace
+
+// A search told to stop ends at its next point, with no bars and no error.
+TEST(BlackBarsCancel, ACancelledSearchEndsWithoutAResult) {
+    std::atomic<bool> cancel{true};
+    const TBlackBarsResult r = DetectBlackBars(testmedia::Fixture("letterbox.mp4"), 10, &cancel);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.empty());
+    EXPECT_EQ(r.Bars, TBlackBars{});
+}

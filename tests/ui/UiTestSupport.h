@@ -8,18 +8,21 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "tests/ui/UiApplication.h"
 #include "tests/ui/UiInput.h"
 #include "app/ParameterLists.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
+#include "widgets/FormatChooserList.h"
 #include "support/TestMedia.h"
 
 namespace uitest {
@@ -134,6 +137,32 @@ struct MainWindowFixture {
     TMainWindowServices services;
     std::unique_ptr<TfrmMain> window;
 };
+
+inline QString NameOf(int code) {
+    const auto entry = FindFormatByCode(code);
+    EXPECT_TRUE(entry) << code;
+    return entry ? QString::fromUtf8(entry->name.data(), static_cast<int>(entry->name.size())) : QString();
+}
+
+// Opens the window's chooser (its arrow button), expands the format's category when needed and
+// presses the format's row.
+inline void ChooseFormat(QWidget& window, int code) {
+    auto* lst1 = Find<FormatChooserList>(window, "lst1");
+    if (!lst1->isVisible()) Click(Find<QToolButton>(window, "imgbtn1"));
+    ASSERT_TRUE(lst1->isVisible());
+    const auto rowOf = [&](const QString& text) { return RowOf(lst1, text); };
+    const auto press = [&](int row, int x) { ClickRow(lst1, row, x); };
+    if (rowOf(NameOf(code)) < 0) {
+        const auto& caption = FormatCategories()[static_cast<size_t>(code / 100)].caption;
+        const int category = rowOf(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+        ASSERT_GE(category, 0);
+        press(category, 8);  // the glyph
+        ASSERT_TRUE(lst1->isVisible());
+    }
+    const int row = rowOf(NameOf(code));
+    ASSERT_GE(row, 0);
+    press(row, 80);
+}
 
 // Runs act on the modal dialog of the given class once it is the active modal widget (for
 // dialogs opened with exec() by the code under test). Gives up after a generous while.

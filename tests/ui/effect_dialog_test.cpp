@@ -189,7 +189,7 @@ TEST(EffectDialog, ShowsTheJob) {
     TfrmWaterMark d(j, rig.services);
     EXPECT_TRUE(d.windowTitle().startsWith("Water Mark  /")) << d.windowTitle().toStdString();
     EXPECT_EQ(Find<QTabWidget>(d, "pgcWaterMark")->tabText(Find<QTabWidget>(d, "pgcWaterMark")->currentIndex()),
-              "Add Image");
+              "Add Text");
     EXPECT_EQ(Find<QLineEdit>(d, "edtFont")->text(), "Hello");
     EXPECT_EQ(Find<QLineEdit>(d, "edtFont")->font().family(), "DejaVu Serif");
     EXPECT_EQ(Find<QFontComboBox>(d, "cmbFont")->currentFont().family(), "DejaVu Serif");
@@ -507,6 +507,38 @@ TEST(EffectDialog, EndOfFilePausesAtTheStart) {
     EXPECT_TRUE(seek->isEnabled());
     EXPECT_TRUE(Find<QToolButton>(*d, "spdBtnPause")->isEnabled());
     EXPECT_TRUE(NextPicture(*d));
+    // Played again, the time follows the pictures from the start.
+    auto* time = Find<QLabel>(*d, "lblPTS");
+    EXPECT_TRUE(WaitFor([&] { return time->text().startsWith("Time:    00:00:00.") && !time->text().endsWith(".000"); }))
+        << time->text().toStdString();
+}
+
+// The "%" fields take typed values: Enter moves the slider (and so the preview); a value past
+// the end goes to the end. The dialog opens on its first page.
+TEST(EffectDialog, TypedPercentagesMoveTheSliders) {
+    DialogRig rig;
+    rig.job.WaterText = "Hello";
+    std::unique_ptr<TfrmWaterMark> d = rig.Open();
+    auto* pages = Find<QTabWidget>(*d, "pgcWaterMark");
+    EXPECT_EQ(pages->currentIndex(), 0);
+    QLineEdit* field = Find<QLineEdit>(*d, "edtTextHoriz");
+    QSlider* slider = Find<QSlider>(*d, "trcTextHoriz");
+    EXPECT_FALSE(field->isReadOnly());
+    field->selectAll();
+    uitest::Type(field, "42");
+    uitest::Key(field, Qt::Key_Return);
+    EXPECT_EQ(slider->value(), 42);
+    field->selectAll();
+    uitest::Type(field, "250");
+    uitest::Key(field, Qt::Key_Return);
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_EQ(field->text(), "100");
+    // Letters are not taken.
+    field->selectAll();
+    uitest::Type(field, "x");
+    EXPECT_EQ(field->text(), "100");
+    uitest::Click(Find<QPushButton>(*d, "btnOk"));
+    EXPECT_EQ(rig.job.TextHorizPct, 100);
 }
 
 // The main window's menu command opens a fresh dialog on the selected row and Ok writes that row.
@@ -624,6 +656,7 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
     Toggle(Find<QCheckBox>(*d, "ckBold"));
     Find<QSlider>(*d, "trcTextHoriz")->setValue(10);
     Find<QSlider>(*d, "trcTextVert")->setValue(15);
+    Find<QTabWidget>(*d, "pgcWaterMark")->setCurrentIndex(1);  // the picture's page
     uitest::Click(Find<QPushButton>(*d, "btnBrows"));
     Find<QSlider>(*d, "trcImageHoriz")->setValue(55);
     Find<QSlider>(*d, "trcImageVert")->setValue(50);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QThreadPool>
 #include <map>
 #include <sstream>
 
@@ -43,6 +44,7 @@ struct InfoWindow {
         window.hide();
         window.SetSourceFile(path);
         window.show();
+        EXPECT_TRUE(uitest::WaitFor([&] { return !window.Reading(); })) << "the file was not read";
     }
     std::string Field(const char* name) { return Find<QLineEdit>(window, name)->text().toStdString(); }
     std::string Label(const char* name) { return Find<QLabel>(window, name)->text().toStdString(); }
@@ -195,6 +197,8 @@ TEST(FileInfoWindow, OpensFromTheJobListsPopupMenu) {
     ASSERT_NE(info, nullptr);
     std::string shownName, shownRate;
     WhenModal<TfrmFileInfo>([&](TfrmFileInfo& d) {
+        // Read on a worker: the window is up before the fields are filled.
+        EXPECT_TRUE(WaitFor([&] { return !d.Reading(); }));
         shownName = Find<QLabel>(d, "lblSourceName")->text().toStdString();
         shownRate = Find<QLineEdit>(d, "edtSampleRate")->text().toStdString();
         uitest::Click(Find<QPushButton>(d, "btn1"));
@@ -202,4 +206,27 @@ TEST(FileInfoWindow, OpensFromTheJobListsPopupMenu) {
     info->trigger();
     EXPECT_EQ(shownName, FileInfoSourceLabel(QString::fromStdString(file)).toStdString());
     EXPECT_EQ(shownRate, "44100");
+}
+
+// The file is read on a worker: the window is up, says it is reading, and fills in afterwards;
+// closing it meanwhile drops the reading.
+TEST(FileInfoWindow, ReadsTheFileWithoutHoldingTheWindow) {
+    TfrmFileInfo window{std::string()};
+    window.SetSourceFile(testmedia::Fixture("av.mp4"));
+    window.show();
+    // show() has returned without serving a single event: the result cannot be in yet.
+    EXPECT_TRUE(window.Reading());
+    EXPECT_EQ(Find<QLabel>(window, "lblFileLength")->text(), "Reading the file...");
+    EXPECT_EQ(Find<QLineEdit>(window, "edtFormat")->text(), "");
+    ASSERT_TRUE(WaitFor([&] { return !window.Reading(); }));
+    EXPECT_NE(Find<QLineEdit>(window, "edtFormat")->text(), "");
+
+    window.hide();
+    window.SetSourceFile(testmedia::Fixture("ntsc.ts"));
+    window.show();
+    uitest::Click(Find<QPushButton>(window, "btn1"));
+    EXPECT_FALSE(window.Reading());
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20);
+    EXPECT_EQ(Find<QLineEdit>(window, "edtFormat")->text(), "");
 }

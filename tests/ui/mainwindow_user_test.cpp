@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -126,7 +127,10 @@ TEST(MainWindowUser, TheProgressWindowSaysWhenTheBatchIsPaused) {
     f.services.settingsFile = f.settingsFile;
     std::filesystem::copy_file(testmedia::SourceDataFile("quillmar.ini"), f.settingsFile);
     TIniStore(f.settingsFile).WriteString("settings", "OutPutDir", f.folder + "/out");
-    auto w = ShownWith(f, {testmedia::Fixture("keyint.mp4")});
+    // Long enough that the batch is still running when Resume is clicked, on any machine.
+    const std::string longer = testmedia::GeneratedOnce(
+        "pause_long.mkv", "-f lavfi -i testsrc=size=160x120:rate=10 -t 300 -c:v mpeg4 -q:v 10");
+    auto w = ShownWith(f, {longer});
     ClickInWindow(Find<QToolButton>(*w, "btnStart"));
     TfrmProgress& progress = w->ProgressWindow();
     ASSERT_TRUE(WaitFor([&] { return progress.isVisible() && w->Batch().Running(); })) << "no batch";
@@ -140,4 +144,48 @@ TEST(MainWindowUser, TheProgressWindowSaysWhenTheBatchIsPaused) {
     EXPECT_TRUE(pause->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return timeLeft->text() != "Paused" || !w->Batch().Running(); }));
     ASSERT_TRUE(WaitFor([&] { return !w->Batch().Running(); }, 120000)) << "the batch did not end";
+}
+
+// While the preview plays, the seek bar's thumb moves with the clock; a snapshot names its files
+// and folder in the status bar, and a second one keeps the first.
+TEST(MainWindowUser, TheSeekBarFollowsThePlaybackAndSnapshotsSayWhereTheyWent) {
+    WindowFixture f;
+    f.services.settingsFile = f.settingsFile;
+    std::filesystem::copy_file(testmedia::SourceDataFile("quillmar.ini"), f.settingsFile);
+    const std::string snaps = f.folder + "/snaps";
+    TIniStore(f.settingsFile).WriteString("settings", "SnapOutPutDir", snaps);
+    auto w = ShownWith(f, {testmedia::Fixture("keyint.mp4")});
+    auto* bar = Find<SeekBar>(*w, "trcPreview");
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnPlay"));
+    ASSERT_TRUE(WaitFor([&] { return w->Player().Position() > 2 * kSecond; })) << "the preview did not play";
+    ASSERT_TRUE(WaitFor([&] { return bar->value() > 0; })) << "the thumb stayed at the start";
+    const int64_t duration = 20 * kSecond;
+    EXPECT_NEAR(bar->value(), static_cast<double>(w->Player().Position()) * bar->maximum() / duration,
+                bar->maximum() / 10.0);
+
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnSnap"));
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnSnap"));
+    const QString message = w->statusBar()->currentMessage();
+    EXPECT_TRUE(message.startsWith("Snapshot saved: Snapshot_full_2.bmp")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QString::fromStdString(snaps))) << message.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(snaps + "/Snapshot_full.bmp"));
+    ClickInWindow(Find<QToolButton>(*w, "imgbtnStop"));
+}
+
+// Choosing formats whose lists hold longer items never widens the window.
+TEST(MainWindowUser, ChoosingAFormatKeepsTheWindowsWidth) {
+    WindowFixture f;
+    auto w = f.Make();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const int width = w->width();
+    for (const TFormatCategory& category : FormatCategories()) {
+        const int code = category.index * 100;  // the first format of each category
+        if (!FindFormatByCode(code)) continue;
+        SCOPED_TRACE(code);
+        ChooseFormat(*w, code);
+        ASSERT_EQ(w->Settings().FormatCode(), code);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->width(), width);
+    }
 }

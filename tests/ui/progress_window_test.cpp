@@ -227,7 +227,7 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
     EXPECT_EQ(w->Jobs().Row(0).Progress, "100%");
     EXPECT_EQ(w->Jobs().Row(2).Progress, "100%");
     EXPECT_EQ(w->Jobs().Row(1).Progress, "Failed");
-    EXPECT_TRUE(w->Jobs().Row(0).Failure.empty());
+    EXPECT_TRUE(w->Jobs().Row(0).Failure.empty()) << w->Jobs().Row(0).Failure;
     // A source with neither sound nor pictures: the default format needs sound.
     const std::string reason = "Output file #0 does not contain any stream: the source has no sound";
     EXPECT_EQ(w->Jobs().Row(1).Failure, reason);
@@ -525,4 +525,48 @@ TEST(ProgressWindow, NotifiesTheEndWhenTheWindowIsNotActive) {
     ASSERT_TRUE(Eventually([&] { return form.isActiveWindow(); }));
     ASSERT_TRUE(Eventually([&] { return BatchOver(*w); }));
     EXPECT_TRUE(f.notifications.empty());
+}
+
+// The time left counts down between reports and follows a new estimate gently; a small rise is
+// taken for noise, a large one is followed.
+TEST(TimeLeftSmoother, CountsDownAndFollowsGently) {
+    constexpr int64_t s = 1000000;
+    TTimeLeftSmoother smoother;
+    const struct {
+        int64_t estimate, now, shown;
+    } steps[] = {
+        {100 * s, 0, 100 * s},       // the first estimate as it is
+        {99 * s, 1 * s, 99 * s},     // on time
+        {104 * s, 2 * s, 98 * s},    // a small rise: keeps counting down
+        {90 * s, 3 * s, 95 * s},     // lower: a quarter of the way (97 + (90 - 97) / 4 = 95.25)
+        {300 * s, 4 * s, 146 * s},   // much higher: followed a quarter of the way
+        {-1, 5 * s, -1},             // not known
+        {50 * s, 6 * s, 50 * s},     // known again: as it is
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.now);
+        EXPECT_NEAR(static_cast<double>(smoother.Next(step.estimate, step.now)), static_cast<double>(step.shown),
+                    0.5 * s);
+    }
+}
+
+// A snapshot says where it went: the files and the folder, beside the button.
+TEST(ProgressWindow, SnapshotSaysWhereItWent) {
+    SettingsFolder files;
+    TAppSettings settings(files.path);
+    const std::string snaps = testmedia::TempDir() + "/snaps";
+    settings.SetSnapOutPutDir(snaps);
+    settings.SetSnapJpg(false);
+    settings.SetSnapSmallSize(false);
+    RecordingPrompt prompt;
+    TfrmProgress form(settings, prompt);
+    TBitmap24 frame(64, 48);
+    form.SetPreviewBitmap(&frame);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Click(Find<QToolButton>(form, "imgbtnSnap"));
+    Click(Find<QToolButton>(form, "imgbtnSnap"));
+    EXPECT_EQ(testmedia::FolderEntries(snaps), (std::vector<std::string>{"Snapshot_full.bmp", "Snapshot_full_2.bmp"}));
+    EXPECT_EQ(Find<QLabel>(form, "lblSnapshot")->text().toStdString(),
+              "Snapshot saved: Snapshot_full_2.bmp in " + snaps);
 }

@@ -2,6 +2,7 @@
 // declined, and not made while another process holds the journal.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,7 +65,9 @@ TEST(ResumeOffer, AcceptedResumesTheUnfinishedJobsWithTheirSettings) {
     auto w = f.Make();
     w->show();
     ASSERT_TRUE(WaitFor([&] { return !prompt.questions.empty(); })) << "no offer";
-    EXPECT_EQ(prompt.questions[0], "Quillmar|The last batch did not finish: 2 jobs are not done. Resume now?");
+    // The question names the jobs it would resume.
+    EXPECT_EQ(prompt.questions[0], "Quillmar|The last batch did not finish: 2 jobs are not done. Resume now?\n\n" +
+                                       testmedia::Fixture("av.mp4") + "\n" + testmedia::Fixture("short.wav"));
     ASSERT_TRUE(WaitFor([&] { return !w->Batch().Running() && !fs::exists(GuiJournalFile()); }, 120000))
         << "the resumed batch did not end";
 
@@ -84,6 +87,29 @@ TEST(ResumeOffer, AcceptedResumesTheUnfinishedJobsWithTheirSettings) {
     EXPECT_EQ(testmedia::ReadFile(crashed.done), "finished before the crash");
     EXPECT_EQ(testmedia::FolderEntries(crashed.out),
               (std::vector<std::string>{"done_(new).mp4", "pending_(new).mp4", "running_(new).mp4"}));
+    w->close();
+}
+
+// The question box stands over the main window, not in a corner of the screen; Escape declines.
+TEST(ResumeOffer, TheBoxIsCentredOverTheMainWindow) {
+    CrashedBatch crashed;
+    WindowFixture f;
+    f.services.prompt = nullptr;  // the real box
+    auto w = f.Make();
+    w->move(40, 30);
+    QRect box, main;
+    bool asked = false;
+    WhenModal<QMessageBox>([&](QMessageBox& b) {
+        asked = true;
+        box = b.frameGeometry();
+        main = w->frameGeometry();
+        EXPECT_TRUE(b.text().contains(QString::fromStdString(testmedia::Fixture("short.wav")))) << b.text().toStdString();
+        QTest::keyClick(b.windowHandle(), Qt::Key_Escape);
+    });
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return asked && !fs::exists(GuiJournalFile()); })) << "no offer";
+    EXPECT_TRUE(main.contains(box.center())) << "box at " << box.x() << "," << box.y();
+    EXPECT_FALSE(w->Batch().Running());
     w->close();
 }
 

@@ -152,17 +152,17 @@ TEST(TrimDialog, OkRulesForTinyAndWholeRanges) {
     OneJob one(testmedia::Fixture("keyint.mp4"), 20 * kSecond);
     TfrmTrim dlg;
     ASSERT_TRUE(ShowPaused(dlg, one));
-    // Start and end on the same picture: a length below 1 ms keeps the start and converts to the end.
+    // An end on the start's picture is refused: Ok keeps the start and converts to the end.
     ClickSeekBar(dlg, 0.5);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(dlg.Player().ShownPictureUs() - 10 * kSecond) < 2 * kFrameUs; }));
     Click(dlg, "btnOk1");
     Click(dlg, "btnOk2");
     const int64_t start = dlg.Start();
-    EXPECT_EQ(dlg.End(), start);
+    EXPECT_EQ(dlg.End(), dlg.Duration());
     Click(dlg, "btnOk");
     EXPECT_EQ(one.Job().TrimStart, start);
-    EXPECT_EQ(one.Job().TrimLength, 0);
-    EXPECT_EQ(one.jobs.Row(0).TrimmedLength, "20");
+    EXPECT_EQ(one.Job().TrimStart + one.Job().TrimLength, dlg.Duration());
+    EXPECT_EQ(one.jobs.Row(0).TrimmedLength, std::to_string((dlg.Duration() - start) / kSecond));
 
     // Reset stores the whole file.
     dlg.show();
@@ -254,3 +254,49 @@ TEST(TrimDialog, AFileThatCannotBeOpenedShowsNoTimesOfTheJobBefore) {
 }
 
 }  // namespace
+
+// An end at or before the start is refused, and says why; so is a start at or after the end. The
+// length shown is always the one Ok stores.
+TEST(TrimDialog, AnEndBeforeTheStartIsRefusedWithTheReason) {
+    OneJob one(testmedia::Fixture("keyint.mp4"), 20 * kSecond);
+    TfrmTrim dlg;
+    ASSERT_TRUE(ShowPaused(dlg, one));
+    auto* hint = Find<QLabel>(dlg, "lblTrimHint");
+    ClickSeekBar(dlg, 0.5);
+    ASSERT_TRUE(WaitFor([&] { return dlg.Player().ShownPictureUs() > 8 * kSecond; }));
+    Click(dlg, "btnOk1");
+    const int64_t start = dlg.Start();
+    ASSERT_GT(start, 8 * kSecond);
+    ClickSeekBar(dlg, 0.25);
+    ASSERT_TRUE(WaitFor([&] { return dlg.Player().ShownPictureUs() < start - kSecond; }));
+    Click(dlg, "btnOk2");
+    EXPECT_EQ(dlg.End(), dlg.Duration()) << "an end before the start was taken";
+    EXPECT_TRUE(hint->text().startsWith("The end must come after the start")) << hint->text().toStdString();
+    EXPECT_EQ(Text(dlg, "edtTrimLength"), QString::fromStdString(FormatTimeMicro(dlg.Duration() - start)));
+
+    // The end at three quarters is taken, and the hint goes.
+    ClickSeekBar(dlg, 0.75);
+    ASSERT_TRUE(WaitFor([&] { return dlg.Player().ShownPictureUs() > start + kSecond; }));
+    Click(dlg, "btnOk2");
+    const int64_t end = dlg.End();
+    EXPECT_LT(end, dlg.Duration());
+    EXPECT_EQ(hint->text(), "");
+    EXPECT_EQ(Text(dlg, "edtTrimLength"), QString::fromStdString(FormatTimeMicro(end - start)));
+
+    // A start after that end is refused too.
+    ClickSeekBar(dlg, 0.9);
+    ASSERT_TRUE(WaitFor([&] { return dlg.Player().ShownPictureUs() > end; }));
+    Click(dlg, "btnOk1");
+    EXPECT_EQ(dlg.Start(), start);
+    EXPECT_TRUE(hint->text().startsWith("The start must come before the end")) << hint->text().toStdString();
+
+    // The time fields are set with the buttons: they take no typing, and look it.
+    QLineEdit* edit = Find<QLineEdit>(dlg, "edtStart");
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), dlg.palette().color(QPalette::Window));
+    uitest::Type(edit, "1");
+    EXPECT_EQ(Text(dlg, "edtStart"), QString::fromStdString(FormatTimeMicro(start)));
+    Click(dlg, "btnOk");
+    EXPECT_EQ(one.Job().TrimStart, start);
+    EXPECT_EQ(one.Job().TrimLength, end - start);
+}
