@@ -934,16 +934,8 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <translation>Arbeitspriorität</translation>
     </message>
     <message>
-        <source>How many files of a batch are converted at the same time</source>
-        <translation>Wie viele Dateien eines Stapels gleichzeitig konvertiert werden</translation>
-    </message>
-    <message>
         <source>Conversions &amp;at once:</source>
         <translation>&amp;Gleichzeitige Konvertierungen:</translation>
-    </message>
-    <message>
-        <source>(1 to %1, the number of processor cores)</source>
-        <translation>(1 bis %1, die Zahl der Prozessorkerne)</translation>
     </message>
     <message>
         <source>Dei&amp;nterlace interlaced sources</source>
@@ -952,6 +944,18 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)</source>
         <translation>Fernsehaufnahmen und Camcorder-Bänder werden ohne Kammeffekt konvertiert (DV-Ausgaben behalten ihre Halbbilder)</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>One at a time</source>
+        <translation>Eine nach der anderen</translation>
+    </message>
+    <message>
+        <source>How many files of a batch are converted at the same time. Automatic starts another one whenever the processor cores are not all busy and there is memory for it.</source>
+        <translation>Wie viele Dateien eines Stapels gleichzeitig konvertiert werden. Automatisch startet eine weitere, sobald nicht alle Prozessorkerne ausgelastet sind und der Speicher für sie reicht.</translation>
     </message>
 </context>
 <context>
@@ -1067,6 +1071,10 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>Stop the conversion?</source>
         <translation>Die Konvertierung anhalten?</translation>
+    </message>
+    <message>
+        <source>Converting now</source>
+        <translation>Wird gerade konvertiert</translation>
     </message>
 </context>
 <context>
