@@ -34,8 +34,8 @@ std::string SecondsText(int64_t us) {
     return FillIn(AppText("Units", "%1 Second", nullptr, seconds), {std::to_string(seconds)});
 }
 
-// What the scheduler weighs of a queued job: its length, the larger of the source's and the
-// output's picture, and the encoder.
+// What the scheduler weighs of a queued job: its length, the source's and the output's picture,
+// and the encoder.
 TSchedulerJob SchedulerJob(int task, int64_t expectedUs, const TSourceFacts& facts, const TOutputOptions& output) {
     TSchedulerJob job;
     job.Task = task;
@@ -44,10 +44,9 @@ TSchedulerJob SchedulerJob(int task, int64_t expectedUs, const TSourceFacts& fac
     job.Width = std::max(facts.Width, 0);
     job.Height = std::max(facts.Height, 0);
     int w = 0, h = 0;
-    if (std::sscanf(output.FrameSize.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 &&
-        int64_t{w} * h > int64_t{job.Width} * job.Height) {
-        job.Width = w;
-        job.Height = h;
+    if (std::sscanf(output.FrameSize.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+        job.OutputWidth = w;
+        job.OutputHeight = h;
     }
     job.VideoCodec = output.VideoCodec;
     return job;
@@ -351,7 +350,9 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
         TBatchTask& entry = tasks_[task];
         const int row = entry.Row;
         std::erase(runningTasks_, info.TaskIndex);
+        // Its cores are free: the next job (or two) goes before this one's output is checked.
         if (scheduler_) scheduler_->Ended(info.TaskIndex);
+        StartScheduled();
         // A task that completed its loop but failed while closing its file has not succeeded, nor
         // has one whose source ended early.
         TTerminateInfo& ended = entry.Outcome = info;
@@ -388,8 +389,6 @@ void TBatchControl::HandleTerminate(const TTerminateInfo& info) {
             if (view_.OpenFolderAfterConversion() && OpenFolder) OpenFolder(settings_.OutPutDir());
             if (view_.ShutDownAfterConversion() && ShutdownComputer) ShutdownComputer();
         }
-        // Its cores are free: the next job (or two) may go.
-        StartScheduled();
     }
     // The run's end may be handled before a task's: the batch ends once every queued task has
     // reported too. Each one does, also after a stop (the engine ends the tasks that never

@@ -102,7 +102,8 @@ TMachineLoad SystemMachineLoad() {
 int64_t JobMemoryEstimate(const TSchedulerJob& job) {
     constexpr int64_t kBase = 48LL << 20;  // codecs, packet queues, the muxer's buffers
     if (SoundOnly(job)) return kBase;
-    const int64_t picture = static_cast<int64_t>(job.Width) * job.Height * 3 / 2;  // 4:2:0
+    const int64_t pixels = std::max(int64_t{job.Width} * job.Height, int64_t{job.OutputWidth} * job.OutputHeight);
+    const int64_t picture = pixels * 3 / 2;  // 4:2:0
     // The decoder's frame threads and the queue to the encoder hold about 16 pictures; an H.264
     // or H.265 encoder keeps its look-ahead and reference pictures at about twice their size.
     const int64_t held = IsH26x(job.VideoCodec) ? 16 + 80 : 16 + 8;

@@ -17,9 +17,11 @@
 struct TSchedulerJob {
     int Task = 0;               // the engine's task index
     int64_t DurationUs = -1;    // what the job converts (trimmed); < 0 unknown
-    int Width = 0;              // the larger of source and output picture; 0: sound only
+    int Width = 0;              // the source's picture; 0: sound only
     int Height = 0;
     std::string VideoCodec;     // the encoder, as the format names it ("" for sound only)
+    int OutputWidth = 0;        // the output's picture when it differs (0: as the source)
+    int OutputHeight = 0;
 };
 
 // How busy and how full the machine is. The system's by default; tests give their own.
@@ -35,7 +37,8 @@ struct TMachineLoad {
 TMachineLoad SystemMachineLoad();
 
 // Memory a running job is expected to hold at most: a base for the codecs and buffers, plus the
-// pictures the decoder's and encoder's threads and look-ahead keep (more for H.264/H.265).
+// pictures the decoder's and encoder's threads and look-ahead keep (more for H.264/H.265), at the
+// larger of the source's and the output's size.
 int64_t JobMemoryEstimate(const TSchedulerJob& job);
 // Start positions -> tasks: the most work first (duration x picture size; a job of unknown length
 // counts as the longest, sound-only jobs after every video job, the longer first); ties keep the

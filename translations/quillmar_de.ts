@@ -1736,16 +1736,8 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <translation>Arbeitspriorität</translation>
     </message>
     <message>
-        <source>How many files of a batch are converted at the same time</source>
-        <translation>Wie viele Dateien eines Stapels gleichzeitig konvertiert werden</translation>
-    </message>
-    <message>
         <source>Conversions &amp;at once:</source>
         <translation>&amp;Gleichzeitige Konvertierungen:</translation>
-    </message>
-    <message>
-        <source>(1 to %1, the number of processor cores)</source>
-        <translation>(1 bis %1, die Zahl der Prozessorkerne)</translation>
     </message>
     <message>
         <source>Dei&amp;nterlace interlaced sources</source>
@@ -1754,6 +1746,18 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)</source>
         <translation>Fernsehaufnahmen und Camcorder-Bänder werden ohne Kammeffekt konvertiert (DV-Ausgaben behalten ihre Halbbilder)</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>One at a time</source>
+        <translation>Eine nach der anderen</translation>
+    </message>
+    <message>
+        <source>How many files of a batch are converted at the same time. Automatic starts another one whenever the processor cores are not all busy and there is memory for it.</source>
+        <translation>Wie viele Dateien eines Stapels gleichzeitig konvertiert werden. Automatisch startet eine weitere, sobald nicht alle Prozessorkerne ausgelastet sind und der Speicher für sie reicht.</translation>
     </message>
 </context>
 <context>
@@ -1894,6 +1898,10 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>Snapshot saved: %1 in %2</source>
         <translation>Schnappschuss gespeichert: %1 in %2</translation>
+    </message>
+    <message>
+        <source>Converting now</source>
+        <translation>Wird gerade konvertiert</translation>
     </message>
 </context>
 <context>

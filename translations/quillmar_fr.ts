@@ -1736,16 +1736,8 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
         <translation>Priorité de travail</translation>
     </message>
     <message>
-        <source>How many files of a batch are converted at the same time</source>
-        <translation>Nombre de fichiers d&apos;un lot convertis en même temps</translation>
-    </message>
-    <message>
         <source>Conversions &amp;at once:</source>
         <translation>&amp;Conversions simultanées&#xa0;:</translation>
-    </message>
-    <message>
-        <source>(1 to %1, the number of processor cores)</source>
-        <translation>(1 à %1, le nombre de cœurs du processeur)</translation>
     </message>
     <message>
         <source>Dei&amp;nterlace interlaced sources</source>
@@ -1754,6 +1746,18 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>TV recordings and camcorder tapes are converted without combing (DV output keeps its fields)</source>
         <translation>Les enregistrements TV et les cassettes de caméscope sont convertis sans effet de peigne (une sortie DV garde ses trames)</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>One at a time</source>
+        <translation>Une à la fois</translation>
+    </message>
+    <message>
+        <source>How many files of a batch are converted at the same time. Automatic starts another one whenever the processor cores are not all busy and there is memory for it.</source>
+        <translation>Combien de fichiers d’un lot sont convertis en même temps. Automatique en démarre un autre dès que les cœurs du processeur ne sont pas tous occupés et que la mémoire le permet.</translation>
     </message>
 </context>
 <context>
@@ -1894,6 +1898,10 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>Snapshot saved: %1 in %2</source>
         <translation>Instantané enregistré : %1 dans %2</translation>
+    </message>
+    <message>
+        <source>Converting now</source>
+        <translation>En cours de conversion</translation>
     </message>
 </context>
 <context>

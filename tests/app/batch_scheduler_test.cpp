@@ -38,9 +38,15 @@ struct FakeMachine {
 };
 
 TSchedulerJob Video(int task, int seconds, int width, int height, const char* codec = "libx264") {
-    return {task, seconds * kSecond, width, height, codec};
+    TSchedulerJob job;
+    job.Task = task;
+    job.DurationUs = seconds < 0 ? -1 : seconds * kSecond;
+    job.Width = width;
+    job.Height = height;
+    job.VideoCodec = codec;
+    return job;
 }
-TSchedulerJob Sound(int task, int seconds) { return {task, seconds * kSecond, 0, 0, ""}; }
+TSchedulerJob Sound(int task, int seconds) { return Video(task, seconds, 0, 0, ""); }
 
 // Progress reports every half second for `us`, with `busy` cores in use; how many jobs the
 // scheduler started meanwhile.
@@ -68,7 +74,7 @@ TEST(BatchScheduler, LongestJobsStartFirstSoundOnlyJobsLast) {
         // A 10 s 1080p job outweighs a 20 s 720p one (2.07 M x 10 > 0.92 M x 20); a job of
         // unknown length may be the longest of all; the longer sound first.
         {"length times picture",
-         {Sound(0, 30), Video(1, 20, 1280, 720), Video(2, 10, 1920, 1080), {3, -1, 640, 480, "mpeg4"}, Sound(4, 90)},
+         {Sound(0, 30), Video(1, 20, 1280, 720), Video(2, 10, 1920, 1080), Video(3, -1, 640, 480, "mpeg4"), Sound(4, 90)},
          {3, 2, 1, 4, 0}},
         {"ties keep the list's order", {Sound(0, 5), Sound(1, 5), Sound(2, 5)}, {0, 1, 2}},
     };
@@ -126,6 +132,11 @@ TEST(BatchScheduler, NoFurtherJobWhileMemoryIsShort) {
     const int64_t need = JobMemoryEstimate(jobs[1]);
     EXPECT_GT(need, JobMemoryEstimate(Video(9, 20, 1920, 1080, "mpeg4")));  // H.264 keeps more pictures
     EXPECT_GT(JobMemoryEstimate(Video(9, 20, 1920, 1080, "mpeg4")), JobMemoryEstimate(Sound(9, 20)));
+    // A picture scaled up on the way holds the output's size.
+    TSchedulerJob upscaled = Video(9, 20, 640, 480);
+    upscaled.OutputWidth = 1920;
+    upscaled.OutputHeight = 1080;
+    EXPECT_EQ(JobMemoryEstimate(upscaled), need);
     m.available = need + m.reserve - 1;
     TBatchScheduler s(jobs, 0, m.Load());
     EXPECT_EQ(s.StartNow(), 1);  // the first always goes: one at a time is the least a batch does

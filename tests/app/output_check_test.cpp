@@ -77,8 +77,9 @@ TEST(OutputCheck, BatchFailsShortOutputsWithTheReasonAndKeepsThem) {
         });
         ASSERT_EQ(jobs.Add(sources, ""), 3);
         TBatchControl batch(engine, jobs, settings, formats, prompt, view);
-        std::vector<std::string> reported;
-        batch.OnTaskEnded = [&](const TTerminateInfo& info, int) { reported.push_back(info.ErrorMessage); };
+        // By task: several may run at once and end in any order.
+        std::vector<std::string> reported(3, "(not reported)");
+        batch.OnTaskEnded = [&](const TTerminateInfo& info, int) { reported.at(static_cast<size_t>(info.TaskIndex)) = info.ErrorMessage; };
         bool ended = false;
         batch.OnBatchEnded = [&] { ended = true; };
         ASSERT_TRUE(batch.Start());
