@@ -1634,9 +1634,12 @@ Der korrigierte Wert:</translation>
         <source>Check &amp;All</source>
         <translation>&amp;Alle ankreuzen</translation>
     </message>
-    <message>
-        <source>and %1 more</source>
-        <translation>und %1 weitere</translation>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiterer</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>

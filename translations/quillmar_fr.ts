@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>; it stays as &quot;%1&quot;</source>
-        <translation> ; elle reste sous le nom &quot;%1&quot;</translation>
+        <translation> ; elle reste sous le nom « %1 »</translation>
     </message>
 </context>
 <context>
@@ -1634,9 +1634,12 @@ La valeur corrigée&#xa0;:</translation>
         <source>Check &amp;All</source>
         <translation>&amp;Tout cocher</translation>
     </message>
-    <message>
-        <source>and %1 more</source>
-        <translation>et %1 de plus</translation>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>et %n autre</numerusform>
+            <numerusform>et %n autres</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1897,7 +1900,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Snapshot saved: %1 in %2</source>
-        <translation>Instantané enregistré : %1 dans %2</translation>
+        <translation>Instantané enregistré : %1 dans %2</translation>
     </message>
     <message>
         <source>Converting now</source>

@@ -30,9 +30,10 @@ def messages(path):
 
 # A placeholder followed by a word reads as a count of something ("%1 jobs", "%1 Second"), which
 # needs the language's plural forms, unless the word is a unit symbol (which never inflects) or a
-# verb after a name ("%1 must be ...", "Frame Size %1 cannot ...").
+# verb or a preposition after a name ("%1 must be ...", "Frame Size %1 cannot ...", "%1 in %2").
 COUNT = re.compile(r'(?<!["\w])%[1-9]\s+([A-Za-z]+)\b(?!/)')
-NOT_COUNTED = {"s", "ms", "kb", "kB", "Kbps", "px", "must", "cannot", "could", "is", "was", "has", "will"}
+NOT_COUNTED = {"s", "ms", "kb", "kB", "Kbps", "px", "must", "cannot", "could", "is", "was", "has", "will",
+               "in", "to", "from", "of", "at"}
 # French: a narrow or ordinary non-breaking space, never a plain one, before : ; ? ! and », after «.
 FRENCH_SPACING = re.compile(r" [:;?!»]|« ")
 
