@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts of the core that reach the user. The desktop program installs a translator, so there they
 // come in the user's language; quillmar-cli installs none, so there they stay English.

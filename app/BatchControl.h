@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a batch of the job list through the engine: Start queues one task per checked row and
 // starts the engine with one task at a time; the handlers turn the engine's progress and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole batch at a glance: jobs done, failed and left, and the time the batch still needs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The batch journal: while a batch runs, a small file in the user's state folder records what it
 // takes to run each job again (source, destination, format, the job record) and how far each job

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns one job into engine options: the format's static data (format file), the user's choices
 // for that format (settings file), the job record and the facts of the source decide container,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The output format catalogue: 25 categories of device profiles (115 formats) and one of today's
 // codecs after them, 123 formats in all. A format is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stored choices a conversion reads for one output format. When the settings file holds none
 // for the format (no section, or one lost to a damaged header, a foreign encoding or odd line

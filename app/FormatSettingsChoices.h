@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The format settings dialog's side of the ten parameter boxes: the same lists, mappings and
 // checks as the main window's boxes (ParameterLists.h), but every choice stays in the boxes until

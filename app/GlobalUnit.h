@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application-wide object and what start-up needs around it: where the settings and format
 // files live, the version text, the keys of the "settings" section with their reading rules, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // INI files with the Windows reader's rules: section and key names match in any letter case,
 // integer reads are lenient (decimal or "0x" hex, default on anything else), the first of

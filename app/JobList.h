@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The job list without widgets: one row per source file with its check box, its column texts and
 // the job record it owns. Add probes every chosen file once through the engine; Remove and Clear

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The job record: everything the user set for one source file of the job list (trim range, zoom,
 // crop, picture effects and watermark). Each row of the job list owns one.

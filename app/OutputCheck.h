@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check of a finished task's output: a source that ends early (cut off, damaged) lets the
 // engine's run complete normally with a short output, which must not count as converted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Destination names of a batch: "<base>_(new)<suffix>" in the output folder, or the first free
 // "<base>_(new_N)<suffix>"; a base name too long for a file name is shortened to fit. An output

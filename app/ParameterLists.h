@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ten parameter boxes of an output format (frame size, video encoder, video bit rate, frame
 // rate, zoom; sample rate, audio encoder, channel, audio bit rate, volume) and the rules that fill

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-pixel step of the colour and exposure adjustment (PictureEffects.h), one row at a time:
 // the plain table loops, which are the reference, and vector forms for x86 processors with AVX2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picture effects and watermark overlay: the per-frame routines that realise a job's picture settings
 // on the engine's 24-bit frames (engine/Bitmap.h: three bytes per pixel, blue, green, red). The

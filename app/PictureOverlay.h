@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The watermark's text drawing and image loading, used by the picture effects (PictureEffects.h).
 //

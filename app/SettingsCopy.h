@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run's private copy of a settings file (quillmar-cli convert with --format, --output-dir or
 // --zoom: choices for this run only). It lives in its own folder under the batch journals'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving the previewed frame as still pictures: a full-size one and a small one at the preview
 // area's size, as BMP and/or JPEG as the snapshot preferences say, under fixed names in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Probes the sources of an Add on a worker thread, so that adding many files never blocks the
 // GUI; the results go to TJobList::AddProbed on the GUI thread. Cancel stops between files.

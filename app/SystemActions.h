@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program asks of the desktop and the system: open a folder in the file browser, power
 // the computer off. Neither blocks the calling (GUI) thread for long.

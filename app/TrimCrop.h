@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the trim and crop dialogs that do not need a window: time texts, the shortened
 // source name, what a chosen trim range stores, how a frame is fitted into a preview, how preview

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RAII owners for FFmpeg objects. Every library handle the code keeps lives in one of these.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // AVX2 helpers that take 32 BGR24 pixels (96 bytes) apart into one register per channel and lay
 // them out again (AVX-512 VBMI ones for 64 pixels below). Each 128-bit lane of a channel register

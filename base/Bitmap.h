@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's 24-bit picture: three bytes per pixel in the order blue, green, red, rows top down.
 // Hooks, previews and the picture routines all work on it; app/ and ui/ wrap it in a QImage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small facilities shared by the engine, the probe and the player.
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process-wide library loader. The media libraries are linked into this program, so a library
 // that is linked in "loads" at once: it is marked loaded and bound and its registration runs. A

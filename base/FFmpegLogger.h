@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process-wide log: engine, probe and player messages and the libraries' own lines.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main-thread call and the pending-message pump, behind an interface the GUI or a test
 // installs. The engine, probe and player never see Qt; they reach the GUI thread only here.

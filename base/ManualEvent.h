@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A manual-reset event shared by the engine's task threads and the player's threads.
 #include <condition_variable>

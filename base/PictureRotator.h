@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Upright pictures for sources that are stored turned (phone videos): the quarter turn a stream's
 // display matrix asks for, and a small filter graph that turns decoded pictures by it. A turned

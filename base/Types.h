@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Types shared by the engine, the probe, the player and the application core.
 #include <cstdint>

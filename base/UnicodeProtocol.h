@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names between the application and the libraries. Names are UTF-8 everywhere on this
 // platform, so most names reach the libraries unchanged; a name the libraries would misread

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-conversion benchmark: the same conversions through `quillmar-cli engine` and through the
 # ffmpeg tool with the same options, on generated sources. Prints per case the median wall time
 # of each, their ratio (goals: 1080p to 320x240 MPEG-4 at most 0.75, to 480x272 x264 at most 0.85, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-batch benchmark of the "Conversions at once" preference: the same batch of four 20 s
 // 720p sources converted to format 0 through the batch control, once with the stored count 1 and
 // once with N (default 2), in paired runs whose order alternates. Prints each pair's wall times,

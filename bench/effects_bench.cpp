@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture effects on a 1920x1080 frame: each routine alone and the whole decoration as a conversion
 // runs it. Times are wall times: the table loops adjust a frame this big in bands on the usable
 // cores; run pinned to one core (taskset -c 0) for the single-thread figure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop program benchmarks, on a real display (run under xvfb-run). Each reports the longest
 // stretch the GUI thread spent away from its event loop during the action (what a user feels as
 // a frozen window; goal: under 50 ms), as EventLoopGuard measures it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop program's benchmarks under Xvfb: adding 100 files (goal < 2 s), previewing a 1080p
 # H.264 file for 10 s (goal: fewer than 1 % of the pictures dropped), and for each action that can
 # take long the longest stretch the window spends away from its event loop (goal < 50 ms): adding

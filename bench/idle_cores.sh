@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where a conversion leaves cores idle by itself: runs one command under the scheduler's trace
 # (perf sched, as root) and prints, over the command's life, how long it had 0, 1, ... runnable
 # threads (running or waiting for a core). A moment with fewer runnable threads than cores is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time a Pause or a Resume takes on the calling (GUI) thread, which takes no input meanwhile:
 // alternate clicks on a playing file, before any seek and after one.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the uncached INI store on a file the size of the shipped settings: one section per
 // format (115) with a dozen keys each, plus the "settings" section.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Today's formats at 1080p30: how fast each encoder runs through `quillmar-cli convert` (as × real
 # time: seconds of picture per second of wall time; the goal is at least 0.5 on two cores; beside it
 # the same from the CPU time spread over the cores, which other work on the machine disturbs less), and how

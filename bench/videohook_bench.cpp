@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the custom hook: a 1080p conversion with a hook that changes nothing (the picture
 // goes to the bitmap and back) against the same conversion without a hook. Goal: at most 1.25.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quillmar-cli's commands. Each command file registers itself with a static CliRegistrar.
 #include <functional>

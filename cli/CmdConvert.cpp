@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli convert: converts files as the GUI's batch does, with the stored format and output
 // folder unless options name others. One progress line per job on stderr (rewritten in place on
 // a terminal), and a line on stdout as each job ends; Ctrl-C stops the running conversion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli engine ARGS...: drives one transcoding task with the engine's own option vocabulary,
 // positionally, as a transcoder command line does.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli formats: the output format catalogue, one format a line, fields separated by tabs:
 // code, category, name, file extension. The extension comes from the program's format file;
 // without one every format shows the extension a conversion would use then ("mp4"), and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli info FILE...: the probe's description of each file on stdout. A file that cannot
 // be opened gives one line on stderr with the reason, followed by the libraries' own explanation
 // (indented); the command goes on with the next file and exits 1 when any file failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli play: plays a file without a display and prints its states and positions.
 #include <atomic>
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands module's entry point: the commands it registered (convert, formats, play).
 #include "cli/CliCommand.h"
 

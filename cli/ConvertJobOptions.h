@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-job options of quillmar-cli convert (trim, zoom, crop, picture effects, watermark): parsed
 // from the command line, then applied to every job record of the run, as the GUI's dialogs would

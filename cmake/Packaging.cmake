@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by `cpack -G DEB` in the build folder (scripts/package.sh):
 # quillmar_<version>_amd64.deb, installing under /usr, its library dependencies read from the
 # programs by dpkg-shlibdeps.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes quillmarformat.ini: for each of the output formats its container keyword, file
 extension, the choice lists of the ten parameter boxes with their default positions, and the
 extra H.264 settings where H.264 is offered.

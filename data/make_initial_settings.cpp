@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the initial settings shipped with the program (data/quillmar.ini) from the format file:
 // a "settings" section, the chooser's collapse states, and for every format exactly what its
 // Default button stores, except that new jobs start in letterbox zoom.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for quillmar-cli: commands, the options of each command, the values an option
 # takes (format codes from "quillmar-cli formats"), and files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio frame path of a running task: volume, timestamp synchronisation (trim, pad, drift
 // compensation), channel/rate/sample-format conversion, framing into the encoder's frame size

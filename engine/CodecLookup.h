@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Codec look-up by name for the task's inputs and outputs, and the media type names of messages.
 //

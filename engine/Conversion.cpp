@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The task's files: opening inputs, adding outputs with their streams, and the task's side of the
 // transcoder (its public calls, cleanup and closing of the codecs).
 #include "engine/Conversion.h"

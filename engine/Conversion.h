@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TConversion: the owner of a task's transcoder: the input files (demuxers with their decoders)
 // and output files (muxers with their encoders) the task was configured with, kept until Cleanup,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TCustomFFmpeg: one conversion task (the transcoding core). It is configured through options
 // (SetOption and the typed setters), then inputs and outputs are added and the task runs.

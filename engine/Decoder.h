@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TDecoder: the decoder of one input stream: its context (made when the input opens, with the
 // task's decoding options), opened by the run when a chosen output needs decoded frames, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The encoding side of a run: encoders, bitstream filters and muxers, on a thread of their own so
 // that the worker decodes, hooks and scales the next pictures meanwhile. The worker hands each

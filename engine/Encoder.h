@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TEncoder: the encoder of one output stream, from the settings the stream was created with to the
 // open codec and its two-pass statistics; also what the progress report reads of its pictures.

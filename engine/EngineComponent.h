@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine component: the application queues conversion tasks (AddTask, SetOutputFile), starts
 // them (StartTask), pauses, resumes or stops them, and hears about progress, frames, preview

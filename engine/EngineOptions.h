@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning the engine component's option records into options of a task: the extended options
 // text, the input record, the output record with its defaults list, and the new-stream lines.

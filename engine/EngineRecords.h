@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records the application exchanges with the engine component: the option records that
 // describe a task's inputs and outputs, and the event records the component fills for its events.

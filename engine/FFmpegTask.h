@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TFFmpeg: one task of the engine component. A transcoding core (TCustomFFmpeg, with one probe per
 // opened input) plus its run control: the start checks, the worker thread, the five guarded steps

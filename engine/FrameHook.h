@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frame-hook plug-ins: shared objects with "Configure", "Process" and "Release" (FrameHookApi.h),
 // loaded once per process and never unloaded. Each task keeps its own list of added hooks.

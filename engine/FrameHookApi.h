@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The interface of a frame-hook plug-in: a shared object exporting these C functions.
  *
  *   Configure  optional (required when the hook is given arguments); called once when a task adds

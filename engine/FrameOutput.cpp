@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From packets to the outputs: decoding, the start and end cuts, the pictures' turn and
 // pre-processing, the video and audio paths (through the filter chain when there is one),
 // subtitles, stream copies, and the packets' way to the muxers.

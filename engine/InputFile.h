@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TInputFile: one opened input of a task, the demuxer side: the context opened with the task's
 // settings for it, its streams (each with its decoder and the run's clock of the stream), reading

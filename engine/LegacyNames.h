@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names of an older generation of the media libraries that stored settings and the built-in presets
 // still use, translated to today's names. The one place where such translations live.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The option vocabulary of the transcoding core as a table: each row names an option, how its value
 // is read and what it writes. TCustomFFmpeg::SetOption walks the rows in order; the first row with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The option store of a task: values for the libraries' own option tables (AVOption) given by name
 // before the files and streams they apply to exist. Values are kept in option contexts, one per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TOutputFile: one output file of a task, the muxer side: its context and streams (each with its
 // encoder), the header, the packets through the streams' bitstream filters into the interleaver,

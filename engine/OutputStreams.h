@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // New streams of an output file from the task's settings given for the next stream of each type:
 // the encoder chosen by name or by the format, its settings, or a copy. What was given for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pre-processing of every decoded video picture of a task, before filters and encoders: the frame
 // counter, deinterlacing, the custom hook (the picture as a 24-bit bitmap for the application,

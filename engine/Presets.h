@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Presets (named lists of key=value options, built in or read from a file) and target presets
 // (everything needed for VCD, SVCD, DVD and DV output for a television norm).

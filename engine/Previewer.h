@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Previews of a task's encoded pictures: a bitmap callback for the application, or a preview window
 // (TPreviewer). At most one preview per interval (100 ms unless changed), always of the picture as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's progress report: the handler's figures or the report line, and the closing sizes; the
 // output streams' positions it reports (which the loop also chooses its input by).
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hands a decoded picture to the application as a 24-bit bitmap (blue, green, red; rows padded to
 // four bytes) and, for hooks, takes the bitmap back into the picture.

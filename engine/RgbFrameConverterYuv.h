@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hook's conversions between the most common decoded picture, YUV 4:2:0, and its 24-bit
 // bitmap, in our own vector code: the scaler's path back runs on 64-bit MMX and costs more than

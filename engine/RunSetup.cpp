@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's set-up, in its order: the inputs' run state, the output check, the stream mapping,
 // copy or encoding set-up, encoders, decoders, clocks, metadata, chapters, bitstream filters,
 // headers and the mapping report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the transcoder's components reach of the task they work for: its settings, option store,
 // hooks, previews and the few results the run hands back. Made by TCustomFFmpeg for each call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every setting of one conversion task, with its default. The option handlers write these; opening
 // an input and adding an output read them and reset the ones they consume.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The threads of the engine component and what they wait on: worker threads (one per running
 // task) with their priority, short-lived terminate threads, manual-reset signals and the pause gate

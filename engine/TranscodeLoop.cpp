@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's loop: the encode stage, choosing the input, reading and correcting packets, join mode,
 // and the end of the run.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TTranscodeRun: one run of a task, made by TConversion from its files. It sets the components up
 // in turn (the inputs' run state, the stream mapping, each output stream's copy or encoding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The video filter chain of one encoded output stream (the "vf" option): "buffer" source "src",
 // an optional "crop" step (the crop bands) and "scale" step (to the encoder's size, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The video frame path of a running task after the decoder: frame-rate sync (duplicating or
 // dropping pictures), frame limit, the old-style crop bands, scaling to the encoder's size and

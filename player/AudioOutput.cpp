@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL audio callback: decodes audio packets without ever blocking, converts them to signed
 // 16-bit at the device's rate and layout, and mixes them out at the player's volume.
 #include <SDL2/SDL.h>

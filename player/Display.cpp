@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event loop: refresh (picture timing, dropping, subtitles), display into the video sink,
 // picture slots, the waveform, and the quit request.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ring of position and state events between the player's threads and the thread that
 // delivers them to the host. A busy host gets the newest position, not a backlog.

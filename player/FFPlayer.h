@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preview player component: plays one media file at a time into a video sink (the host's
 // video panel) with its sound through SDL audio; open, pause, resume, seek, stop, the picture on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A queue of demuxed packets between the read thread and one decoder (audio callback, video
 // thread or subtitle thread). Carries flush markers that tell the decoder a seek happened.

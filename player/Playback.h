@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playback of one open file: its threads, packet queues, picture and subtitle queues, audio
 // output, clocks, seeking, pausing and closing. Created by the player's Open, destroyed after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read thread: opens the input and its streams, feeds the packet queues, seeks, pauses the
 // input and reports the end of the file; then closes the streams.
 #include <pthread.h>

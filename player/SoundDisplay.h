@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The waveform shown for files without video: the audio callback copies every decoded buffer
 // into a ring of samples, and each refresh draws the newest ones as white bars on black.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subtitle thread: decodes bitmap subtitles into the queue of four.
 #include <chrono>
 #include <thread>

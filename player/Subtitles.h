@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bitmap subtitles: palette conversion to YUVA, blending into a 4:2:0 picture, and the queue of
 // decoded subtitles between the subtitle thread and the event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video thread: decodes packets, passes pictures through the filter graph to 4:2:0, chooses
 // their times, skips pictures when the display falls behind, and queues them for display.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the player's pictures go. The GUI's video panel implements IVideoSink; tests use the
 // recording sink. The player never draws itself.

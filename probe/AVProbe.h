@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media probe: opens a media file (or takes an input someone else opened), reads its stream
 // information and answers questions about the file and its streams. It never decodes.

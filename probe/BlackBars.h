@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Black-bar detection: the margins of black around the picture of a video file (a 4:3 film inside
 // a 16:9 frame, a wide film inside a 4:3 one), found by sampling pictures across the file.

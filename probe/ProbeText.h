@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pieces of the probe's description text that do not need an open input. Pure functions,
 // callable from any thread.

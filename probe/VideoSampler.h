@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decoded pictures of a file's main video stream, for looking at them (black bars, interlacing):
 // the file is opened on its own, sought and decoded here, apart from any probe or task.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built `quillmar` (or $QUILLMAR_PROGRAM, an installed one say) with three files under
 # Xvfb, writes a screenshot of the screen into OUTDIR (default build/desktop-check), and closes it
 # twice: once with File -> Exit from the keyboard, once as a window manager's close button does.

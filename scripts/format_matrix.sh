@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converts every catalogue format with every source kind through "quillmar-cli convert" and checks
 # each output: with ffprobe against the format file's promise (the Matrix cases of allformats_test,
 # all pairs instead of the test suite's spread), and with "quillmar-cli check" against the

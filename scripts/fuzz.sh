@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of tests/fuzz (clang, ASan+UBSan) into build-fuzz/ (or
 # $FUZZ_BUILD_DIR) and runs each for SECONDS, or only the targets named. The corpus grows in
 # <build>/corpus/<target>; crash, leak and timeout inputs land in <build>/artifacts/. Prints one

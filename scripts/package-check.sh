@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, installs it on this machine with apt-get, uses what it installed
 # (quillmar-cli version, formats and a conversion; quillmar with files under Xvfb, closed twice),
 # removes it again and checks that nothing of it is left under /usr and that the programs kept

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Quillmar and its Debian package with CPack: quillmar_<version>_amd64.deb in build-deb/ (or
 # $BUILD_DIR). Prints the package's path as the last line. Extra arguments go to cmake.
 # The package is compiled with Debian's hardening flags (dpkg-buildflags: fortified functions,

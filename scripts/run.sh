@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up and builds Quillmar, then starts the desktop program with the files given (if any).
 # Without a display it says so and converts a generated sample with quillmar-cli instead.
 set -euo pipefail

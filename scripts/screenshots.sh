@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a PNG of every window of the desktop program, with real content, under Xvfb (the real
 # X11 platform): the main window once per theme with three jobs and a playing preview, the splash,
 # about and folder chooser, the preference, file information, format settings, trim, crop and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, testing and benchmarking Quillmar needs.
 # Idempotent: prints nothing and touches nothing when all packages are present.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Corrupt-media sweep: damaged variants of small media files (truncations, byte flips, zeroed
 # headers and blocks, swapped blocks, empty and random files, odd paths) through quillmar-cli's
 # info, engine, convert and play under the ASan+UBSan build, each run with a timeout. Counts

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Asks an X11 window to close the way a window manager's close button does: a WM_DELETE_WINDOW
 client message. Usage: wm-close.py WINDOW_ID (needs DISPLAY)."""
 import ctypes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The crop dialog (TfrmCrop): on a preview of one source file the user marks the part of the
 // picture to keep, with the rubber band or with four spin edits of margins in preview pixels; Ok

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Desktop notifications through the freedesktop Notifications service on the session bus: the
 // end of a batch while the user looks elsewhere. Clicking a notification runs its action. Without

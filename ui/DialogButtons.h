@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parts the settings dialogs share: the button row ("&Default" on the left, "&Ok", the button
 // Enter presses, and "&Cancel" on the right) and captions that name their field.

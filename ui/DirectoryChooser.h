@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder chooser (TfmDirectory): a tree of the file system's folders from "/". The pseudo
 // file systems (/proc, /sys, /dev, /run) cannot be chosen, and a folder on an optical disc is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect and watermark dialog: its pages, the controls' rules, loading the job and storing it.
 #include "ui/EffectDialog.h"
 

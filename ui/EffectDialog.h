@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The video effect and watermark dialog (TfrmWaterMark): brightness, contrast, saturation and
 // exposure, a text and a picture watermark for one job, with a live preview of the source that

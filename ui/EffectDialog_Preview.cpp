@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect dialog's preview: its player, the live decoration of every shown picture, and the
 // paused picture decorated anew when a control moves.
 #include <QEvent>

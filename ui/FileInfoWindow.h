@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file information window (TfrmFileInfo): what the media probe finds in one source file,
 // the container format, the duration and the main properties of the first video and the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The format settings dialog (TfrmSettings): the stored parameter choices of one output format,
 // edited in a modal window with a format chooser of its own (opening downwards) and the same ten

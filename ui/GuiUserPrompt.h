@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules' messages as modal message boxes over a window (the application title as caption
 // where the rule gives none).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window (TfrmMain): toolbar, job list, preview, the ten parameter boxes, the format
 // chooser and the output folder. It owns the engine, the player and the job list and routes the

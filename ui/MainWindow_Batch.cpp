@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's batch: Start from its four entry points, the modal progress window with the
 // frames being encoded, Pause, Resume and Stop on both windows, the engine's own preview window,
 // and the end of a batch (the after-conversion actions, a summary of what failed, a desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands: the job list, the format chooser, the parameter boxes, the output
 // folder, the menus and the themes.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's dialogs: format settings, preference and file information. Each is made on
 // first use and kept for the next showing.
 #include <QLineEdit>

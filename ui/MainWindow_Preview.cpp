@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's preview: the player in pan1, its buttons, seek bar, mute and volume, and
 // the snapshot.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preference dialog (TfrmPreference): the snapshot folder, sizes, formats and JPEG quality,
 // the work priority of the conversion threads, and how many conversions of a batch run at once.

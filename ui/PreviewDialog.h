@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the trim and crop dialogs share: their own player with precise seeking, its events handed
 // to the GUI thread, the decoration of previewed pictures with the job's effects and crop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's preview window (TPreviewer) on the desktop: a small tool window that stays on top,
 // centred on the screen at its first picture, its client area the picture's size, titled with the

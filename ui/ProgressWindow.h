@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress window (TfrmProgress): shown modally while a batch converts. It shows the frames
 // being encoded, the running task's labels and bar (written by the main window's handlers), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main-thread dispatcher of the desktop program: a worker's call is posted to the GUI
 // thread's event loop (which wakes it) and the worker waits for it to run; the pump is Qt's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM and SIGINT (a log-out, a shutdown, Ctrl-C in the terminal that started the program) as
 // a request to quit: the handler only writes to a pipe, and the GUI thread runs onQuit when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The splash window (TfrmCover): a borderless picture in the middle of the screen that closes
 // itself once the main window shows.

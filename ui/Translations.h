@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop program in the user's language: its own translations (quillmar_<lang>.qm in the
 // data folder's "translations") and Qt's (the standard dialogs' buttons). A text without a

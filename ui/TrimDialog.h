@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The trim dialog (TfrmTrim): while a preview plays, the user takes the start and the end of the
 // part to convert from the player's position; Ok writes them into the job's record as a start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar: the desktop program. Files given on the command line are added to the job list.
 #include <QApplication>
 #include <QStringList>

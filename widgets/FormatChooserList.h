@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pop-up format list: the catalogue as collapsible groups, one bold row per category with an
 // expand/collapse glyph and the category's icon, and, under an expanded category, its formats.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Posting calls to the GUI thread from workers. Qt's event queue orders a post before the call
 // it makes, but Qt is not built with ThreadSanitizer, so a sanitizer build cannot see that order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt model over app's job list: five columns, a check box in the first, row tints from the
 // theme. It follows the list through IJobListObserver, so whatever changes the rows (Add, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The job list's view: report view with check boxes, whole-row selection, read-only, no sorting;
 // the selected row on the theme's selection colour with a one-pixel frame; long texts cut with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parameter box: a combo box whose items are drawn the way the main window draws all its list
 // items (focused item on a light blue field with a darker frame, the others on white), that

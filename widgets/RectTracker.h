@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rubber band (TRectTracker) of the crop dialog: a transparent child widget drawn as a dotted
 // rectangle inset 2 pixels with eight 5 x 5 black handles. Dragging a handle moves its edges,

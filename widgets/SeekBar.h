@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preview's seek bar: a slider whose range is its own width in pixels, that jumps to where it
 // is pressed and reports the position when the left button is released over it. Its owner may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A seek bar with a selection: a highlighted stretch of the groove between two values (the trim
 // dialog marks the trimmed part with it). An empty selection shows nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A video panel that can also show a still made on the GUI thread: a dialog that decorates the
 // paused picture anew (a slider moved) shows the result here without the player decoding again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven colour themes: the Fusion style, a palette and a short style sheet each, applied to
 // the whole application so that dialogs, menus and pop-ups follow the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's video sink: the panel the preview plays in. The player scales each picture to the
 // panel's size and hands it over on its event-loop thread; the panel converts it to RGB there

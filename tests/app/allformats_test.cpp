@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every format of the catalogue converts with its default choices through "quillmar-cli convert",
 // and the ffprobe tool finds in the output the container, codecs, picture and sound the format
 // file promises: with the plain sources, and across the source kinds of the conversion matrix.

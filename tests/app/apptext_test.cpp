@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's translatable messages: their values go into the (translated) pattern as they are.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole batch's counts and time left, on an injected clock.
 #include <gtest/gtest.h>
 

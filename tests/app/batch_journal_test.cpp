@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch journal: its text round trip, damaged journals, the lock between processes, the
 // setting aside of cut-short outputs, and a batch recording into it.
 #include <gtest/gtest.h>

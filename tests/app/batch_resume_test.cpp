@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command-line batch killed in the middle and resumed: every output complete, one per source,
 // nothing overwritten, the cut-short output kept under a name no one takes for a finished one.
 #include <gtest/gtest.h>

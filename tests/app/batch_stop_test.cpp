@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stopping a batch: every queued task's end is heard once, whatever the moment of the stop and
 // whatever order the engine's terminate threads deliver in, and a batch that goes away before the
 // engine has delivered everything is never called again. Run it under ASan and TSan too.

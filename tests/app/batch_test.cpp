@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Destination naming and running a batch of the job list through the engine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output format catalogue, the shipped format file and initial settings, and
 // "quillmar-cli formats".
 #include <gtest/gtest.h>

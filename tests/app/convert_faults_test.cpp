@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli convert when something is wrong around the conversion: sources that would block,
 // an output folder that cannot be made or vanishes, settings files that are none, a killed run's
 // leftovers, a full disk, a source cut while read, names that hold line breaks. Every case ends

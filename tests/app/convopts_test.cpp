@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options built from a format, its stored choices, a job record and the source's facts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file that holds no choices for the chosen format (section gone, damaged header,
 // foreign encoding, odd line ends, empty file) converts with the format's shipped defaults,
 // picture and sound, instead of with every list read as absent.

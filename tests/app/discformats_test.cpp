@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's disc formats (MPEG program streams for DVD and video CD players) converted the
 // way the desktop program converts them, through "quillmar-cli convert", carry in their pack
 // headers the mux rate and in their first time stamps the start a disc player expects: the ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture effects and watermarks applied in real conversions: through quillmar-cli convert's job
 // options, and through the batch control's hook with the engine's log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watermark text, watermark picture files, the picture cache and the decoration order.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel routines of the picture effects: colour adjustment, exposure, image blend and the
 // no-op guarantees of DecorateFrame. Text, picture files and the decoration order are in
 // effects_overlay_test.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list: Add's probing, skipping and record defaults, Remove's selection, Clear, checks.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A source that ends before the length its container claims (cut off, or damaged at its end)
 // converts into a short output: the job must fail with the reason, in the batch's outcome and in
 // the command line's exit status and summary, and the short file stays for the user to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter boxes' rules: list parsing, number texts, key filters, the storing rule and
 // message of every box, the frame-size check, loading a format (which writes nothing) and the
 // Default button, all against small settings and format files in a temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process killed (SIGKILL) while it writes the settings file, a thousand times at random
 // moments: the file read afterwards is always whole, the version before the write or after it,
 // and the temporary files of killed writers do not pile up in the settings folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application-wide object, file locations, version text, settings rules and the message
 // rule of the unhandled-exception handler.
 #include <gtest/gtest.h>

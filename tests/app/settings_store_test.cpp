@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI store: lookups with the Windows reader's rules, lossless rewrites, atomic replacement.
 #include <gtest/gtest.h>
 #include <sys/resource.h>

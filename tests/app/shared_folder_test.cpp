@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many batches into one output folder at once: in one process, in several quillmar-cli processes,
 // and through GNU parallel as the README shows. Each name is taken by exactly one job, every output
 // is a whole conversion of its own job, and each process reports only the files it wrote.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot files: BMP and JPEG writers, the preferences choosing the four files, the folder rule.
 #include <gtest/gtest.h>
 

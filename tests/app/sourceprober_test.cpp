@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Probing an Add's sources on a worker: results in order, cancel without results, and folders
 // expanded into the media files the open dialog's filter knows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a folder does not wait for the browser; powering off asks logind first and falls back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's formats in the options builder (encoders and their speed), and the deinterlacing of
 // interlaced sources: the options it adds, and what comes out of quillmar-cli convert.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trim and crop dialogs' rules without windows: time texts, the shortened source name, what a
 // trim range stores, the fitting of a frame into the preview, source margins and the crop outline.
 #include <gtest/gtest.h>

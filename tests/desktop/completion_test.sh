@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Completes quillmar-cli command lines as bash does (COMP_WORDS, COMP_CWORD) and compares the
 # offers with what they should be.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Both manual pages render without a warning, and quillmar-cli(1) names every command and option
 # that the program's own help and convert's usage show, and the files and environment it uses.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The AppStream entry: valid for the validator (offline: the screenshot's address is not fetched),
 # and its newest release is the version being built.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the end-to-end suite drives the desktop program with: a private X server and window
 manager, the program started as a user starts it, real X input (xdotool) at a control's place on
 the screen, and the accessibility bus (AT-SPI) to find controls and read what they show.

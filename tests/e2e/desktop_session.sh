@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the end-to-end suite of the desktop program (quillmar_e2e.py) on a private D-Bus session
 # bus, on which the accessibility bus starts when the program asks for it.
 #   bash tests/e2e/desktop_session.sh QUILLMAR DATA_FOLDER [WORK_FOLDER]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desktop program end to end, as a user meets it: the real `quillmar` on an X server with a
 window manager, driven by real mouse clicks and key presses at the controls' places on the
 screen, read through the accessibility bus, with the results checked in the settings file, the

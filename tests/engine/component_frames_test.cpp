@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine component's frame events: the custom hook on the workers (per hooked task, one
 // handler at a time, stop hook), preview bitmaps for the main thread, and preview windows.
 #include <gtest/gtest.h>

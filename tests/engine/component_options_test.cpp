@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine component's option records: the extended options text, the defaults list, the output
 // record's fields and their order, target presets, time stamps, metadata, new-stream lines, and
 // the operations' results and refusals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the engine component's tasks with real small conversions: sequential, parallel and
 // unthreaded runs, start checks, stop with and without a pause, pause and resume, progress
 // throttling, worker priorities, destruction during a run, and storms of run-control calls.

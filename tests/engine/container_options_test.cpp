@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options that belong to one muxer or demuxer, or to the encoder's quantiser and statistics, take
 // effect the way the ffmpeg tool's do: the disc targets' pack mux rate and start time, the MP4
 // index placed first, a looped picture, the GIF loop count, the muxer preload, a fixed quantiser,

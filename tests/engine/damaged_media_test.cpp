@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and odd sources that once crashed the transcoder or were converted into outputs without
 // their sound or picture: each must now convert properly or fail with a one-line message.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encode stage on its own: order, own references, the bound of the queue, failures, and an
 // end while jobs wait.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets found, each pinned with a small generated input of the same kind. Leaks
 // show as failures under the ASan build (LeakSanitizer at exit); the checks here hold everywhere.
 #include "engine/transcode_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation of legacy encoder and option names: one check per table row, each through the
 // library, so that a row whose today's name the library does not know fails.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table of the transcoding core: failures, effects, value conventions, typed setters.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

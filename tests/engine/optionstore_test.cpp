@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option store: where a library option lands, what Apply copies, and its refusals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built-in presets, preset files and target presets.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

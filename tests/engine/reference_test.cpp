@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference conversions: every path of the transcoder run over small sources with bit-exact flags,
 // and the decoded frames and samples of each output (the ffmpeg tool's framemd5) compared with a
 // stored file, tests/engine/reference/NAME.framemd5. Any change of what the engine writes shows up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli engine running whole tasks: exit status, progress on stderr, Ctrl-C.
 #include <fcntl.h>
 #include <signal.h>

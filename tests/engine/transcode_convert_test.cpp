@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole conversions through the transcoder: many source kinds, many output formats. Each output
 // must be read by ffprobe with the requested codecs, sizes and rates, and last as long as the
 // source (or -t) within one frame of video or 50 ms of sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transcoder's limits, modes and failures, end to end on small files.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio and video paths on their own, with real encoders and hand-made frames.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipelined run (encoders and muxers on a stage thread of their own) against the one-thread
 // run: with deterministic encoders both must write the same bytes, hand the hook the same pictures
 // and report the same end.

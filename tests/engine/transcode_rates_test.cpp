@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame rates through the transcoder: rates an encoder cannot carry as they are, and filter chains
 // that change the rate or hold pictures back.
 #include "engine/transcode_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the transcoder tests: run a task from a command line, read what ffprobe sees.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources stored turned (a display matrix, as phones write it) come out upright: the probe gives
 // the size as shown and the engine turns every picture exactly as the ffmpeg tool shows it.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RGB frame converter on its own: when it converts, that a picture survives the round trip
 // into the bitmap and back without shifting, and that its work buffer only grows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video frame path in whole conversions: the custom hook (marker, update, stop, exceptions,
 // odd sizes), previews, the "vf" chain, frame-hook plug-ins and deinterlacing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: a scratch folder of their own, bytes to a file, a quiet log, and
 // the media libraries bound once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a source through the engine's demux and decode path: open, a short run into a
 // cheap output, close. Time is bounded by the run's length and frame limits.
 #include <filesystem>

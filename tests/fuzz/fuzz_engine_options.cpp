@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any option names and values through the engine's dispatcher, then the task's set-up and a
 // short run on a tiny source: each step must work or fail with its message.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the format file: loading a format's boxes, storing its defaults, reading the
 // stored choices back and building a conversion's options from them must work or fail with the
 // documented conversion error.

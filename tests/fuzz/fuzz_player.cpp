@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a file the preview player opens and plays for a moment without a display: its
 // read, decode and clock threads must take them, then stop cleanly.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a media file, read through a memory I/O context: the probe's facts and its
 // description text must come out of whatever the demuxer makes of them.
 #include <algorithm>

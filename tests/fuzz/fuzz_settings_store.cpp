@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a settings file: every read, then a write, must work on it, and the write must
 // change exactly the value written.
 #include <algorithm>

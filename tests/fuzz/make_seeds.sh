@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the fuzz targets' seed corpora into DIR/<target>/: small media of every kind our
 # fixtures use, sections of the shipped INI files, and a few option lines.
 set -euo pipefail

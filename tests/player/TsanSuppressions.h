@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Races that ThreadSanitizer reports inside the media and SDL libraries: they are not built with
 // it, so it cannot see their atomics (reference-counted buffers, frame threads) and reports

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli play: its lines and exit status.
 #include <gtest/gtest.h>
 

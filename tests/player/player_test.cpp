@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player end to end with SDL's dummy audio driver and a recording video sink: playing to
 // the end, positions against elapsed time, start paused, pause and resume, seeking, audio-only
 // and undecodable-video files, the picture on screen, the hook, the aspect rules, and Stop while

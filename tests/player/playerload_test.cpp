@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open refuses to run before the player's libraries are loaded (its own program, so that no
 // other test has loaded them yet).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's building blocks on their own: subtitle colours and blending, the event ring,
 // the packet queue and the waveform.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Black-bar detection on letterboxed and pillarboxed pictures, and quillmar-cli convert --crop auto.
 #include <gtest/gtest.h>
 

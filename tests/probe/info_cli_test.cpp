@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-cli info, end to end: what it reports agrees with the ffprobe tool, and files that
 // cannot be opened fail cleanly.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stand-ins for the GUI's message boxes and progress window that show nothing and answer no.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small media files made with the ffmpeg tool at test time, cached in the build tree.
 #include <sys/types.h>

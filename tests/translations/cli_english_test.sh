@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quillmar-cli installs no translator: under a German desktop its messages, also those it shares
 # with the desktop program (which shows them in German), stay English, as scripts expect.
 #   cli_english_test.sh QUILLMAR-CLI

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the translations/*.ts files: every text the sources mark for translation is there (and
 nothing else), and every one of them is translated, with the same placeholders and, where the
 English has one, an accelerator. A text that puts a count before a word has plural forms (%n,

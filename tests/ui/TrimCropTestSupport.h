@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the trim and crop dialog tests share: one QApplication with the Qt dispatcher, a job list
 // of one source file, the player's state read safely, and conversions through quillmar-cli.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one QApplication of a GUI test program, with the Qt main-thread dispatcher installed. It
 // lives for the whole program (never in a function-level static); including this header registers it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input for the GUI tests, delivered as the window system delivers it: to the top-level window
 // that holds the widget, never straight to the widget.

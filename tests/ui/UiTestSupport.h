@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the GUI tests share: one QApplication for the test program, a prompt that records
 // instead of showing boxes, main windows on private settings files, a way to act on a modal

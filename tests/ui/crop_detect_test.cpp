@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crop dialog's Detect button, clicked through the dialog's window: it finds the black bars of
 // the source on a pool thread while the dialog stays usable, shows them in the spin edits, and Ok
 // stores them exactly in source pixels. The button stops a search that runs.

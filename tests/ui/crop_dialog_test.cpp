@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crop dialog offscreen: the fitting rule, the spin edits' rules, dragging the rubber band,
 // Reset, what Ok stores (and does not store without a picture), the decorated preview, and a
 // conversion with the stored crop.

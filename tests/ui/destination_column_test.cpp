@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list's Destination File column names the file the next Start writes: it follows the
 // format and the output folder the user chooses, gives two sources of one name the names Start
 // gives them, and after a batch names the files written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt dispatcher: a worker's call runs on the GUI thread while its event loop runs, wakes
 // that loop, and hands exceptions back to the worker.
 #include <gtest/gtest.h>

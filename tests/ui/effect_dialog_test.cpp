@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect and watermark dialog, offscreen: every control stored on Ok and nothing on Cancel, the
 // controls' rules, the paused picture decorated anew without decoding, the opening from the main
 // window, and the preview matching a real conversion of the stored job.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file information window: its fields for a video file and for an audio-only file, compared
 // with what ffprobe reports for the same fixtures, the path shortening, the audio codec taken
 // from the description text, and the window opened from the main window's pop-up menu.

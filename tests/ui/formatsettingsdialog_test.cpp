@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The format settings dialog driven as a user would: its own chooser opening downwards, the
 // choices restored at opening and by position after choosing a format, leaving a box checks only,
 // nothing stored before Ok, Ok writing every key in order, Default and Cancel, and the main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys as a user presses them, through the windows: every item of the Edit menu has a letter of
 // its own, the trim dialog's two buttons beside the times answer different Alt keys, the progress
 // window's buttons have accelerators, and Escape followed by Enter does not stop a batch.

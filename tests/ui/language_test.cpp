@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program in the desktop's language: the main window's captions and menus in German
 // or French as LANGUAGE (or the locale) asks, English for a language without a translation.
 #include <gtest/gtest.h>

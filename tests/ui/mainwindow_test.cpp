@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user would: adding files (chooser, drop, command line), the format
 // chooser, the parameter boxes, the preview, snapshots, themes, start-up with odd settings files,
 // closing, and the accessibility tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with input delivered through its top-level window, as the window system
 // delivers it: the seek bar lands on the picture clicked, Crop and the effects are not offered
 // for a file with sound only, the job list gives its room to the file names, and the progress

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boxes the application-wide handler shows on screen: the caption is the application title
 // and the icon says what happened (an engine error warns, anything else is an error), also when
 // a window hands its own prompt to the handler.

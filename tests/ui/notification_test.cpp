@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications over a private session bus: a stand-in notification service records what
 // it is asked to show and reports a click; without the service, or without a bus, nothing happens.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preference dialog's deinterlacing switch, clicked through the dialog's window: it shows the
 // stored preference (on when none is stored), Ok stores it, Default turns it back on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preference dialog driven as a user would: the pairs that cannot both be off, the quality
 // controls, showing stored values, Default, Ok, Cancel, Brows and Open, and the priority and the
 // conversions at once reaching the next batch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Batches from the main window, driven as a user would: Start from its four entry points, the
 // progress window with its labels, bar and live picture, a broken job failing alone with its
 // reason, the after-conversion actions, Cancel and the close button, Pause and Resume on both

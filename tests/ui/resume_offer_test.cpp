@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's offer, at start-up, to resume a batch an earlier run left unfinished: accepted,
 // declined, and not made while another process holds the journal.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser's rules, the about window's texts and the splash's closing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's formats in the main window's chooser, clicked through the window: the category comes
 // after the 25 device categories, expands, and choosing a format stores it and loads its boxes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trim dialog offscreen: loading a job's times, taking the start and the end from the picture
 // on screen (after precise seeks and frame steps), the rules of Ok, the end of the file, and a
 // conversion of the trimmed job that starts at the picture the preview showed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preference, file information and format settings dialogs for the screenshot tool.
 #include <QString>

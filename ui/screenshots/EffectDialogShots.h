@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The effect and watermark dialog for the screenshot tool: the dialog on a playing video with a
 // text and a transparent picture placed on it, one PNG per page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress window and the engine's preview window for the screenshot tool.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the screenshot tool's parts share: serving events while a window settles, and writing
 // a window's picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The trim and crop dialogs for the screenshot tool: each with the video loaded, a trim range taken
 // and a crop drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmar-screenshots OUTDIR FILE...: draws every window of the desktop program with real
 // content and writes one PNG each: the splash, the main window with the files in its list and
 // the first one playing (once per theme, and with the format list open), the about window, the

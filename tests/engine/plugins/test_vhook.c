@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Test plug-in: inverts the first plane of every picture, or with the arguments "mark N" sets its
  * first byte to N. Configure refuses the argument "fail". The host-visible record lets tests see
  * what the plug-in was called with. */

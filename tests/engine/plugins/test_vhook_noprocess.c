@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Test plug-in without a Process entry point. */
 #include "engine/FrameHookApi.h"
 

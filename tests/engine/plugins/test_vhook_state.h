@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* What the test plug-in records of its calls; the tests read it through dlsym("TestHookState"). */
 #ifndef QUILLMAR_TEST_VHOOK_STATE_H
 #define QUILLMAR_TEST_VHOOK_STATE_H
