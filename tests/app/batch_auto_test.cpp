@@ -212,9 +212,12 @@ TEST(BatchAutomatic, StopPauseAndResumeWithSeveralJobsRunning) {
     ASSERT_TRUE(f.dispatcher->ServeUntil([&] { return r.ended; }, 120000));
     EXPECT_EQ(ends.size(), f.sources.size());
     for (const TTerminateInfo& e : ends) EXPECT_FALSE(e.Completed) << "task " << e.TaskIndex;
-    // Only the two that ran wrote anything.
+    // Only the two that ran wrote anything, and a stopped job's work never takes the final name.
     size_t written = 0;
-    for (const std::string& d : r.batch->Destinations()) written += fs::exists(d) && fs::file_size(d) > 0;
+    for (const std::string& d : r.batch->Destinations()) {
+        EXPECT_FALSE(fs::exists(d)) << d;
+        written += fs::exists(d + ".partial") && fs::file_size(d + ".partial") > 0;
+    }
     EXPECT_EQ(written, 2u);
     EXPECT_TRUE(r.batch->RunningTasks().empty());
     EXPECT_FALSE(fs::exists(journal.Path()));

@@ -111,7 +111,7 @@ TEST(OutputCheck, BatchFailsShortOutputsWithTheReasonAndKeepsThem) {
         EXPECT_EQ(reported, (std::vector<std::string>{cut.ErrorMessage, "", noisy.ErrorMessage}));
         // A failed output is kept, never under its final name: that only ever holds a complete file.
         for (const int failed : {0, 2}) {
-            const std::string& output = batch.Destinations()[static_cast<size_t>(failed)];
+            const std::string output = batch.Destinations()[static_cast<size_t>(failed)];
             EXPECT_FALSE(fs::exists(output)) << output;
             EXPECT_TRUE(fs::exists(output + ".partial")) << output;
             EXPECT_NE(outcomes[static_cast<size_t>(failed)].ErrorMessage.find("; it stays as \"" + output + ".partial\""),

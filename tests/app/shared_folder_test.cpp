@@ -184,7 +184,7 @@ TEST(SharedOutputFolder, TwoBatchesInOneProcessNeverShareAName) {
         const TBatchControl& batch = *runs[r]->batch;
         ASSERT_EQ(batch.Destinations().size(), 3u);
         for (size_t task = 0; task < 3; ++task) {
-            const std::string& dest = batch.Destinations()[task];
+            const std::string dest = batch.Destinations()[task];
             EXPECT_TRUE(batch.Outcomes()[task].Completed && !batch.Outcomes()[task].Failed) << dest;
             EXPECT_TRUE(names.insert(dest).second) << dest << " was given twice";
             EXPECT_NEAR(testmedia::DurationSeconds(dest), r == 0 ? 3.0 : 1.0, 0.3) << dest;

@@ -50,7 +50,7 @@ if command -v zsh >/dev/null; then
   got=$(zsh_complete 2 quillmar-cli '' | grep '^help:')
   [ "$got" = "help:print this list of commands" ] || { echo "zsh: help is offered as [$got]" >&2; fail=1; }
   got=$(zsh_complete 2 quillmar-cli '' | grep '^convert:' | head -1)
-  [ "$got" = "convert:convert files with the stored (or given) format; job options:" ] ||
+  [ "$got" = "convert:convert files with the stored (or given) format, as many at" ] ||
     { echo "zsh: convert is offered as [$got]" >&2; fail=1; }
   check "zsh: quillmar-cli convert --<TAB>" "$(zsh_complete 3 quillmar-cli convert --)" "$options"
   check "zsh: quillmar-cli convert --output-dir <TAB>" "$(zsh_complete 4 quillmar-cli convert --output-dir '')" "(folders)"

@@ -34,7 +34,7 @@ mkdir "$work/clips" "$work/out put"
 touch "$work/clip one.mp4" "$work/clip2.mkv"
 
 expect convert con
-expect "$(lines check convert engine formats help info play version)" ""
+expect "$(lines check convert engine formats help info play submit version watch)" ""
 expect play p
 expect "$codes" convert --format ""
 expect "$codes" check --format ""
