@@ -45,7 +45,9 @@ zcat "$work/unpacked/usr/share/doc/quillmar/changelog.gz" | head -1 |
   grep -q "^quillmar ($(dpkg-deb -f "$deb" Version)) " || fail "the changelog's newest entry is not this version"
 elves=("$work/unpacked/usr/bin/quillmar" "$work/unpacked/usr/bin/quillmar-cli"
        "$work/unpacked/usr/lib/x86_64-linux-gnu/quillmar/quillmar-cli-commands.so")
-hardening-check "${elves[@]}" >"$work/hardening.log" || { cat "$work/hardening.log" >&2; fail "a program is not hardened"; }
+# Debian 12's dpkg-buildflags asks for no control-flow protection (-fcf-protection), so that is not
+# checked; everything it does ask for is.
+hardening-check --nocfprotection "${elves[@]}" >"$work/hardening.log" || { cat "$work/hardening.log" >&2; fail "a program is not hardened"; }
 for elf in "${elves[@]}"; do
   ! readelf -S "$elf" | grep -q ' \.comment ' || fail "$elf keeps its .comment section"
 done

@@ -62,7 +62,7 @@ T* Find(QWidget& window, const char* name) {
 }
 
 // Converts `source` with the job options into a fresh folder, with the shipped settings of the
-// default format at the source's frame rate and the given picture size; returns the output.
+// general H.264 format (no small device ceiling) at the source's frame rate and the given picture size; returns the output.
 inline std::string Convert(const std::string& source, const std::string& options,
                            const std::string& videoSize = "as source") {
     const std::string dir = testmedia::TempDir();
@@ -70,11 +70,11 @@ inline std::string Convert(const std::string& source, const std::string& options
                          "quillmar" / "quillmar.ini";
     testmedia::WriteFile(dir + "/s.ini", testmedia::ReadFile(shipped.string()));
     TIniStore settings(dir + "/s.ini");
-    settings.WriteString("formatInfo1", "paraFrameRate", "as source");
-    settings.WriteString("formatInfo1", "paraVideoSize", videoSize);
-    settings.WriteString("formatInfo1", "paraVideoBitRate", "3000");
+    settings.WriteString("formatInfo2303", "paraFrameRate", "as source");
+    settings.WriteString("formatInfo2303", "paraVideoSize", videoSize);
+    settings.WriteString("formatInfo2303", "paraVideoBitRate", "3000");
     std::string log;
-    const int status = testmedia::Run(testmedia::Quote(testmedia::CliPath()) + " convert --format 1 --settings " +
+    const int status = testmedia::Run(testmedia::Quote(testmedia::CliPath()) + " convert --format 2303 --settings " +
                                           testmedia::Quote(dir + "/s.ini") + " --output-dir " +
                                           testmedia::Quote(dir + "/out") + " " + options + " " +
                                           testmedia::Quote(source),

@@ -632,9 +632,12 @@ TEST(EffectDialog, PreviewMatchesTheConversion) {
     fs::copy_file(testmedia::SourceDataFile("quillmar.ini"), dir + "/quillmar.ini");
     TAppSettings settings(dir + "/quillmar.ini");
     settings.SetOutPutDir(dir + "/out");
-    // The default format (MPEG-4 at 320x240) at the source's frame rate and a high bit rate.
-    settings.Store().WriteString("formatInfo0", "paraFrameRate", "25");
-    settings.Store().WriteString("formatInfo0", "paraVideoBitRate", "4000");
+    // The general MPEG-4 format (no device's bit-rate ceiling) at 320x240, the source's frame rate
+    // and a high bit rate.
+    settings.SetFormatCode(2302);
+    settings.Store().WriteString("formatInfo2302", "paraVideoSize", "320x240");
+    settings.Store().WriteString("formatInfo2302", "paraFrameRate", "25");
+    settings.Store().WriteString("formatInfo2302", "paraVideoBitRate", "4000");
     TIniStore formats(testmedia::SourceDataFile("quillmarformat.ini"));
     TSilentPrompt prompt;
     ZAReravIRE engine;
