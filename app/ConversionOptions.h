@@ -11,6 +11,7 @@
 
 #include "app/JobRecord.h"
 #include "engine/EngineRecords.h"
+#include "probe/HdrMetadata.h"
 
 class TIniStore;
 class IUserPrompt;
@@ -32,6 +33,7 @@ struct TSourceFacts {
     double FrameRate = 0;        // pictures per second; 0 unknown
     // AVColorPrimaries, AVColorTransferCharacteristic, AVColorSpace; 2 is unspecified.
     int ColorPrimaries = 2, ColorTransfer = 2, ColorSpace = 2;
+    THdrMetadata Hdr{};  // read for PQ and HLG sources only
 };
 
 // Put before the rest of the chain for interlaced sources: one picture per frame, and only the
