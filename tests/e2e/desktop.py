@@ -115,7 +115,14 @@ class Program:
         # Started in its home: a file chooser opens there.
         self.process = subprocess.Popen([os.path.join(self.bin, "quillmar")] + list(files), env=env,
                                         stdout=self.log, stderr=self.log, cwd=self.home)
-        self.app = wait_for(self._find_app, "the program on the accessibility bus")
+        # A program that ends before it shows is a finding of its own, not a slow bus.
+        found = wait_for(lambda: self._find_app() or self.process.poll() is not None,
+                         "the program on the accessibility bus")
+        if found is True:
+            self.log.flush()
+            raise StepFailed(f"the program ended with status {self.process.returncode} before it showed "
+                             f"(see {self.log.name})")
+        self.app = found
         return self.app
 
     def _find_app(self):
