@@ -378,9 +378,13 @@ TSourceFacts SourceFactsOf(TCustomAVProbe& probe) {
             f.SarNum = sar.num;
             f.SarDen = sar.den;
         }
-        if (v.FrameRateNum > 0 && v.FrameRateDen > 0) f.FrameRate = static_cast<double>(v.FrameRateNum) / v.FrameRateDen;
         const AVFormatContext* ctx = probe.Context();
         const int index = probe.FirstVideoStream();
+        // A cover picture's rate is its stream's clock, not a picture rate.
+        const bool cover = ctx && index >= 0 && index < static_cast<int>(ctx->nb_streams) &&
+                           (ctx->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if (!cover && v.FrameRateNum > 0 && v.FrameRateDen > 0)
+            f.FrameRate = static_cast<double>(v.FrameRateNum) / v.FrameRateDen;
         if (ctx && index >= 0 && index < static_cast<int>(ctx->nb_streams)) {
             const AVCodecParameters* par = ctx->streams[index]->codecpar;
             f.ColorPrimaries = par->color_primaries;
@@ -457,6 +461,12 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
         if (!IsAsSource(frameRate)) {
             auto rate = NumberOf(frameRate);
             if (rate && *rate > 0) out.FrameRate = frameRate;
+        }
+        // A disc target tells its norm by the source's picture rate; a source without one (a
+        // cover picture) takes the norm of the rate the format gives it.
+        if (out.TargetType != 0 && out.TargetNorm == 0 && src.FrameRate <= 0) {
+            const auto rate = NumberOf(out.FrameRate);
+            out.TargetNorm = rate && (std::lround(*rate) == 25 || std::lround(*rate) == 50) ? 1 : 2;
         }
 
         if (IsNamedContainer(formatLower)) out.FileFormat = format;

@@ -150,8 +150,8 @@ double EncodedFrameRate(const TOutputOptions& out, const TSourceFacts& src) {
     return src.FrameRate;
 }
 
-std::string TargetPixelFormat(const TFormatTarget& target, int sourcePixelFormat) {
-    const std::string_view list = target.video.pixelFormats;
+std::string TargetPixelFormat(const TFormatTarget& target, int sourcePixelFormat, const std::string& encoder) {
+    const std::string list = PixelFormatsFor(target.video, encoder == "mjpeg");
     const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(sourcePixelFormat));
     if (name && ListHas(list, name)) return name;
     if (BitDepth(sourcePixelFormat) > 8 && ListHas(list, "yuv420p10le")) return "yuv420p10le";
@@ -189,7 +189,8 @@ std::string MeetVideoTarget(const TFormatTarget& target, const TSourceFacts& src
 
     // DV's pixel format belongs to its profile, which the engine picks from the picture size.
     if (out.VideoCodec == "dvvideo") return {};
-    const std::string pixelFormat = src.PixelFormat >= 0 ? TargetPixelFormat(target, src.PixelFormat) : FirstOf(v.pixelFormats);
+    const std::string pixelFormat = src.PixelFormat >= 0 ? TargetPixelFormat(target, src.PixelFormat, out.VideoCodec)
+                                                         : FirstOf(PixelFormatsFor(v, out.VideoCodec == "mjpeg"));
     AddLine(out.ExtOptions, "pix_fmt=" + pixelFormat);
 
     const bool hdrSource = IsHdrTransfer(src.ColorTransfer);

@@ -35,8 +35,9 @@ double EncodedFrameRate(const TOutputOptions& out, const TSourceFacts& src);
 // the rest of the picture chain (the tone-mapping of an HDR source for an SDR target), or "".
 std::string MeetVideoTarget(const TFormatTarget& target, const TSourceFacts& src, int W, int H, TOutputOptions& out);
 
-// The pixel format (libraries' name) the encoder gets for a source pixel format (AVPixelFormat).
-std::string TargetPixelFormat(const TFormatTarget& target, int sourcePixelFormat);
+// The pixel format (libraries' name) the encoder (engine name) gets for a source pixel format
+// (AVPixelFormat).
+std::string TargetPixelFormat(const TFormatTarget& target, int sourcePixelFormat, const std::string& encoder);
 
 // The filters that tone-map PQ or HLG BT.2020 pictures (`transfer`: AVColorTransferCharacteristic)
 // to 8-bit BT.709 4:2:0.

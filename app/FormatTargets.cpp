@@ -310,3 +310,16 @@ bool ListHas(std::string_view list, std::string_view item) {
     }
     return false;
 }
+
+std::string PixelFormatsFor(const TVideoTarget& video, bool mjpeg) {
+    std::string out;
+    std::string_view list = video.pixelFormats;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        if (mjpeg || item.substr(0, 4) != "yuvj") out += (out.empty() ? "" : ",") + std::string(item);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return out;
+}

@@ -9,6 +9,7 @@
 //
 // Pure data; any thread.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app/H264Levels.h"
@@ -45,3 +46,6 @@ const TFormatTarget* FormatTargetOf(int code);
 
 // True when `item` is one of the comma-separated `list`.
 bool ListHas(std::string_view list, std::string_view item);
+// The row's pixel formats an encoder may be given: the JPEG-range ones (yuvj*) are MJPEG's alone,
+// the others' in a row that offers MJPEG besides.
+std::string PixelFormatsFor(const TVideoTarget& video, bool mjpeg);

@@ -135,9 +135,10 @@ void CheckVideo(const TVideoTarget& v, AVFormatContext* ctx, int index, std::vec
     const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
     if (fps > v.maxFps + 0.01) broken.push_back(Text("frame rate %.3g is above the device's %d", fps, v.maxFps));
     const char* pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
-    if (!pixelFormat || !ListHas(v.pixelFormats, pixelFormat))
+    const std::string pixelFormats = PixelFormatsFor(v, par->codec_id == AV_CODEC_ID_MJPEG);
+    if (!pixelFormat || !ListHas(pixelFormats, pixelFormat))
         broken.push_back(Text("pixel format %s is not one the device takes (%s)", pixelFormat ? pixelFormat : "unknown",
-                              Str(v.pixelFormats).c_str()));
+                              pixelFormats.c_str()));
     if (par->codec_id == AV_CODEC_ID_H264) CheckH264(v, par, fps > 0 ? fps : v.maxFps, broken);
     CheckColour(v, par, broken);
 

@@ -286,6 +286,27 @@ TEST(FormatPromise, FullHdH264From10BitIs8Bit420) {
     EXPECT_EQ(v.at("profile"), "High");
 }
 
+// Rows that offer MJPEG besides: JPEG-range 4:2:2 is MJPEG's, H.264 gets 8-bit 4:2:0 from a 10-bit
+// 4:2:2 source (x264 refused the 4:2:2 it was given).
+TEST(FormatPromise, OtherEncodersOfAnMjpegRowGet420) {
+    for (const int code : {2103, 2304}) {
+        SCOPED_TRACE(code);
+        const auto v = ConvertChecked("p10_422.mkv", code, {{"paraVideoEncoder", "libx264"}});
+        EXPECT_EQ(v.at("pix_fmt"), "yuv420p");
+    }
+}
+
+// A music file's cover picture has no picture rate to tell an MPEG-2 disc target's norm by: the
+// rate the format gives it does (the norm's detection failed with "frame_rate is invalid.").
+TEST(FormatPromise, ACoverPictureTakesTheNormOfTheFormatsRate) {
+    for (const int code : {2107, 2108}) {
+        SCOPED_TRACE(code);
+        ConvertChecked("cover.mp3", code);
+    }
+    const auto dvd = ConvertChecked("cover.mp3", 2301);
+    EXPECT_EQ(dvd.at("width") + "x" + dvd.at("height"), "720x480") << "29.97 pictures a second are NTSC's";
+}
+
 // ---- HDR ----
 
 // PSNR of `a` against `b` over the luma and chroma of every picture, a scaled to b's size, the
