@@ -35,7 +35,7 @@ struct TSourceFacts {
     int ColorPrimaries = 2, ColorTransfer = 2, ColorSpace = 2;
     // Every stream of the source; empty when unknown (the job's track choice then stands only
     // when it says something).
-    std::vector<TSourceTrack> Tracks;
+    std::vector<TSourceTrack> Tracks{};
     int64_t StartUs = 0;  // the container's start time, microseconds
 };
 

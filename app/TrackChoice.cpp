@@ -212,7 +212,7 @@ std::string PlanBurn(const TlvFilesRecord& job, const std::string& spec, const s
     }
     if (useExternal) return BurnFilterFor(external->Path, -1, CheckedEncoding(*external), layout.SourceTimeUs);
     if (track->Bitmap)
-        throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\": stream %2 holds picture subtitles (%3), which cannot be burned in; choose a text subtitle track or a subtitle file."),
+        throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\", stream %2 (%3): picture subtitles cannot be burned in; choose a text subtitle track or a subtitle file."),
                                   {job.SourceFile, std::to_string(track->Index), track->Codec}));
     int number = 0;
     for (const TSourceTrack* t : subtitles) {
