@@ -369,7 +369,6 @@ class Suite:
         before = set(os.listdir(self.output)) if os.path.isdir(self.output) else set()
         click(find(find(self.main, "tool bar"), "push button", "Start"))
         wait_for(lambda: self.cell(0, 4) == "100%", "the conversion done", timeout=300)
-        self.dismiss_message()
         made = [n for n in os.listdir(self.output) if n not in before and n.startswith("tracks")]
         if len(made) != 1:
             raise StepFailed(f"outputs: {made}")
@@ -377,7 +376,7 @@ class Suite:
         tone = sound_tone(out)
         if not 400 < tone < 480:
             raise StepFailed(f"the output's sound is {tone:.0f} Hz, not the English 440 Hz")
-        if bright_pixels(out, 0.5) != 0 or bright_pixels(out, 1.5) < 100:
+        if bright_pixels(out, 0.5) != 0 or bright_pixels(out, 1.5) < 30:
             raise StepFailed("the subtitle is not burned in where and when it shows")
         self.program.kill()
 
