@@ -422,6 +422,11 @@ TSourceFacts SourceFactsOf(TCustomAVProbe& probe) {
             f.ColorPrimaries = par->color_primaries;
             f.ColorTransfer = par->color_trc;
             f.ColorSpace = par->color_space;
+            if (f.ColorTransfer == AVCOL_TRC_SMPTE2084 || f.ColorTransfer == AVCOL_TRC_ARIB_STD_B67) {
+                f.Hdr = HdrMetadataOfStream(ctx->streams[index]);
+                // Phones and encoders often say it in the pictures only.
+                if (!f.Hdr.hasMastering || !f.Hdr.hasLightLevel) f.Hdr = HdrMetadataOfFile(probe.FileName());
+            }
         }
     }
     return f;

@@ -12,6 +12,7 @@
 #include "app/JobRecord.h"
 #include "app/TrackChoice.h"
 #include "engine/EngineRecords.h"
+#include "probe/HdrMetadata.h"
 
 class TIniStore;
 class IUserPrompt;
@@ -37,6 +38,7 @@ struct TSourceFacts {
     // when it says something).
     std::vector<TSourceTrack> Tracks{};
     int64_t StartUs = 0;  // the container's start time, microseconds
+    THdrMetadata Hdr{};  // read for PQ and HLG sources only
 };
 
 // Put before the rest of the chain for interlaced sources: one picture per frame, and only the

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/ConversionOptions.h"
+#include "base/FFUtils.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -26,6 +27,24 @@ void AddLine(std::string& lines, const std::string& line) {
 bool IsH264Encoder(const std::string& codec) { return codec == "libx264"; }
 
 bool IsHdrTransfer(int trc) { return trc == AVCOL_TRC_SMPTE2084 || trc == AVCOL_TRC_ARIB_STD_B67; }
+
+// x265 writes the HDR10 description (mastering display, light levels) into the stream only from
+// its own parameters; they join the parameter line already given, since a second one replaces it.
+void X265HdrParams(const THdrMetadata& hdr, std::string& lines) {
+    std::string params;
+    if (hdr.hasMastering)
+        params = Format("master-display=G(%d,%d)B(%d,%d)R(%d,%d)WP(%d,%d)L(%lld,%lld)", hdr.green[0], hdr.green[1],
+                        hdr.blue[0], hdr.blue[1], hdr.red[0], hdr.red[1], hdr.white[0], hdr.white[1],
+                        hdr.maxLuminance, hdr.minLuminance);
+    if (hdr.hasLightLevel) params += (params.empty() ? "" : ":") + Format("max-cll=%d,%d", hdr.maxCll, hdr.maxFall);
+    if (params.empty()) return;
+    static const std::string kKey = "x265-params=";
+    size_t at = lines.rfind("\n" + kKey);
+    at = at != std::string::npos ? at + 1 : lines.compare(0, kKey.size(), kKey) == 0 ? 0 : std::string::npos;
+    if (at == std::string::npos) return AddLine(lines, kKey + params);
+    const size_t end = lines.find('\n', at);
+    lines.insert(end == std::string::npos ? lines.size() : end, ":" + params);
+}
 
 int BitDepth(int pixelFormat) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixelFormat));
@@ -178,5 +197,6 @@ std::string MeetVideoTarget(const TFormatTarget& target, const TSourceFacts& src
     const bool toneMap = hdrSource && !keepHdr;
     ColourTags(src, toneMap, out);
     if (keepHdr || toneMap) AddLine(out.ExtOptions, "color_range=tv");
+    if (keepHdr && out.VideoCodec == "libx265") X265HdrParams(src.Hdr, out.ExtOptions);
     return toneMap ? ToneMapChain(src.ColorTransfer) : std::string();
 }

@@ -330,6 +330,13 @@ void TTranscodeRun::OpenEncoders() {
         if (def.type == AVMEDIA_TYPE_SUBTITLE) GiveSubtitleHeader(ost);
         def.encoder.Open(ost.fileIndex, ost.streamIndex, def.type, task_.sender, [this] { ReportMapping(); });
         def.encoder.DescribeStream(def.stream);
+        // Pictures kept HDR keep the container's word on their mastering display and light levels.
+        const AVColorTransferCharacteristic trc = def.encoder.Context()->color_trc;
+        if (def.type == AVMEDIA_TYPE_VIDEO && (trc == AVCOL_TRC_SMPTE2084 || trc == AVCOL_TRC_ARIB_STD_B67)) {
+            const AVStream* source = inputStreams_[ost.sourceIndex]->stream;
+            CopySideData(source, def.stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA);
+            CopySideData(source, def.stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL);
+        }
         def.sourceTimeBase = def.encoder.Context()->time_base;
         extraBytes_ += def.encoder.Context()->extradata_size;
         StartPath(ost);

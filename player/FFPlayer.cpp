@@ -67,10 +67,10 @@ void TCustomPlayer::SetAspectRatio(float value) {
 
 void TCustomPlayer::SetAudioVolume(TAudioVolume value) { audioVolume_ = std::clamp(value, 0, kMaxAudioVolume); }
 
-bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool startPaused) {
+std::unique_ptr<TPlayback> TCustomPlayer::PrepareOpen(const std::string& fileName, IVideoSink* host, bool startPaused) {
     if (!LibrariesLoaded()) {
         RecordError("libav or libsdl not loaded.", true);
-        return false;
+        return nullptr;
     }
     Stop(true);
     lastError_.clear();
@@ -88,7 +88,7 @@ bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool sta
         RecordError(Format("Could not initialize SDL with ScreenHandle(%" PRIuPTR "): %s",
                            reinterpret_cast<uintptr_t>(host), SDL_GetError()),
                     true);
-        return false;
+        return nullptr;
     }
     sdlStarted_ = true;
     if (host) {
@@ -106,7 +106,19 @@ bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool sta
     options.startPaused = startPaused;
     options.sink = host ? host : &nullSink_;
     IPlaybackHost& self = *this;
-    auto playback = std::make_unique<TPlayback>(self, options);
+    return std::make_unique<TPlayback>(self, options);
+}
+
+bool TCustomPlayer::FailOpen(std::unique_ptr<TPlayback> playback, const std::string& error) {
+    RecordError(error, false);
+    playback.reset();
+    ShutDownSDL();
+    return false;
+}
+
+bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool startPaused) {
+    std::unique_ptr<TPlayback> playback = PrepareOpen(fileName, host, startPaused);
+    if (!playback) return false;
     std::string error;
     bool opened = false;
     try {
@@ -115,12 +127,44 @@ bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool sta
         error = "SDL_CreateThread() failed.";
         TFFLogger::Instance().Log(this, llError, error);
     }
-    if (!opened) {
-        RecordError(error, false);
-        playback.reset();
-        ShutDownSDL();
-        return false;
+    if (!opened) return FailOpen(std::move(playback), error);
+    CompleteOpen(std::move(playback), fileName, host, startPaused);
+    return true;
+}
+
+bool TCustomPlayer::BeginOpen(const std::string& fileName, IVideoSink* host, bool startPaused,
+                              std::function<void()> opened) {
+    std::unique_ptr<TPlayback> playback = PrepareOpen(fileName, host, startPaused);
+    if (!playback) return false;
+    try {
+        playback->BeginOpen(std::move(opened));
+    } catch (const std::system_error&) {
+        TFFLogger::Instance().Log(this, llError, "SDL_CreateThread() failed.");
+        return FailOpen(std::move(playback), "SDL_CreateThread() failed.");
     }
+    pending_ = std::move(playback);
+    pendingFile_ = fileName;
+    pendingHost_ = host;
+    pendingStartPaused_ = startPaused;
+    return true;
+}
+
+int TCustomPlayer::FinishOpen() {
+    if (!pending_) return 0;
+    std::string error;
+    const int status = pending_->OpenStatus(error);
+    if (status == 0) return 0;
+    std::unique_ptr<TPlayback> playback = std::move(pending_);
+    if (status < 0) {
+        FailOpen(std::move(playback), error);
+        return -1;
+    }
+    CompleteOpen(std::move(playback), pendingFile_, pendingHost_, pendingStartPaused_);
+    return 1;
+}
+
+void TCustomPlayer::CompleteOpen(std::unique_ptr<TPlayback> playback, const std::string& fileName, IVideoSink* host,
+                                 bool startPaused) {
     playback_ = std::move(playback);
     fileName_ = fileName;
     host_ = host;
@@ -170,7 +214,6 @@ bool TCustomPlayer::Open(const std::string& fileName, IVideoSink* host, bool sta
         loopFinished_.Set();
     });
     pb->StartDisplay(sw, sh);
-    return true;
 }
 
 void TCustomPlayer::ShutDownSDL() {
@@ -271,6 +314,11 @@ void TCustomPlayer::Expose() {
 }
 
 void TCustomPlayer::Stop(bool wait) {
+    // An open still under way is given up: its read thread stops at the next interruption check.
+    if (pending_) {
+        pending_->Abandon();
+        pending_.reset();
+    }
     if (Playing()) {
         if (playback_->Paused()) playback_->TogglePause();
         playback_->PostQuit();

@@ -11,6 +11,7 @@
 // called at any time from the main thread; the playback reads Mute, AudioVolume, AspectRatio
 // and Hook continuously (atomics). handlerMutex_ guards the four handlers.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,15 @@ public:
     // Stops what plays, opens the file (UTF-8 name) and starts playing into host (nullptr: no
     // display). With startPaused the first picture is shown and playback waits for Resume.
     bool Open(const std::string& fileName, IVideoSink* host, bool startPaused = false);
+    // The same without waiting: starts opening and returns (false when it cannot start: see
+    // LastErrorMessage). `opened` is called from another thread once the file is open or has
+    // failed; the host then calls FinishOpen from its main thread. Stop or another open gives a
+    // pending open up.
+    bool BeginOpen(const std::string& fileName, IVideoSink* host, bool startPaused, std::function<void()> opened);
+    // After `opened`: 1 the file plays as after Open, -1 it could not be opened (LastErrorMessage),
+    // 0 nothing to finish (still opening, or given up).
+    int FinishOpen();
+    bool Opening() const { return pending_ != nullptr; }
     void Pause();
     void Resume();
     // flags: 1 backward, 2 position in bytes, 4 any frame. position in µs from the media's start
@@ -126,12 +136,21 @@ private:
     int Volume() override { return audioVolume_; }
 
     void RecordError(const std::string& message, bool log);
+    // The steps of Open before and after the read thread opens the file.
+    std::unique_ptr<TPlayback> PrepareOpen(const std::string& fileName, IVideoSink* host, bool startPaused);
+    bool FailOpen(std::unique_ptr<TPlayback> playback, const std::string& error);
+    void CompleteOpen(std::unique_ptr<TPlayback> playback, const std::string& fileName, IVideoSink* host,
+                      bool startPaused);
     void EventThreadMain();
     void Deliver(const TPlayerEvent& event);
     void ShutDownSDL();
 
     // Main thread only.
     std::unique_ptr<TPlayback> playback_;
+    std::unique_ptr<TPlayback> pending_;  // opening, between BeginOpen and FinishOpen
+    std::string pendingFile_;
+    IVideoSink* pendingHost_ = nullptr;
+    bool pendingStartPaused_ = false;
     std::thread playThread_, eventThread_;
     TManualEvent loopFinished_, eventThreadFinished_;
     std::mutex playerLock_;  // held by the event loop per event

@@ -34,21 +34,34 @@ double TPlayback::Now() { return static_cast<double>(av_gettime_relative()) / 10
 void TPlayback::LogMsg(TLogLevel level, const std::string& msg) { TFFLogger::Instance().Log(host_.Sender(), level, msg); }
 
 bool TPlayback::Open(std::string& error) {
-    readThread_ = std::thread([this] { ReadThreadMain(); });
+    BeginOpen({});
     const bool serve = MainThreadDispatcher().IsMainThread();
     for (;;) {
         if (serve) ProcessPendingMessages();
         std::unique_lock lock(openMutex_);
-        if (openCond_.wait_for(lock, std::chrono::milliseconds(serve ? 5 : 100), [&] { return openStatus_ != 0; })) {
-            if (openStatus_ > 0) return true;
-            error = openError_;
-            break;
-        }
+        if (openCond_.wait_for(lock, std::chrono::milliseconds(serve ? 5 : 100), [&] { return openStatus_ != 0; })) break;
+    }
+    return OpenStatus(error) > 0;
+}
+
+void TPlayback::BeginOpen(std::function<void()> opened) {
+    opened_ = std::move(opened);
+    readThread_ = std::thread([this] { ReadThreadMain(); });
+}
+
+int TPlayback::OpenStatus(std::string& error) {
+    int status = 0;
+    {
+        std::lock_guard lock(openMutex_);
+        status = openStatus_;
+        if (status < 0) error = openError_;
     }
     // The read thread has closed what it opened and ends by itself.
-    readThread_.join();
-    closed_ = true;
-    return false;
+    if (status < 0 && readThread_.joinable()) {
+        readThread_.join();
+        closed_ = true;
+    }
+    return status;
 }
 
 void TPlayback::StartDisplay(int screenWidth, int screenHeight) {

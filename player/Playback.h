@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -88,6 +89,12 @@ public:
     // Main thread: starts the read thread and waits for it to open the file and its streams.
     // False: error holds the reason and everything is closed again.
     bool Open(std::string& error);
+    // Main thread: starts the read thread, which opens the file and its streams and then calls
+    // `opened` (in the read thread; may be empty). Throws std::system_error when no thread starts.
+    void BeginOpen(std::function<void()> opened);
+    // Main thread, after BeginOpen: 0 while the read thread opens, 1 open, -1 failed (error holds
+    // the reason and everything is closed again).
+    int OpenStatus(std::string& error);
     // Main thread, after Open: sets the video area's size (0: decided by the picture) and starts
     // the display: the waveform when there is no video, and the refresh thread.
     void StartDisplay(int screenWidth, int screenHeight);
@@ -141,6 +148,9 @@ public:
     // Stop's last resort: sets abort, wakes every wait and breaks a read that blocks in the
     // system (which Close alone waits for). Does not wait. Safe while another thread is inside Close.
     void ForceClose();
+    // Main thread: gives an open up wherever it is (reads blocked in the system included) and
+    // closes everything.
+    void Abandon();
     bool Closed() const { return closed_; }
 
 private:
@@ -229,6 +239,7 @@ private:
     std::mutex openMutex_;
     std::condition_variable openCond_;
     int openStatus_ = 0;  // guarded by openMutex_: 0 pending, 1 success, -1 failed
+    std::function<void()> opened_;  // set before the read thread starts, called by it once
     std::string openError_;  // guarded by openMutex_
 
     TPacketQueue audioQueue_, videoQueue_, subtitleQueue_;

@@ -71,6 +71,19 @@ void TPlayback::ForceClose() {
     if (readThreadAlive_ && reading_ && InterruptSignalInstalled()) pthread_kill(readThreadHandle_, kInterruptSignal);
 }
 
+void TPlayback::Abandon() {
+    for (;;) {
+        ForceClose();
+        {
+            std::lock_guard lock(interruptMutex_);
+            if (!readThreadAlive_) break;
+        }
+        // A read that slipped past the interruption is broken again.
+        Sleep(10);
+    }
+    Close();
+}
+
 void TPlayback::ReadThreadMain() {
     {
         std::lock_guard lock(interruptMutex_);
@@ -83,6 +96,7 @@ void TPlayback::ReadThreadMain() {
         openStatus_ = rc == 0 ? 1 : -1;
         openCond_.notify_all();
     }
+    if (opened_) opened_();
     if (rc == 0) {
         ReadLoop();
         while (!abort_) Sleep(10);
@@ -113,12 +127,18 @@ int TPlayback::OpenInput() {
         av_dict_set(&raw, "video_size", Format("%dx%d", options_.frameWidth, options_.frameHeight).c_str(), 0);
         av_dict_set(&raw, "framerate", "25", 0);
     }
+    // A pipe or a stalled mount can block the opening reads too: a given-up open breaks them.
+    reading_ = true;
     int err = OpenInputFile(&ic, LibraryFileName(options_.fileName), nullptr, &raw);
+    reading_ = false;
     av_dict_free(&raw);
     if (err < 0) return fail(LibraryErrorText(options_.fileName, err));
     input_ = ic;
 
-    if (avformat_find_stream_info(ic, nullptr) < 0)
+    reading_ = true;
+    const int found = avformat_find_stream_info(ic, nullptr);
+    reading_ = false;
+    if (found < 0)
         return fail(Format("%s: could not find codec parameters", options_.fileName.c_str()));
     if (ic->pb) ic->pb->eof_reached = 0;
     seekByBytes_ = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0;

@@ -184,6 +184,8 @@ private:
     void PositionChanged(int64_t positionUs);
     void EndOfFile();
     void OpenSelectedInPlayer();
+    // The player has opened the file (or failed) on its read thread.
+    void PreviewOpened();
 
     TMainWindowServices services_;
     std::string programFolder_;  // with a trailing '/'

@@ -108,11 +108,29 @@ void TfrmMain::Play() {
 
 void TfrmMain::OpenSelectedInPlayer() {
     const std::string file = jobs_->Row(jobs_->Selected()).Caption;
-    if (!player_.Open(file, pan1_)) {
+    // The file opens on the player's read thread (a large one takes a while); the window goes on.
+    QPointer<TfrmMain> self(this);
+    const bool started = player_.BeginOpen(file, pan1_, false, [self] {
+        guipost::Post(self, [self] { if (self) self->PreviewOpened(); });
+    });
+    if (!started) {
         mmoLog_->appendPlainText(QString::fromStdString(player_.LastErrorMessage()));
         return;
     }
     stopped_ = paused_ = false;
+    // Until the first picture, Stop gives the opening up.
+    SetPreviewButtons(false, false, true, false);
+}
+
+void TfrmMain::PreviewOpened() {
+    const int result = player_.FinishOpen();
+    if (result == 0) return;  // given up, or a later open still under way
+    if (result < 0) {
+        mmoLog_->appendPlainText(QString::fromStdString(player_.LastErrorMessage()));
+        stopped_ = true;
+        SetPreviewButtons(true, false, false, false);
+        return;
+    }
     trcPreview_->setEnabled(true);
     SetPreviewButtons(false, true, true, true);
 }

@@ -674,4 +674,64 @@ TEST_F(PlayerTest, OpensAndStopsRepeatedly) {
     EXPECT_EQ(std::count(states.begin(), states.end(), psPlay), 50);
 }
 
+// Opening without waiting: the caller is told from another thread, finishes on its own, and
+// gets what Open gives; a later open or Stop gives a pending one up, also one whose reads block.
+TEST_F(PlayerTest, OpensWithoutWaiting) {
+    std::atomic<int> told{0};
+    const auto tell = [&] { ++told; };
+    TRecordingVideoSink sink;
+    ASSERT_TRUE(player_.BeginOpen(testmedia::Fixture("av.mp4"), &sink, false, tell)) << player_.LastErrorMessage();
+    EXPECT_TRUE(player_.Opening());
+    EXPECT_FALSE(player_.Playing());
+    ASSERT_TRUE(Serve([&] { return told > 0; }));
+    EXPECT_EQ(player_.FinishOpen(), 1) << player_.LastErrorMessage();
+    EXPECT_FALSE(player_.Opening());
+    EXPECT_TRUE(player_.Playing());
+    ASSERT_TRUE(Serve([&] { return LastPosition() > 0; })) << "no position after the open";
+    EXPECT_EQ(player_.FinishOpen(), 0);
+
+    const std::string missing = testmedia::TempDir() + "/missing.mp4";
+    told = 0;
+    ASSERT_TRUE(player_.BeginOpen(missing, &sink, false, tell));
+    EXPECT_FALSE(player_.Playing()) << "the open stops what played";
+    ASSERT_TRUE(Serve([&] { return told > 0; }));
+    EXPECT_EQ(player_.FinishOpen(), -1);
+    EXPECT_EQ(player_.LastErrorMessage(), missing + ": No such file or directory");
+    EXPECT_FALSE(player_.Opening());
+}
+
+TEST_F(PlayerTest, StopGivesUpAnOpenWhoseReadsBlock) {
+    // A pipe whose writer sends nothing: the opening read waits in the system.
+    const std::string fifo = testmedia::TempDir() + "/silent.ts";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::promise<void> release;
+    std::thread writer([&, done = release.get_future()]() mutable {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        done.wait();
+        if (fd >= 0) close(fd);
+    });
+    const int readEnd = open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(readEnd, 0);
+    std::atomic<int> told{0};
+    TRecordingVideoSink sink;
+    ASSERT_TRUE(player_.BeginOpen("pipe:" + std::to_string(readEnd), &sink, false, [&] { ++told; }));
+    ServeFor(300);
+    EXPECT_TRUE(player_.Opening());
+    player_.Stop(true);
+    EXPECT_FALSE(player_.Opening());
+    EXPECT_EQ(player_.FinishOpen(), 0);
+    EXPECT_FALSE(player_.Playing());
+    EXPECT_FALSE(HasState(psPlay));
+    release.set_value();
+    writer.join();
+    close(readEnd);
+
+    // Another open replaces a pending one: only the last one plays.
+    ASSERT_TRUE(player_.BeginOpen(testmedia::Fixture("audio.wav"), &sink, false, [&] { ++told; }));
+    ASSERT_TRUE(player_.BeginOpen(testmedia::Fixture("av.mp4"), &sink, false, [&] { ++told; }));
+    ASSERT_TRUE(Serve([&] { return player_.FinishOpen() != 0; }));
+    EXPECT_TRUE(player_.Playing());
+    EXPECT_EQ(player_.FileName(), testmedia::Fixture("av.mp4"));
+}
+
 }  // namespace

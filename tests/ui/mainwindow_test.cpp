@@ -358,8 +358,11 @@ TEST(MainWindow, PreviewPlaysPausesSeeksAndStops) {
     EXPECT_FALSE(pause->isEnabled() || stop->isEnabled() || snap->isEnabled());
 
     uitest::Click(play);
+    // The file opens on the player's thread: until then Stop alone gives the opening up.
     EXPECT_FALSE(play->isEnabled());
-    EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && snap->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return pause->isEnabled() && snap->isEnabled(); })) << "the preview never opened";
+    EXPECT_TRUE(stop->isEnabled());
     EXPECT_EQ(Find<QLabel>(*w, "lblPTS")->text(), "0:00:30");
     ASSERT_TRUE(WaitFor([&] { return time->text() != "00:00:00"; })) << "timed out waiting for: time->text() != \"00:00:00\"";
 
