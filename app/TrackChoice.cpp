@@ -250,7 +250,7 @@ TKeptSubtitles PlanKeep(const TlvFilesRecord& job, bool asked, const std::vector
                         const TOutputLayout& layout, TTrackPlan& plan) {
     TKeptSubtitles kept;
     const std::vector<const TSourceTrack*> subtitles = OfKind(tracks, 's');
-    const std::optional<TSubtitleFile> external = ExternalFile(job);
+    std::optional<TSubtitleFile> external = ExternalFile(job);
     if (subtitles.empty() && !external) {
         if (asked) plan.Notes.push_back(FillIn(AppText("TrackChoice", "\"%1\" has no subtitles to keep."), {job.SourceFile}));
         return kept;
@@ -275,10 +275,20 @@ TKeptSubtitles PlanKeep(const TlvFilesRecord& job, bool asked, const std::vector
         }
     }
     const std::string codec = matroska ? "copy" : avcodec_get_name(target);
+    std::string encoding;
+    if (external && !targetBitmap) {
+        try {
+            encoding = CheckedEncoding(*external);
+        } catch (const ETrackChoice& e) {
+            // A file nobody asked for that turns out unusable is left out, and said so.
+            if (asked || !job.SubtitleFile.empty()) throw;
+            plan.Notes.push_back(e.what());
+            external.reset();
+        }
+    }
     if (external && !targetBitmap) {
         // The file's subtitles come first: the first subtitle stream is the one a language is
         // given for (the source's tracks bring their own).
-        const std::string encoding = CheckedEncoding(*external);
         plan.InputLines = encoding.empty() ? "" : "sub_charenc=" + encoding;
         plan.InputFile = external->Path;
         plan.SubtitleLanguage = external->Language.empty() ? "" : StoredLanguage(external->Language);

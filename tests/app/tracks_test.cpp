@@ -254,6 +254,20 @@ TEST(TrackConvert, Latin1SubtitleFileBesideTheSourceIsFoundAndReadRight) {
     EXPECT_GT(BrightAt(burned.output, 1.5).lower, 100);
 }
 
+TEST(TrackConvert, AnUnreadableSubtitleFileBesideIsLeftOutUnlessAskedFor) {
+    const std::string dir = TempDir();
+    const std::string source = dir + "/film.mkv";
+    fs::copy_file(PlainSource(), source);
+    WriteFile(dir + "/film.srt", std::string("\x00\x01garbage\xff\xfe", 11));
+    const TCliConverted plain = ConvertWithShippedSettings(source, kMkv);
+    ASSERT_EQ(plain.exitCode, 0) << plain.log;
+    EXPECT_TRUE(Streams(plain.output, "s").empty());
+    EXPECT_NE(plain.log.find("The subtitle file \"" + dir + "/film.srt\" cannot be used"), std::string::npos) << plain.log;
+    const TCliConverted asked = ConvertWithShippedSettings(source, kMkv, {}, "--subtitles keep");
+    EXPECT_EQ(asked.exitCode, 1);
+    EXPECT_NE(asked.log.find("it holds no subtitles the program can read"), std::string::npos) << asked.log;
+}
+
 TEST(TrackConvert, ChoicesThatCannotBeMetFailTheirJobAlone) {
     struct {
         const char* args;
