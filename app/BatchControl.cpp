@@ -208,11 +208,28 @@ bool TBatchControl::Start() {
             const std::string destination = name.Path();
             output.FileName = destination;
             output.FileDescriptor = name.Fd();
-            BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_);
+            TTrackPlan tracks;
+            try {
+                BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_, &tracks);
+            } catch (const ETrackChoice& e) {
+                // A choice this source cannot meet fails its job alone.
+                Refuse(row, e.what());
+                name.Abandon();
+                taken.pop_back();
+                continue;
+            }
+            if (OnTrackNotice)
+                for (const std::string& note : tracks.Notes) OnTrackNotice(note);
 
             const int task = engine_.AddTask(job.Caption, &input);
             // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
             bool queued = task >= 0 && task == static_cast<int>(tasks_.size());
+            if (queued && !tracks.InputFile.empty()) {
+                TInputOptions subtitles;
+                InitInputOptions(subtitles);
+                subtitles.ExtOptions = tracks.InputLines;
+                queued = engine_.AddInput(task, tracks.InputFile, &subtitles);
+            }
             PictureSettings picture = record.Picture();
             output.CustomHook = picture.NeedsDecoration();
             if (queued) queued = engine_.SetOutputFile(task, destination, &output);

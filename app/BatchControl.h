@@ -163,6 +163,8 @@ public:
     // Records nothing more and leaves the journal as it stands, so the batch can be resumed (the
     // command line stops this way when the system, not the user, ends it).
     void KeepJournal();
+    // What a job's output leaves out of its source's subtitles or sound tracks (one line each).
+    std::function<void(const std::string& text)> OnTrackNotice;
     // What happened to the journal that the user should hear of (one line each).
     std::function<void(const std::string& text)> OnJournalNotice;
 

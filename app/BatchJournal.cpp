@@ -77,6 +77,9 @@ const TField<TlvFilesRecord> kRecordFields[] = {
     {"Exposure", &TlvFilesRecord::Exposure},
     {"ProcessText", &TlvFilesRecord::ProcessText},
     {"ProcessImage", &TlvFilesRecord::ProcessImage},
+    {"AudioTracks", &TlvFilesRecord::AudioTracks},
+    {"Subtitles", &TlvFilesRecord::Subtitles},
+    {"SubtitleFile", &TlvFilesRecord::SubtitleFile},
 };
 
 // The watermark font's fields, written with the prefix "Font".

@@ -314,6 +314,39 @@ std::string ApplyZoom(const TlvFilesRecord& job, const TSourceFacts& src, int W,
     return chain;
 }
 
+// The container the engine writes and the streams it makes for the output.
+TOutputLayout OutputLayoutOf(const TlvFilesRecord& job, const TOutputOptions& out, const TSourceFacts& src,
+                             const std::string& extension) {
+    TOutputLayout layout;
+    static constexpr const char* kTargets[] = {nullptr, "vcd", "svcd", "dvd"};
+    const AVOutputFormat* format = nullptr;
+    if (out.TargetType >= 1 && out.TargetType <= 3) format = av_guess_format(kTargets[out.TargetType], nullptr, nullptr);
+    if (!format && !out.FileFormat.empty()) format = av_guess_format(Lower(out.FileFormat).c_str(), nullptr, nullptr);
+    if (!format) format = av_guess_format(nullptr, ("x." + extension).c_str(), nullptr);
+    if (!format) return layout;
+    layout.Container = format->name;
+    layout.SourceTimeUs = src.StartUs + std::max<int64_t>(job.TrimStart, 0);
+    const bool sound = std::any_of(src.Tracks.begin(), src.Tracks.end(), [](const TSourceTrack& t) { return t.Kind == 'a'; });
+    layout.Video = !out.DisableVideo && src.HasVideo && (format->video_codec != AV_CODEC_ID_NONE || !out.VideoCodec.empty());
+    layout.Audio = !out.DisableAudio && sound && (format->audio_codec != AV_CODEC_ID_NONE || !out.AudioCodec.empty());
+    return layout;
+}
+
+// The job's sound and subtitle choice as options; the burn filter is for the picture chain.
+TTrackPlan ApplyTracks(const TlvFilesRecord& job, const TSourceFacts& src, const std::string& extension,
+                       TOutputOptions& out) {
+    const bool chosen = !job.AudioTracks.empty() || !job.Subtitles.empty() || !job.SubtitleFile.empty();
+    if (src.Tracks.empty() && !chosen) return {};
+    TTrackPlan plan = PlanTracks(job, src.Tracks, OutputLayoutOf(job, out, src, extension));
+    for (const std::string& line : plan.OutputLines) AppendLine(out.ExtOptions, line);
+    const bool subtitles =
+        std::any_of(src.Tracks.begin(), src.Tracks.end(), [](const TSourceTrack& t) { return t.Kind == 's'; });
+    if (plan.DisableSubtitle && subtitles) out.DisableSubtitle = true;
+    if (!plan.SubtitleCodec.empty()) out.SubtitleCodec = plan.SubtitleCodec;
+    if (!plan.SubtitleLanguage.empty()) out.SubtitleLanguage = plan.SubtitleLanguage;
+    return plan;
+}
+
 }  // namespace
 
 TPads LetterboxPads(int Sw, int Sh, int W, int H) {
@@ -362,6 +395,9 @@ TPads LetterboxPads(int Sw, int Sh, int W, int H) {
 
 TSourceFacts SourceFactsOf(TCustomAVProbe& probe) {
     TSourceFacts f;
+    f.Tracks = SourceTracksOf(probe.Context());
+    const AVFormatContext* context = probe.Context();
+    if (context && context->start_time != AV_NOPTS_VALUE) f.StartUs = context->start_time;
     f.HasVideo = probe.VideoStreamCount() > 0;
     if (f.HasVideo) {
         TVideoStreamInfo v = probe.VideoStreamInfo(-1);
@@ -408,8 +444,10 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
 
 void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions& out, const TSourceFacts& src,
                             TInputOptions& in, const TIniStore& formatFile, const TIniStore& settings,
-                            IUserPrompt& prompt) {
+                            IUserPrompt& prompt, TTrackPlan* tracks) {
     const std::string section = FormatSection(code);
+    const std::string extension = formatFile.ReadString(section, "FileExt", "mp4");
+    TTrackPlan plan;
     const std::string format = formatFile.ReadString(section, "Format", "null");
     const std::string formatLower = Lower(format);
 
@@ -418,6 +456,8 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
     const std::string videoEncoder = settings.ReadString(section, "paraVideoEncoder", "");
     if (TrimBlanks(videoEncoder).empty()) {
         BuildAudioOnly(out, in, settings, section);
+        plan = ApplyTracks(job, src, extension, out);
+        if (tracks) *tracks = std::move(plan);
         return;
     }
     if (IsKnownVideoCodec(videoEncoder)) {
@@ -480,7 +520,9 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
         for (int* crop : {&out.CropTop, &out.CropBottom, &out.CropLeft, &out.CropRight})
             if (*crop == -1) *crop = 0;
 
-        chain = ApplyZoom(job, src, W, H, asSource, out);
+        BuildAudio(out, settings, section);
+        plan = ApplyTracks(job, src, extension, out);
+        chain = WithBurnFilter(ApplyZoom(job, src, W, H, asSource, out), plan.BurnFilter);
         if (target) {
             const std::string before = MeetVideoTarget(*target, src, W > 0 ? W : src.Width, H > 0 ? H : src.Height, out);
             if (!before.empty()) chain = chain.empty() ? before : before + "," + chain;
@@ -497,5 +539,9 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
         out.VideoFilters += chain;
     }
 
-    BuildAudio(out, settings, section);
+    if (!src.HasVideo) {
+        BuildAudio(out, settings, section);
+        plan = ApplyTracks(job, src, extension, out);
+    }
+    if (tracks) *tracks = std::move(plan);
 }

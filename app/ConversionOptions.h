@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/JobRecord.h"
+#include "app/TrackChoice.h"
 #include "engine/EngineRecords.h"
 #include "probe/HdrMetadata.h"
 
@@ -33,6 +34,10 @@ struct TSourceFacts {
     double FrameRate = 0;        // pictures per second; 0 unknown
     // AVColorPrimaries, AVColorTransferCharacteristic, AVColorSpace; 2 is unspecified.
     int ColorPrimaries = 2, ColorTransfer = 2, ColorSpace = 2;
+    // Every stream of the source; empty when unknown (the job's track choice then stands only
+    // when it says something).
+    std::vector<TSourceTrack> Tracks{};
+    int64_t StartUs = 0;  // the container's start time, microseconds
     THdrMetadata Hdr{};  // read for PQ and HLG sources only
 };
 
@@ -46,10 +51,12 @@ TSourceFacts SourceFactsOf(TCustomAVProbe& probe);
 // Fills `output` (initialised to the engine defaults, FileName set) and `input` (initialised,
 // FileName set) for the format `code`. May ask the frame-size question through `prompt`. Throws
 // EConvertError when the stored volume is not a whole number, or when the job's crop margins
-// leave no picture.
+// leave no picture; ETrackChoice (TrackChoice.h) when the job's sound or subtitle choice cannot be
+// met. `tracks` (may be null) receives the plan of the job's tracks: a subtitle file it names is
+// the caller's to add as the task's second input.
 void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions& output, const TSourceFacts& source,
                             TInputOptions& input, const TIniStore& formatFile, const TIniStore& settings,
-                            IUserPrompt& prompt);
+                            IUserPrompt& prompt, TTrackPlan* tracks = nullptr);
 void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions& output, TCustomAVProbe& probe,
                             TInputOptions& input, const TIniStore& formatFile, const TIniStore& settings,
                             IUserPrompt& prompt);

@@ -113,6 +113,8 @@ public:
     // The destination the row shows: the file the next Start writes, or the one its batch wrote
     // (the window works it out); the record's DestFile follows it.
     void SetDestination(int index, const std::string& path);
+    // A dialog changed the row's record (its tool tip shows the track choice).
+    void RecordChanged(int index) { NotifyRow(index); }
     // The row's "Trimmed Length" cell (the trim dialog writes it).
     void SetTrimmedLength(int index, const std::string& text);
 

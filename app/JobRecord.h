@@ -47,6 +47,14 @@ struct TlvFilesRecord {
     int32_t Exposure = 0;          // 0 = off
     bool ProcessText = false;
     bool ProcessImage = false;
+    // Sound tracks and subtitles (TrackChoice.h): "" = the source's default sound track; else
+    // "all" or track specs separated by commas, each a stream number or a language ("1,deu").
+    std::string AudioTracks;
+    // "" = keep what the format holds, "none", "keep", "burn" or "burn:" and a stream number or
+    // a language.
+    std::string Subtitles;
+    // A subtitle file (SRT, ASS/SSA, WebVTT) chosen for this source; "" = the one found beside it.
+    std::string SubtitleFile;
 
     bool AnyCrop() const { return CropTop > 0 || CropLeft > 0 || CropBottom > 0 || CropRight > 0; }
 

@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "         [--trim-start SEC] [--trim-length SEC] [--zoom full|lbox|pan|center] [--crop T,B,L,R|auto]\n"
     "         [--brightness 0..512] [--contrast -100..100] [--saturation 0..512] [--exposure -255..512]\n"
     "         [--text TEXT] [--font FACE,SIZE,COLOR[,bold,italic,underline,strikeout]] [--text-pos X,Y]\n"
-    "         [--image FILE] [--image-pos X,Y] [--alpha 0..255] [--blend 1|2] FILE...\n"
+    "         [--image FILE] [--image-pos X,Y] [--alpha 0..255] [--blend 1|2]\n"
+    "         [--audio N|LANG|all]... [--subtitles none|keep|burn[:N|LANG]] [--subtitle-file FILE] FILE...\n"
     "       quillmar-cli convert --resume";
 
 std::atomic<int> gInterrupted{0};  // the signal that asked to stop, or 0
@@ -399,6 +400,7 @@ int RunConvert(const std::vector<std::string>& args) {
         batch.ParallelTasks = opts.jobs;
         batch.UseJournal(&journal, runSettings.journalPath);
         batch.OnJournalNotice = [](const std::string& text) { std::fprintf(stderr, "quillmar-cli convert: %s\n", text.c_str()); };
+        batch.OnTrackNotice = [](const std::string& text) { std::fprintf(stderr, "quillmar-cli convert: %s\n", LineSafe(text).c_str()); };
         if (opts.resume) batch.ResumePlan = std::move(plan);
         batch.OpenFolder = [](const std::string&) {};
         batch.ShutdownComputer = [] {};
@@ -462,7 +464,8 @@ CliRegistrar reg("convert",
                  "convert [--format CODE] [--output-dir DIR] [--settings FILE] [--jobs N|auto] [job options] FILE...\n"
                  "                             convert files with the stored (or given) format, as many at\n"
                  "                             once as keep the cores busy (or N); job options:\n"
-                 "                             trim, zoom, crop, picture effects, text and image watermark\n"
+                 "                             trim, zoom, crop, picture effects, text and image watermark,\n"
+                 "                             sound tracks and subtitles\n"
                  "                             (quillmar-cli convert without files lists them)\n"
                  "  convert --resume           continue the last command-line batch that did not end (a crash,\n"
                  "                             a kill, a power loss): the jobs not done, to the same names",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ParameterLists.h"
+#include "app/TrackChoice.h"
 #include "probe/BlackBars.h"
 
 namespace {
@@ -97,7 +98,8 @@ bool Font(const std::string& text, TWaterFont& font, std::string& error) {
 
 constexpr std::array kNames = {"--trim-start", "--trim-length", "--zoom",  "--crop",     "--brightness",
                                "--contrast",   "--saturation",  "--exposure", "--text",  "--font",
-                               "--text-pos",   "--image",       "--image-pos", "--alpha", "--blend"};
+                               "--text-pos",   "--image",       "--image-pos", "--alpha", "--blend",
+                               "--audio",      "--subtitles",   "--subtitle-file"};
 
 }  // namespace
 
@@ -153,6 +155,24 @@ bool TConvertJobOptions::Parse(const std::string& name, const std::string& value
     } else if (name == "--blend") {
         if (!WholeIn(value, 1, 2, n)) return RangeError(name, 1, 2, error);
         blend = n;
+    } else if (name == "--audio") {
+        if (!ValidAudioSpec(value)) {
+            error = "--audio needs a stream number, a language code (eng, deu, fr ...) or all";
+            return false;
+        }
+        audio += (audio.empty() ? "" : ",") + value;
+    } else if (name == "--subtitles") {
+        if (!ValidSubtitleSpec(value)) {
+            error = "--subtitles needs none, keep, burn, or burn: with a stream number or a language code";
+            return false;
+        }
+        subtitles = value;
+    } else if (name == "--subtitle-file") {
+        if (value.empty()) {
+            error = "--subtitle-file needs a file";
+            return false;
+        }
+        subtitleFile = value;
     } else if (name == "--text") {
         text = value;
     } else if (name == "--image") {
@@ -201,4 +221,7 @@ void TConvertJobOptions::ApplyTo(TlvFilesRecord& r) const {
     if (imagePos) std::tie(r.ImageX, r.ImageY) = *imagePos;
     if (alpha) r.ImageAlpha = *alpha;
     if (blend) r.ImageBlendStyle = *blend;
+    if (!audio.empty()) r.AudioTracks = audio;
+    if (subtitles) r.Subtitles = *subtitles;
+    if (subtitleFile) r.SubtitleFile = *subtitleFile;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The per-job options of quillmar-cli convert (trim, zoom, crop, picture effects, watermark): parsed
+// The per-job options of quillmar-cli convert (trim, zoom, crop, picture effects, watermark, sound
+// tracks and subtitles): parsed
 // from the command line, then applied to every job record of the run, as the GUI's dialogs would
 // set them.
 #include <cstdint>
@@ -26,8 +27,11 @@ struct TConvertJobOptions {
     std::optional<std::pair<int32_t, int32_t>> imagePos;
     std::optional<int32_t> alpha;
     std::optional<int32_t> blend;
+    std::string audio;  // --audio specs joined with commas ("" = the source's default track)
+    std::optional<std::string> subtitles;
+    std::optional<std::string> subtitleFile;
 
-    // True when `name` is one of these options (each takes one value).
+    // True when `name` is one of these options (each takes one value; --audio may come again).
     static bool Takes(const std::string& name);
     // Reads one option's value; false with `error` filled when the value is not usable.
     bool Parse(const std::string& name, const std::string& value, std::string& error);

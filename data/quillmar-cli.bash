@@ -37,7 +37,13 @@ _quillmar_cli() {
         --crop | --jobs)
             mapfile -t COMPREPLY < <(compgen -W "auto" -- "$cur")
             return 0 ;;
-        --settings | --image)
+        --audio)
+            mapfile -t COMPREPLY < <(compgen -W "all" -- "$cur")
+            return 0 ;;
+        --subtitles)
+            mapfile -t COMPREPLY < <(compgen -W "none keep burn" -- "$cur")
+            return 0 ;;
+        --settings | --image | --subtitle-file)
             ;;  # a file, below
         --trim-start | --trim-length | --brightness | --contrast | --saturation | \
         --exposure | --text | --font | --text-pos | --image-pos | --alpha | --slurm-opt | --chunk | --settle)
@@ -45,7 +51,7 @@ _quillmar_cli() {
         esac
         options="--format --output-dir --settings --jobs --resume --trim-start --trim-length --zoom --crop
                  --brightness --contrast --saturation --exposure --text --font --text-pos --image
-                 --image-pos --alpha --blend"
+                 --image-pos --alpha --blend --audio --subtitles --subtitle-file"
         case ${COMP_WORDS[1]} in
         submit) options=${options/--jobs /}" --slurm-opt --chunk --no-wait" ;;
         watch) options=${options/--resume/}" --recursive --settle --state" ;;

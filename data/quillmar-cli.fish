@@ -49,3 +49,5 @@ complete -c quillmar-cli -n '__fish_seen_subcommand_from convert; and __quillmar
 complete -c quillmar-cli -n '__fish_seen_subcommand_from convert; and __quillmar_cli_after --zoom' -x -a 'full lbox pan center'
 complete -c quillmar-cli -n '__fish_seen_subcommand_from convert; and __quillmar_cli_after --blend' -x -a '1 2'
 complete -c quillmar-cli -n '__fish_seen_subcommand_from convert; and __quillmar_cli_after --crop' -x -a auto
+complete -c quillmar-cli -n '__fish_seen_subcommand_from convert; and __quillmar_cli_after --audio' -x -a all
+complete -c quillmar-cli -n '__fish_seen_subcommand_from convert; and __quillmar_cli_after --subtitles' -x -a 'none keep burn'

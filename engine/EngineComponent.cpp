@@ -88,6 +88,26 @@ int TCustomEngineComponent::AddTask(const std::string& fileName, TInputOptions* 
     return -1;
 }
 
+bool TCustomEngineComponent::AddInput(int taskIndex, const std::string& fileName, TInputOptions* options) {
+    CheckNotWorking("AddInput");
+    std::shared_ptr<TFFmpeg> task = TaskAt(taskIndex);
+    std::string error;
+    try {
+        if (options) {
+            if (options->FileName.empty()) options->FileName = fileName;
+            task->InputOptions.push_back(*options);
+            ApplyInputOptions(*task, *options);
+        }
+        if (task->OpenInput(fileName)) return true;
+        error = task->LastError();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    std::lock_guard lock(runMutex_);
+    lastError_ = error;
+    return false;
+}
+
 bool TCustomEngineComponent::SetOutputFile(int taskIndex, const std::string& fileName, TOutputOptions* options) {
     CheckNotWorking("SetOutputFile");
     std::shared_ptr<TFFmpeg> task = TaskAt(taskIndex);

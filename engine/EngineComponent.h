@@ -43,6 +43,9 @@ public:
     // A new task with fileName as its first input; its index, or -1 with LastErrorMessage set.
     // An empty FileName in the record is filled with fileName.
     int AddTask(const std::string& fileName, TInputOptions* options = nullptr);
+    // Opens fileName as a further input of the task (before its outputs are set); false with
+    // LastErrorMessage set. An empty FileName in the record is filled with fileName.
+    bool AddInput(int taskIndex, const std::string& fileName, TInputOptions* options = nullptr);
     // Adds an output file to the task; false with LastErrorMessage set. An empty FileName in the
     // record is filled with fileName.
     bool SetOutputFile(int taskIndex, const std::string& fileName, TOutputOptions* options = nullptr);

@@ -237,6 +237,9 @@ void TInputFile::AddStream(TTaskContext& task, AVStream* st) {
         case AVMEDIA_TYPE_AUDIO: TakeAudioSettings(task, st, dec); break;
         case AVMEDIA_TYPE_SUBTITLE:
             if (s.subtitleDisable) st->discard = AVDISCARD_ALL;
+            // The character set of a text subtitle file ("sub_charenc") is given for its input.
+            if (task.store)
+                task.store->Apply(dec, AVMEDIA_TYPE_SUBTITLE, AV_OPT_FLAG_DECODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
             break;
         default: break;
     }

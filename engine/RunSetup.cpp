@@ -327,6 +327,7 @@ void TTranscodeRun::OpenEncoders() {
     for (TOutputStreamState& ost : outputStreams_) {
         if (!ost.encodingNeeded || (task_.joined && ost.fileIndex > 0)) continue;
         TOutputStream& def = *ost.out->def;
+        if (def.type == AVMEDIA_TYPE_SUBTITLE) GiveSubtitleHeader(ost);
         def.encoder.Open(ost.fileIndex, ost.streamIndex, def.type, task_.sender, [this] { ReportMapping(); });
         def.encoder.DescribeStream(def.stream);
         // Pictures kept HDR keep the container's word on their mastering display and light levels.
@@ -376,9 +377,25 @@ void TTranscodeRun::StartPath(TOutputStreamState& ost) {
     }
 }
 
+// Text subtitle encoders (mov_text, SRT, WebVTT) read the styles from the header the source's
+// decoder makes when it opens: that decoder opens first.
+void TTranscodeRun::GiveSubtitleHeader(TOutputStreamState& ost) {
+    TInputStream& ist = *inputStreams_[ost.sourceIndex];
+    AVCodecContext* enc = ost.out->def->encoder.Context();
+    if (!enc || enc->subtitle_header || !ist.Decoder()) return;
+    if (!ist.decoder.IsOpen())
+        ist.decoder.Open(ist.stream, false, ist.fileIndex, ist.streamIndex, [this] { ReportMapping(); });
+    const AVCodecContext* dec = ist.Decoder();
+    if (!dec->subtitle_header || dec->subtitle_header_size <= 0) return;
+    enc->subtitle_header = static_cast<uint8_t*>(av_mallocz(dec->subtitle_header_size + 1));
+    if (!enc->subtitle_header) throw FFmpegException("av_mallocz fail");
+    std::memcpy(enc->subtitle_header, dec->subtitle_header, dec->subtitle_header_size);
+    enc->subtitle_header_size = dec->subtitle_header_size;
+}
+
 void TTranscodeRun::OpenDecoders() {
     for (TInputStream* ist : inputStreams_) {
-        if (!ist->decodingNeeded) continue;
+        if (!ist->decodingNeeded || ist->decoder.IsOpen()) continue;
         // sameq codes each picture at its source picture's quantiser: the decoder tells it.
         const bool quantisers = task_.settings.sameq && ist->Type() == AVMEDIA_TYPE_VIDEO;
         ist->decoder.Open(ist->stream, quantisers, ist->fileIndex, ist->streamIndex, [this] { ReportMapping(); });

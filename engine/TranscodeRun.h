@@ -76,6 +76,7 @@ private:
     void SetUpVideoFilters(TStreamOut& out, TInputStream& ist);
     void OpenEncoders();
     void StartPath(TOutputStreamState& ost);
+    void GiveSubtitleHeader(TOutputStreamState& ost);
     void OpenDecoders();
     void ResetClocks();
     void MapMetadata();

@@ -1641,6 +1641,10 @@ Der korrigierte Wert:</translation>
             <numerusform>und %n weitere</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Audio and &amp;Subtitles</source>
+        <translation>Ton und &amp;Untertitel</translation>
+    </message>
 </context>
 <context>
     <name>TfrmPreference</name>
@@ -1964,6 +1968,113 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>Audio Options</source>
         <translation>Audio-Optionen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTracks</name>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>Audio and Subtitles</source>
+        <translation>Ton und Untertitel</translation>
+    </message>
+    <message>
+        <source>Reading the tracks of the file...</source>
+        <translation>Die Spuren der Datei werden gelesen …</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Ton</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Spur</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Sound tracks</source>
+        <translation>Tonspuren</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>Subtitle tracks</source>
+        <translation>Untertitelspuren</translation>
+    </message>
+    <message>
+        <source>&amp;None</source>
+        <translation>&amp;Keine</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>Be&amp;halten</translation>
+    </message>
+    <message>
+        <source>&amp;Burn in:</source>
+        <translation>&amp;Einbrennen:</translation>
+    </message>
+    <message>
+        <source>Subtitle to burn in</source>
+        <translation>Einzubrennender Untertitel</translation>
+    </message>
+    <message>
+        <source>&amp;Add subtitle file...</source>
+        <translation>Untertitel&amp;datei hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add subtitle file</source>
+        <translation>Untertiteldatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Subtitle files (*.srt *.ass *.ssa *.vtt);;All files (*)</source>
+        <translation>Untertiteldateien (*.srt *.ass *.ssa *.vtt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The tracks of the file cannot be read: %1</source>
+        <translation>Die Spuren der Datei sind nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source> (pictures)</source>
+        <translation> (Bilder)</translation>
+    </message>
+    <message>
+        <source>Track %1 (%2)</source>
+        <translation>Spur %1 (%2)</translation>
+    </message>
+    <message>
+        <source>File %1</source>
+        <translation>Datei %1</translation>
+    </message>
+    <message>
+        <source>No subtitle file</source>
+        <translation>Keine Untertiteldatei</translation>
+    </message>
+    <message>
+        <source>Subtitle file: %1</source>
+        <translation>Untertiteldatei: %1</translation>
     </message>
 </context>
 <context>
@@ -2401,6 +2512,101 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
     <message>
         <source>Light blue</source>
         <translation>Hellblau</translation>
+    </message>
+</context>
+<context>
+    <name>TrackChoice</name>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: stream %2 is not a sound track (sound tracks: %3).</source>
+        <translation>„%1“: Datenstrom %2 ist keine Tonspur (Tonspuren: %3).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no sound track in the language &quot;%2&quot; (sound tracks: %3).</source>
+        <translation>„%1“ hat keine Tonspur in der Sprache „%2“ (Tonspuren: %3).</translation>
+    </message>
+    <message>
+        <source>The subtitle file &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Die Untertiteldatei „%1“ ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: subtitles cannot be burned in: the output has no pictures.</source>
+        <translation>„%1“: Untertitel lassen sich nicht einbrennen: die Ausgabe hat keine Bilder.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: stream %2 is not a subtitle track (subtitle tracks: %3).</source>
+        <translation>„%1“: Datenstrom %2 ist keine Untertitelspur (Untertitelspuren: %3).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no subtitles in the language &quot;%2&quot; (subtitle tracks: %3).</source>
+        <translation>„%1“ hat keine Untertitel in der Sprache „%2“ (Untertitelspuren: %3).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no subtitles to burn in.</source>
+        <translation>„%1“ hat keine Untertitel zum Einbrennen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;, stream %2 (%3): picture subtitles cannot be burned in; choose a text subtitle track or a subtitle file.</source>
+        <translation>„%1“, Datenstrom %2 (%3): Bilduntertitel lassen sich nicht einbrennen; wählen Sie eine Textuntertitelspur oder eine Untertiteldatei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no subtitles to keep.</source>
+        <translation>„%1“ hat keine Untertitel zum Behalten.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the output format holds no subtitles; choose burn or none.</source>
+        <translation>„%1“: Das Ausgabeformat kann keine Untertitel aufnehmen; wählen Sie Einbrennen oder Keine.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: subtitle stream %2 (%3) cannot be kept in this format.</source>
+        <translation>„%1“: Untertitelstrom %2 (%3) lässt sich in diesem Format nicht behalten.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: none of its subtitles can be kept in this format; choose burn or none.</source>
+        <translation>„%1“: Keiner seiner Untertitel lässt sich in diesem Format behalten; wählen Sie Einbrennen oder Keine.</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>sie ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>it holds no subtitles the program can read</source>
+        <translation>sie enthält keine Untertitel, die das Programm lesen kann</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the output format holds one sound track: only stream %2 is kept.</source>
+        <translation>„%1“: Das Ausgabeformat nimmt nur eine Tonspur auf: nur Datenstrom %2 bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no sound tracks.</source>
+        <translation>„%1“ hat keine Tonspuren.</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>burn in</source>
+        <translation>einbrennen</translation>
+    </message>
+    <message>
+        <source>keep</source>
+        <translation>behalten</translation>
+    </message>
+    <message>
+        <source>as the format holds them</source>
+        <translation>wie das Format sie aufnimmt</translation>
+    </message>
+    <message>
+        <source>Sound: %1; subtitles: %2</source>
+        <translation>Ton: %1; Untertitel: %2</translation>
+    </message>
+    <message>
+        <source>; subtitle file: %1</source>
+        <translation>; Untertiteldatei: %1</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>; it stays as &quot;%1&quot;</source>
-        <translation> ; elle reste sous le nom « %1 »</translation>
+        <translation>&#x202f;; elle reste sous le nom «&#xa0;%1&#xa0;»</translation>
     </message>
 </context>
 <context>
@@ -1641,6 +1641,10 @@ La valeur corrigée&#xa0;:</translation>
             <numerusform>et %n autres</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Audio and &amp;Subtitles</source>
+        <translation>Son et &amp;sous-titres</translation>
+    </message>
 </context>
 <context>
     <name>TfrmPreference</name>
@@ -1900,7 +1904,7 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     </message>
     <message>
         <source>Snapshot saved: %1 in %2</source>
-        <translation>Instantané enregistré : %1 dans %2</translation>
+        <translation>Instantané enregistré&#xa0;: %1 dans %2</translation>
     </message>
     <message>
         <source>Converting now</source>
@@ -1964,6 +1968,113 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>Audio Options</source>
         <translation>Options audio</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTracks</name>
+    <message>
+        <source>unknown</source>
+        <translation>inconnue</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>Audio and Subtitles</source>
+        <translation>Son et sous-titres</translation>
+    </message>
+    <message>
+        <source>Reading the tracks of the file...</source>
+        <translation>Lecture des pistes du fichier…</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Son</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Piste</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Canaux</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Par défaut</translation>
+    </message>
+    <message>
+        <source>Sound tracks</source>
+        <translation>Pistes son</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Sous-titres</translation>
+    </message>
+    <message>
+        <source>Subtitle tracks</source>
+        <translation>Pistes de sous-titres</translation>
+    </message>
+    <message>
+        <source>&amp;None</source>
+        <translation>Auc&amp;un</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>&amp;Conserver</translation>
+    </message>
+    <message>
+        <source>&amp;Burn in:</source>
+        <translation>&amp;Incruster&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Subtitle to burn in</source>
+        <translation>Sous-titre à incruster</translation>
+    </message>
+    <message>
+        <source>&amp;Add subtitle file...</source>
+        <translation>A&amp;jouter un fichier de sous-titres…</translation>
+    </message>
+    <message>
+        <source>Add subtitle file</source>
+        <translation>Ajouter un fichier de sous-titres</translation>
+    </message>
+    <message>
+        <source>Subtitle files (*.srt *.ass *.ssa *.vtt);;All files (*)</source>
+        <translation>Fichiers de sous-titres (*.srt *.ass *.ssa *.vtt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>The tracks of the file cannot be read: %1</source>
+        <translation>Les pistes du fichier sont illisibles&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source> (pictures)</source>
+        <translation> (images)</translation>
+    </message>
+    <message>
+        <source>Track %1 (%2)</source>
+        <translation>Piste %1 (%2)</translation>
+    </message>
+    <message>
+        <source>File %1</source>
+        <translation>Fichier %1</translation>
+    </message>
+    <message>
+        <source>No subtitle file</source>
+        <translation>Aucun fichier de sous-titres</translation>
+    </message>
+    <message>
+        <source>Subtitle file: %1</source>
+        <translation>Fichier de sous-titres&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -2401,6 +2512,101 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
     <message>
         <source>Light blue</source>
         <translation>Bleu clair</translation>
+    </message>
+</context>
+<context>
+    <name>TrackChoice</name>
+    <message>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: stream %2 is not a sound track (sound tracks: %3).</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: le flux %2 n’est pas une piste son (pistes son&#xa0;: %3).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no sound track in the language &quot;%2&quot; (sound tracks: %3).</source>
+        <translation>«&#xa0;%1&#xa0;» n’a aucune piste son dans la langue «&#xa0;%2&#xa0;» (pistes son&#xa0;: %3).</translation>
+    </message>
+    <message>
+        <source>The subtitle file &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Le fichier de sous-titres «&#xa0;%1&#xa0;» est inutilisable&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: subtitles cannot be burned in: the output has no pictures.</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: impossible d’incruster les sous-titres&#xa0;: la sortie n’a pas d’images.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: stream %2 is not a subtitle track (subtitle tracks: %3).</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: le flux %2 n’est pas une piste de sous-titres (pistes de sous-titres&#xa0;: %3).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no subtitles in the language &quot;%2&quot; (subtitle tracks: %3).</source>
+        <translation>«&#xa0;%1&#xa0;» n’a aucun sous-titre dans la langue «&#xa0;%2&#xa0;» (pistes de sous-titres&#xa0;: %3).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no subtitles to burn in.</source>
+        <translation>«&#xa0;%1&#xa0;» n’a aucun sous-titre à incruster.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;, stream %2 (%3): picture subtitles cannot be burned in; choose a text subtitle track or a subtitle file.</source>
+        <translation>«&#xa0;%1&#xa0;», flux %2 (%3)&#xa0;: les sous-titres en images ne peuvent pas être incrustés&#xa0;; choisissez une piste de sous-titres texte ou un fichier de sous-titres.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no subtitles to keep.</source>
+        <translation>«&#xa0;%1&#xa0;» n’a aucun sous-titre à conserver.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the output format holds no subtitles; choose burn or none.</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: le format de sortie ne peut pas contenir de sous-titres&#xa0;; choisissez Incruster ou Aucun.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: subtitle stream %2 (%3) cannot be kept in this format.</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: le flux de sous-titres %2 (%3) ne peut pas être conservé dans ce format.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: none of its subtitles can be kept in this format; choose burn or none.</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: aucun de ses sous-titres ne peut être conservé dans ce format&#xa0;; choisissez Incruster ou Aucun.</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>il est illisible</translation>
+    </message>
+    <message>
+        <source>it holds no subtitles the program can read</source>
+        <translation>il ne contient aucun sous-titre que le programme sache lire</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the output format holds one sound track: only stream %2 is kept.</source>
+        <translation>«&#xa0;%1&#xa0;»&#xa0;: le format de sortie ne contient qu’une piste son&#xa0;: seul le flux %2 est conservé.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no sound tracks.</source>
+        <translation>«&#xa0;%1&#xa0;» n’a aucune piste son.</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>par défaut</translation>
+    </message>
+    <message>
+        <source>burn in</source>
+        <translation>incruster</translation>
+    </message>
+    <message>
+        <source>keep</source>
+        <translation>conserver</translation>
+    </message>
+    <message>
+        <source>as the format holds them</source>
+        <translation>selon ce que le format accepte</translation>
+    </message>
+    <message>
+        <source>Sound: %1; subtitles: %2</source>
+        <translation>Son&#xa0;: %1&#xa0;; sous-titres&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>; subtitle file: %1</source>
+        <translation>&#xa0;; fichier de sous-titres&#xa0;: %1</translation>
     </message>
 </context>
 <context>

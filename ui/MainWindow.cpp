@@ -25,6 +25,7 @@
 
 #include "app/FormatCatalogue.h"
 #include "ui/CropDialog.h"
+#include "ui/TracksDialog.h"
 #include "ui/EffectDialog.h"
 #include "ui/GuiUserPrompt.h"
 #include "ui/QtDispatcher.h"
@@ -290,6 +291,7 @@ void TfrmMain::BuildMenus() {
     editMenu_ = menuBar()->addMenu(tr("&Edit"));
     editDialog(editMenu_, tr("&Crop"), &ShowCropDialog, kNeedsRow | kNeedsPictures);
     editDialog(editMenu_, tr("&Trim"), &ShowTrimDialog, kNeedsRow);
+    editDialog(editMenu_, tr("Audio and &Subtitles"), &ShowTracksDialog, kNeedsRow);
     effects(editMenu_);
     editMenu_->addSeparator();
     const auto check = [this](QMenu* menu, const QString& caption, void (TJobList::*command)()) {
@@ -334,6 +336,7 @@ void TfrmMain::BuildMenus() {
     popupMenu_->setObjectName("PopupMenu1");
     editDialog(popupMenu_, tr("&Crop"), &ShowCropDialog, kNeedsRow | kNeedsPictures);
     editDialog(popupMenu_, tr("&Trim"), &ShowTrimDialog, kNeedsRow);
+    editDialog(popupMenu_, tr("Audio and &Subtitles"), &ShowTracksDialog, kNeedsRow);
     effects(popupMenu_);
     popupMenu_->addSeparator();
     add(popupMenu_, tr("Add"), &TfrmMain::Add);

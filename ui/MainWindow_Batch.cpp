@@ -103,6 +103,8 @@ TBatchRun& TfrmMain::BatchRun() {
     run.control.OnBatchEnded = [this] { BatchEnded(); };
     run.control.UseJournal(&journal_);
     run.control.OnJournalNotice = [this](const std::string& text) { JournalLog(text); };
+    // What an output leaves out of its source's subtitles goes to the log memo.
+    run.control.OnTrackNotice = [this](const std::string& text) { JournalLog(text); };
 
     // The engine raises the preview event on this thread (the worker waits meanwhile).
     engine_.SetOnPreviewBitmap([this](TFFBaseComponent*, const TPreviewInfo& info) {

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <iterator>
 
+#include "app/TrackChoice.h"
 #include "widgets/Themes.h"
 
 JobListModel::JobListModel(TJobList& jobs, QObject* parent) : QAbstractTableModel(parent), jobs_(jobs) {
@@ -31,6 +32,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             // Why the last conversion failed, wherever the pointer rests on the row.
             if (role == Qt::ToolTipRole && !row.Failure.empty())
                 text += (text.isEmpty() ? "" : "\n") + tr("Not converted: %1").arg(QString::fromStdString(row.Failure));
+            // The sound and subtitle choice, on the source's cell.
+            if (role == Qt::ToolTipRole && index.column() == 0)
+                text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(TrackChoiceSummary(*row.Record));
             // The Destination File column keeps the provisional name: say which file was written.
             if (role == Qt::ToolTipRole && !row.Written.empty())
                 text += (text.isEmpty() ? "" : "\n") + tr("Written to %1").arg(QString::fromStdString(row.Written));

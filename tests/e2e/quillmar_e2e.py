@@ -39,7 +39,18 @@ def make_media(folder):
             os.rename(path + ".tmp." + name.rsplit(".", 1)[1], path)
         return path
 
+    srt = os.path.join(folder, "tracks-en.srt")
+    with open(srt, "w") as f:
+        f.write("1\n00:00:01,000 --> 00:00:02,000\nHello there\n\n")
     media = {
+        # Blue pictures; sound 440 Hz in English and 1000 Hz in German (the default); an English
+        # subtitle from 1 s to 2 s.
+        "tracks": make("tracks.mkv", "-f", "lavfi", "-i", "color=c=blue:s=320x240:r=25:d=3", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=3", "-f", "lavfi", "-i", "sine=frequency=1000:duration=3",
+                       "-i", srt, "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "libx264", "-preset",
+                       "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-c:s", "srt", "-metadata:s:a:0",
+                       "language=eng", "-metadata:s:a:1", "language=ger", "-disposition:a:0", "0",
+                       "-disposition:a:1", "default", "-metadata:s:s:0", "language=eng"),
         "a": make("alpha20.mp4", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
                   "sine=frequency=440:sample_rate=44100", "-t", "20", "-c:v", "libx264", "-preset", "veryfast",
                   "-pix_fmt", "yuv420p", "-c:a", "aac"),
@@ -56,6 +67,27 @@ def make_media(folder):
                      "-c:a", "libvorbis"),
     }
     return media
+
+
+def table_cell_node(tree, row):
+    return tree.queryTable().getAccessibleAt(row, 0)
+
+
+def sound_tone(path):
+    """The frequency of a file's first sound track, from its zero crossings."""
+    pcm = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "44100",
+                          "-f", "s16le", "-"], capture_output=True, check=True).stdout
+    samples = [int.from_bytes(pcm[i:i + 2], "little", signed=True) for i in range(0, len(pcm) - 1, 2)]
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
+    return crossings / 2 / (len(samples) / 44100) if samples else 0
+
+
+def bright_pixels(path, seconds):
+    """Bright pixels in the lower half of the picture at a time (the blue source has none)."""
+    gray = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-ss", str(seconds), "-i", path, "-frames:v", "1",
+                           "-vf", "scale=320:240", "-f", "rawvideo", "-pix_fmt", "gray", "-"],
+                          capture_output=True, check=True).stdout
+    return sum(1 for v in gray[len(gray) // 2:] if v > 150)
 
 
 def read_settings(path):
@@ -313,6 +345,41 @@ class Suite:
         if setting(self.program, "settings", "FormatCode") != self.format_code:
             raise StepFailed("the chosen format was not kept")
 
+    def sound_track_and_burned_subtitle(self):
+        """One batch: the English sound track chosen instead of the default German one, and the
+        subtitle burned into the pictures, both in the "Audio and Subtitles" dialog."""
+        self.app = self.program.start([self.media["tracks"]])
+        self.main = self.main_window()
+        wait_for(lambda: table_rows(self.job_list()) == 1, "the file in the job list")
+        self.select_row(0)
+        self.menu("Edit", "Audio and Subtitles")
+        tracks = self.dialog("Audio and Subtitles")
+        self.check_names(tracks, "the sound and subtitle dialog")
+        sound = find(tracks, None, "Sound tracks")
+        ok = self.button(tracks, "Ok")
+        wait_for(lambda: enabled(ok), "the tracks read")
+        # The first row (English) ticked, the second (German, the default) unticked, with the keys.
+        click(table_cell_node(sound, 0), fx=0.5)
+        key("space")
+        key("Down")
+        key("space")
+        click(find(tracks, "radio button", "Burn in:"))
+        click(ok)
+        wait_for(lambda: not showing(tracks), "the dialog to close")
+        before = set(os.listdir(self.output)) if os.path.isdir(self.output) else set()
+        click(find(find(self.main, "tool bar"), "push button", "Start"))
+        wait_for(lambda: self.cell(0, 4) == "100%", "the conversion done", timeout=300)
+        made = [n for n in os.listdir(self.output) if n not in before and n.startswith("tracks")]
+        if len(made) != 1:
+            raise StepFailed(f"outputs: {made}")
+        out = os.path.join(self.output, made[0])
+        tone = sound_tone(out)
+        if not 400 < tone < 480:
+            raise StepFailed(f"the output's sound is {tone:.0f} Hz, not the English 440 Hz")
+        if bright_pixels(out, 0.5) != 0 or bright_pixels(out, 1.5) < 30:
+            raise StepFailed("the subtitle is not burned in where and when it shows")
+        self.program.kill()
+
     def detect_stays_responsive(self):
         """Detect on a 1080p file runs while the window answers; its button stops it, and run to
         the end it finds the bars."""
@@ -451,6 +518,7 @@ class Suite:
             ("crop and effect not offered without pictures", self.crop_and_effect_refused_for_sound),
             ("a batch with a failing job", self.batch_with_a_failing_job),
             ("File > Exit", self.file_exit),
+            ("a sound track and a burned subtitle in one batch", self.sound_track_and_burned_subtitle),
             ("Detect on a 1080p file leaves the window answering", self.detect_stays_responsive),
             ("pause, resume and stop a batch", self.pause_resume_stop),
             ("SIGTERM during a batch leaves it resumable", self.sigterm_during_a_batch),

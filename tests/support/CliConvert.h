@@ -15,7 +15,9 @@ struct TCliConverted {
 };
 
 // Converts `source` to format `code`; `adjust` may change the settings copy first.
+// extraArgs: further options of convert, already quoted for the shell.
 TCliConverted ConvertWithShippedSettings(const std::string& source, int code,
-                                         const std::function<void(TIniStore&)>& adjust = {});
+                                         const std::function<void(TIniStore&)>& adjust = {},
+                                         const std::string& extraArgs = "");
 
 }  // namespace testmedia

@@ -214,6 +214,36 @@ double DurationSeconds(const std::string& path) {
     }
 }
 
+namespace {
+
+const char* const kSrt = "1\n00:00:01,000 --> 00:00:02,000\nHello there\n\n";
+const char* const kAss =
+    "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+    "MarginR, MarginV, Encoding\n"
+    "Style: Default,DejaVu Sans,28,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,2,10,10,10,1\n\n"
+    "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+    "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Bonjour\n";
+
+}  // namespace
+
+std::string MultiTrackSource() {
+    const std::string dir = TempDir();
+    WriteFile(dir + "/en.srt", kSrt);
+    WriteFile(dir + "/fr.ass", kAss);
+    return GeneratedOnce(
+        "tracks.mkv",
+        "-f lavfi -i color=c=blue:s=320x240:r=25:d=3 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
+        "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=3 -i " + Quote(dir + "/en.srt") + " -i " +
+            Quote(dir + "/fr.ass") +
+            " -map 0 -map 1 -map 2 -map 3 -map 4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -c:s:0 srt "
+            "-c:s:1 ass -metadata:s:a:0 language=eng -metadata:s:a:1 language=ger -metadata:s:s:0 language=eng "
+            "-metadata:s:s:1 language=fre -disposition:a:0 0 -disposition:a:1 default -disposition:s:0 0 "
+            "-disposition:s:1 0");
+}
+
+
 std::string Fixture(const std::string& name) {
     std::lock_guard lock(FixtureMutex());
     const fs::path dir = FixtureDir();

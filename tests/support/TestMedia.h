@@ -39,6 +39,11 @@ std::string Fixture(const std::string& name);
 // Folder of the cached fixtures.
 std::string FixtureDir();
 
+// tracks.mkv: 3 s of a blue 320x240 picture; sound 440 Hz in English (stream 1) and 1000 Hz in
+// German (stream 2, marked default); an English SRT track (stream 3, "Hello there") and a French
+// ASS track (stream 4, "Bonjour"), both showing from 1 s to 2 s.
+std::string MultiTrackSource();
+
 // FixtureDir()/name made once with "ffmpeg -v error -y ARGS OUTPUT" (ARGS: inputs and codecs); safe
 // when several test processes ask at once. Fails the current test when the tool fails.
 std::string GeneratedOnce(const std::string& name, const std::string& args);

@@ -12,6 +12,7 @@
 #include "app/JobList.h"
 #include "engine/EngineComponent.h"
 #include "ui/CropDialog.h"
+#include "ui/TracksDialog.h"
 #include "ui/TrimDialog.h"
 #include "ui/screenshots/ShotSupport.h"
 #include "widgets/SeekBar.h"
@@ -72,5 +73,18 @@ bool ShootTrimCropDialogs(const QString& out, const QString& video, const QStrin
         ok &= shots::Save(crop, out, "crop");
         crop.reject();
     }
+    return ok;
+}
+
+bool ShootTracksDialog(const QString& out, const QString& video) {
+    TlvFilesRecord job;
+    job.SourceFile = video.toStdString();
+    job.Subtitles = "burn:3";
+    TfrmTracks dialog(job);
+    dialog.show();
+    shots::WaitUntil(5000, [&] { return dialog.TracksShown(); });
+    shots::WaitUntil(300);
+    const bool ok = shots::Save(dialog, out, "audio-and-subtitles");
+    dialog.reject();
     return ok;
 }

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     ok &= ShootDialogs(out, media, work.path());
     ok &= ShootTrimCropDialogs(out, media, work.path());
+    if (args.size() > 5) ok &= ShootTracksDialog(out, args[5]);
     ok &= ShootEffectDialog(out, media, work.path());
 
     // The batch converts into scratch space, never into the user's folders.
