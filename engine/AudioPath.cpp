@@ -159,9 +159,9 @@ void TAudioOut::WriteSilence(int samples) {
         throw FFmpegException("av_fifo_realloc2() failed");
 }
 
-void TAudioOut::Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inputAtStart,
+bool TAudioOut::Process(const AVFrame* block, int64_t syncInputPtsUs, bool inputAtStart,
                         const TAudioSyncSettings& settings, const TPacketSink& sink) {
-    if (!block || block->nb_samples <= 0 || flushed_) return;
+    if (!block || block->nb_samples <= 0 || flushed_) return false;
     TFFLogger& log = TFFLogger::Instance();
     const int rate = enc_->sample_rate;
     const double inputTime = static_cast<double>(syncInputPtsUs - settings.startTimeUs) / 1000000.0;
@@ -191,6 +191,7 @@ void TAudioOut::Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inpu
     }
 
     EnsureConverter(block);
+    bool aligned = false;
     const uint8_t* const* data = block->extended_data;
     int samples = block->nb_samples;
     if (swr_) {
@@ -205,14 +206,14 @@ void TAudioOut::Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inpu
         const int drop = std::min(dropSamples, samples);
         if (settings.verbose > 2) log.LogFmt(settings.sender, llVerbose, "discarding %d audio samples", dropSamples);
         samples -= drop;
-        if (samples <= 0) return;
-        inputAtStart = false;
+        if (samples <= 0) return false;
+        aligned = true;
         if (channels > static_cast<int>(sizeof planes / sizeof planes[0]))
             throw FFmpegException("Buffer sizes too large in do_audio_out");
         OffsetPointers(writeFrom, enc_->sample_fmt, channels, drop, planes);
         writeFrom = planes;
     } else if (padSamples > 0) {
-        inputAtStart = false;
+        aligned = true;
         WriteSilence(padSamples);
         if (settings.verbose > 2) log.LogFmt(settings.sender, llVerbose, "adding %d audio samples of silence", padSamples);
     }
@@ -221,7 +222,7 @@ void TAudioOut::Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inpu
         // Never behind what the encoder already has: overlapping timestamps break every muxer.
         syncPts_ = std::max(wanted, sentEnd_);
     }
-    if (samples <= 0) return;
+    if (samples <= 0) return aligned;
 
     if (FrameBased()) {
         if (av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(writeFrom), samples) < samples)
@@ -233,6 +234,7 @@ void TAudioOut::Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inpu
             throw FFmpegException("av_fifo_realloc2() failed");
         EncodeFromFifo(av_audio_fifo_size(fifo_.get()), sink);
     }
+    return aligned;
 }
 
 void TAudioOut::EncodeFromFifo(int samples, const TPacketSink& sink) {

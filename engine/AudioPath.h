@@ -40,10 +40,11 @@ public:
     TAudioOut(const TAudioOut&) = delete;
     TAudioOut& operator=(const TAudioOut&) = delete;
 
-    // One decoded block. syncInputPtsUs is the sync input stream's current pts; inputAtStart is
-    // that stream's is-start flag (cleared by the first trim or pad).
-    void Process(const AVFrame* block, int64_t syncInputPtsUs, bool& inputAtStart,
-                 const TAudioSyncSettings& settings, const TPacketSink& sink);
+    // One decoded block. syncInputPtsUs is the sync input stream's current pts; inputAtStart:
+    // nothing of that stream was aligned yet. True when this block was trimmed or padded to align
+    // it (the sync stream is no longer at its start then).
+    bool Process(const AVFrame* block, int64_t syncInputPtsUs, bool inputAtStart, const TAudioSyncSettings& settings,
+                 const TPacketSink& sink);
     // Adds silence so that the sound reaches endUs (microseconds of output time), encoding whole
     // frames: a track without a source follows the pictures this way.
     void PadTo(int64_t endUs, const TPacketSink& sink);

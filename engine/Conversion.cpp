@@ -18,9 +18,10 @@ TConversion::~TConversion() { FreeFiles(); }
 // A task destroyed without its cleanup still closes its files (and drops empty ones) first.
 void TConversionDeleter::operator()(TConversion* p) const { delete p; }
 
-void TConversion::OpenInput(TTaskContext& task, const std::string& fileName) {
+const TInputFile& TConversion::OpenInput(TTaskContext& task, TInputSettings settings, const std::string& fileName) {
     if (static_cast<int>(inputs_.size()) >= MAX_FILES) throw FFmpegException("Too many input files");
-    inputs_.push_back(std::make_unique<TInputFile>(task, fileName, static_cast<int>(inputs_.size())));
+    inputs_.push_back(std::make_unique<TInputFile>(task, std::move(settings), fileName, static_cast<int>(inputs_.size())));
+    return *inputs_.back();
 }
 
 namespace {
@@ -33,37 +34,34 @@ struct TOutputKinds {
     bool silentAudio = false;          // a silent track for a container that cannot be without sound
 };
 
-TOutputKinds ChooseKinds(TTaskContext& task, const TOutputFile& file, bool haveInputs,
+TOutputKinds ChooseKinds(const TOutputSettings& s, const TOutputFile& file, bool haveInputs,
                          const TCustomFFmpeg::TInputKinds& kinds) {
-    const TTaskSettings& s = task.settings;
     const AVOutputFormat* of = file.Format();
     TOutputKinds k;
-    k.video = s.videoStreamCopy || of->video_codec != AV_CODEC_ID_NONE || !s.videoCodecName.empty();
-    k.audio = s.audioStreamCopy || of->audio_codec != AV_CODEC_ID_NONE || !s.audioCodecName.empty();
-    k.subtitle = s.subtitleStreamCopy || of->subtitle_codec != AV_CODEC_ID_NONE || !s.subtitleCodecName.empty();
-    k.audioWanted = k.audio && !s.audioStreamCopy;
+    k.video = s.video.streamCopy || of->video_codec != AV_CODEC_ID_NONE || !s.video.codecName.empty();
+    k.audio = s.audio.streamCopy || of->audio_codec != AV_CODEC_ID_NONE || !s.audio.codecName.empty();
+    k.subtitle = s.subtitle.streamCopy || of->subtitle_codec != AV_CODEC_ID_NONE || !s.subtitle.codecName.empty();
+    k.audioWanted = k.audio && !s.audio.streamCopy;
     if (haveInputs) {
         k.video &= kinds.video;
         k.sourcesHavePictures = kinds.video;
         k.audio &= kinds.audio;
         k.subtitle &= kinds.subtitle;
     }
-    if (s.audioDisable) k.audio = false;
-    if (s.videoDisable) k.video = false;
+    if (s.audio.disable) k.audio = false;
+    if (s.video.disable) k.video = false;
     // A container that cannot be written without sound gets a silent track when the sources have none.
-    k.silentAudio = k.audioWanted && !k.audio && !s.audioDisable && k.video && file.IsFormat("psp");
+    k.silentAudio = k.audioWanted && !k.audio && !s.audio.disable && k.video && file.IsFormat("psp");
     return k;
 }
 
 }  // namespace
 
-int TConversion::AddOutput(TTaskContext& task, const std::string& fileName, bool join, int fileDescriptor) {
-    TTaskSettings& s = task.settings;
+int TConversion::AddOutput(TTaskContext& task, TOutputSettings& next, const std::string& fileName, bool join,
+                           int fileDescriptor) {
     if (task.joined) throw FFmpegException("Cannot join more than one output file.");
     if (static_cast<int>(outputTable_.size()) >= MAX_FILES) throw FFmpegException("Too many output files");
-    const std::string formatName = s.formatName;
-    s.formatName.clear();
-    auto file = std::make_unique<TOutputFile>(fileName, formatName);
+    auto file = std::make_unique<TOutputFile>(fileName, next.TakeFile());
 
     TCustomFFmpeg::TInputKinds kinds;
     if (!inputs_.empty()) {
@@ -73,33 +71,32 @@ int TConversion::AddOutput(TTaskContext& task, const std::string& fileName, bool
             throw FFmpegException(Format("check_audio_video_sub_inputs fail: %s", e.what()));
         }
     }
-    const TOutputKinds k = ChooseKinds(task, *file, !inputs_.empty(), kinds);
+    const TOutputKinds k = ChooseKinds(next, *file, !inputs_.empty(), kinds);
+    // The disable switches go with this output, whatever it gets.
+    const bool noAudio = next.audio.disable, noVideo = next.video.disable, noSubtitle = next.subtitle.disable;
+    next.video.disable = next.audio.disable = next.subtitle.disable = false;
     auto create = [&](bool use, const char* what, AVMediaType type) {
         if (!use) return;
         try {
-            NewOutputStream(task, *file, type);
+            NewOutputStream(task, next, *file, type);
         } catch (const FFmpegException& e) {
             throw FFmpegException(Format("%s fail: %s", what, e.what()));
         }
     };
     create(k.video, "new_video_stream", AVMEDIA_TYPE_VIDEO);
     create(k.audio || k.silentAudio, "new_audio_stream", AVMEDIA_TYPE_AUDIO);
-    create(k.subtitle && !s.subtitleDisable, "new_subtitle_stream", AVMEDIA_TYPE_SUBTITLE);
+    create(k.subtitle && !noSubtitle, "new_subtitle_stream", AVMEDIA_TYPE_SUBTITLE);
     if (k.silentAudio)
         for (auto& out : file->Streams()) out->silent = out->type == AVMEDIA_TYPE_AUDIO;
     // Why the output cannot be written, said before the run tries: nothing for it at all, or no
     // pictures for a container made of them.
-    if (file->Streams().empty() && k.audioWanted && !k.audio && !s.audioDisable)
-        file->SetLacking(k.sourcesHavePictures || s.videoDisable ? "sound" : "picture or sound");
+    if (file->Streams().empty() && k.audioWanted && !k.audio && !noAudio)
+        file->SetLacking(k.sourcesHavePictures || noVideo ? "sound" : "picture or sound");
     const bool noPictures = std::none_of(file->Streams().begin(), file->Streams().end(),
                                          [](const auto& out) { return out->type == AVMEDIA_TYPE_VIDEO; });
     if (!k.sourcesHavePictures && noPictures && file->IsFormat("dv")) file->SetLacking("pictures");
-    // What the output did not take is used up all the same.
-    s.videoDisable = s.audioDisable = s.subtitleDisable = false;
-
-    file->SetMetadata(s);
-    file->Open(fileDescriptor, s, task.store);
-    s.streamIds.fill(0);
+    file->SetMetadata();
+    file->Open(fileDescriptor, task.store);
 
     outputs_.push_back(std::move(file));
     outputTable_.push_back(static_cast<int>(outputs_.size()) - 1);
@@ -114,13 +111,13 @@ int TConversion::AddOutput(TTaskContext& task, const std::string& fileName, bool
     return static_cast<int>(outputTable_.size());
 }
 
-void TConversion::NewStreamInLastOutput(TTaskContext& task, AVMediaType type) {
+void TConversion::NewStreamInLastOutput(TTaskContext& task, TOutputSettings& next, AVMediaType type) {
     if (outputs_.empty()) throw FFmpegException("At least one output file must be specified");
     TOutputFile& file = *outputs_.back();
     if (file.HeaderWritten()) throw FFmpegException("Cannot add a stream to an output that is being written");
     if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE)
         throw FFmpegException("invalid codec_type");
-    NewOutputStream(task, file, type);
+    NewOutputStream(task, next, file, type);
 }
 
 TCustomFFmpeg::TInputKinds TConversion::InputKinds(bool firstOnly) const {
@@ -172,7 +169,7 @@ void TConversion::FreeFiles() {
 // The task's side
 
 TTaskContext TCustomFFmpeg::Context() {
-    return TTaskContext{this,          settings_,         store_.get(),   joined_,
+    return TTaskContext{this,          settings_.run,     store_.get(),   joined_,
                         totalDurationUs_, lastError_,     sourceError_,   stopRequested_,
                         *videoHooks_,  videoPreprocessor_, videoPreviews_, [this] { PausePoint(); }};
 }
@@ -184,8 +181,10 @@ TConversion& TCustomFFmpeg::Files() {
 
 bool TCustomFFmpeg::OpenInput(const std::string& fileName) {
     try {
+        TInputSettings given = settings_.TakeInput();
         TTaskContext task = Context();
-        Files().OpenInput(task, fileName);
+        const TInputFile& input = Files().OpenInput(task, std::move(given), fileName);
+        settings_.nextOutput.TakeSourceDefaults(input.SourceDefaults());
         return true;
     } catch (const FFmpegException& e) {
         lastError_ = e.what();
@@ -196,7 +195,7 @@ bool TCustomFFmpeg::OpenInput(const std::string& fileName) {
 int TCustomFFmpeg::AddOutput(const std::string& fileName, bool join, int fileDescriptor) {
     try {
         TTaskContext task = Context();
-        return Files().AddOutput(task, fileName, join, fileDescriptor);
+        return Files().AddOutput(task, settings_.nextOutput, fileName, join, fileDescriptor);
     } catch (const FFmpegException& e) {
         lastError_ = e.what();
         return -1;
@@ -205,7 +204,7 @@ int TCustomFFmpeg::AddOutput(const std::string& fileName, bool join, int fileDes
 
 void TCustomFFmpeg::NewStreamInLastOutput(AVMediaType type) {
     TTaskContext task = Context();
-    Files().NewStreamInLastOutput(task, type);
+    Files().NewStreamInLastOutput(task, settings_.nextOutput, type);
 }
 
 int TCustomFFmpeg::OutputFileCount() const { return files_ ? static_cast<int>(files_->OutputTable().size()) : 0; }
@@ -249,14 +248,15 @@ void TCustomFFmpeg::CloseCodecs() {
 void TCustomFFmpeg::Cleanup() {
     FreeOptionStore();
     if (files_) files_->FreeFiles();
-    settings_.vstatsFile.reset();
-    settings_.videoCodecName.clear();
-    settings_.audioCodecName.clear();
-    settings_.subtitleCodecName.clear();
-    settings_.tvStandard.reset();
-    settings_.videoLanguage.clear();
-    settings_.audioLanguage.clear();
-    settings_.subtitleLanguage.clear();
+    settings_.run.vstatsFile.reset();
+    settings_.nextInput.tvStandard.reset();
+    for (TStreamKindSettings* kind : {&settings_.nextOutput.video, &settings_.nextOutput.audio, &settings_.nextOutput.subtitle}) {
+        kind->codecName.clear();
+        kind->language.clear();
+    }
+    settings_.nextInput.videoDecoder.clear();
+    settings_.nextInput.audioDecoder.clear();
+    settings_.nextInput.subtitleDecoder.clear();
 }
 
 void TCustomFFmpeg::SetProgressInterval(int64_t us) { Files().progressIntervalUs = us; }

@@ -26,11 +26,14 @@ public:
     TConversion& operator=(const TConversion&) = delete;
 
     // ---- configuring thread ----
-    // Throws FFmpegException with the message for the task.
-    void OpenInput(TTaskContext& task, const std::string& fileName);
-    // The new number of outputs (join mode counts the joined output once per input). Throws.
-    int AddOutput(TTaskContext& task, const std::string& fileName, bool join, int fileDescriptor);
-    void NewStreamInLastOutput(TTaskContext& task, AVMediaType type);
+    // Opens the next input with the settings given for it. Throws FFmpegException with the message
+    // for the task.
+    const TInputFile& OpenInput(TTaskContext& task, TInputSettings settings, const std::string& fileName);
+    // Adds an output made from the pending output settings (it takes the file part, its streams
+    // the parts of their types). The new number of outputs (join mode counts the joined output
+    // once per input). Throws.
+    int AddOutput(TTaskContext& task, TOutputSettings& next, const std::string& fileName, bool join, int fileDescriptor);
+    void NewStreamInLastOutput(TTaskContext& task, TOutputSettings& next, AVMediaType type);
     // Media types in the first input, or in all of them. Throws FFmpegException.
     TCustomFFmpeg::TInputKinds InputKinds(bool firstOnly) const;
 

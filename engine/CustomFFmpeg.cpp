@@ -6,7 +6,7 @@
 #include "engine/Presets.h"
 
 TCustomFFmpeg::TCustomFFmpeg() : videoHooks_(std::make_unique<TFrameHookList>()) {
-    store_ = std::make_unique<TOptionStore>(settings_.swsFlags);
+    store_ = std::make_unique<TOptionStore>(settings_.run.swsFlags);
 }
 
 TCustomFFmpeg::~TCustomFFmpeg() = default;
@@ -22,7 +22,7 @@ void TCustomFFmpeg::Reset() {
     errorOccurred_ = false;
     sourceError_.clear();
     totalDurationUs_ = -1;
-    store_ = std::make_unique<TOptionStore>(settings_.swsFlags);
+    store_ = std::make_unique<TOptionStore>(settings_.run.swsFlags);
 }
 
 void TCustomFFmpeg::SetOption(const std::string& name, const std::string& value) {
@@ -34,40 +34,40 @@ void TCustomFFmpeg::SetOption(const std::string& name, const std::string& value)
 void TCustomFFmpeg::SetFormat(const std::string& value) { SetOption("f", value); }
 
 void TCustomFFmpeg::SetStartTime(int64_t us) {
-    if (us != kNoTimestamp) settings_.startTimeUs = us;
+    if (us != kNoTimestamp) settings_.SetStartTime(us);
 }
 
 void TCustomFFmpeg::SetRecordingTime(int64_t us) {
     if (us == kNoTimestamp) return;
-    settings_.recordingTimeUs = us;
+    settings_.run.recordingTimeUs = us;
     totalDurationUs_ = us;
 }
 
 void TCustomFFmpeg::SetProgramId(int value) {
-    if (value >= 0) settings_.programId = value;
+    if (value >= 0) settings_.nextInput.programId = value;
 }
 
 void TCustomFFmpeg::SetAudioVolume(int value) {
-    if (value >= 0) settings_.audioVolume = value;
+    if (value >= 0) settings_.run.audioVolume = value;
 }
 
-void TCustomFFmpeg::SetAudioSync(int value) { settings_.audioSyncMethod = value; }
-void TCustomFFmpeg::SetVideoSync(int value) { settings_.videoSyncMethod = value; }
+void TCustomFFmpeg::SetAudioSync(int value) { settings_.run.audioSyncMethod = value; }
+void TCustomFFmpeg::SetVideoSync(int value) { settings_.run.videoSyncMethod = value; }
 
 void TCustomFFmpeg::SetMuxDelay(double seconds) {
-    if (seconds > 0) settings_.muxMaxDelaySeconds = seconds;
+    if (seconds > 0) settings_.nextOutput.file.muxMaxDelaySeconds = seconds;
 }
 
 void TCustomFFmpeg::SetMuxPreload(double seconds) {
-    if (seconds > 0) settings_.muxPreloadSeconds = seconds;
+    if (seconds > 0) settings_.nextOutput.file.muxPreloadSeconds = seconds;
 }
 
 void TCustomFFmpeg::SetAudioRate(int hz) {
-    if (hz > 0) settings_.audioSampleRate = hz;
+    if (hz > 0) SetOption("ar", std::to_string(hz));
 }
 
 void TCustomFFmpeg::SetAudioChannels(int count) {
-    if (count > 0) settings_.audioChannels = count;
+    if (count > 0) SetOption("ac", std::to_string(count));
 }
 
 void TCustomFFmpeg::SetVideoCodec(const std::string& name) { SetOption("vcodec", name); }
@@ -98,7 +98,7 @@ void TCustomFFmpeg::SetIntOption(const std::string& name, int value) {
 }
 
 void TCustomFFmpeg::AddMetadata(const std::string& key, const std::string& value) {
-    settings_.metadata.emplace_back(key, value);
+    settings_.nextOutput.file.metadata.emplace_back(key, value);
 }
 
 int TCustomFFmpeg::AddVideoHook(const std::vector<std::string>& args) { return videoHooks_->Add(args); }

@@ -92,6 +92,7 @@ public:
     // The task's preview switches and handlers (threads: Previewer.h).
     TVideoPreviews& VideoPreviews() { return videoPreviews_; }
 
+    // The pending input and output records and the run's (engine/TaskSettings.h).
     const TTaskSettings& Settings() const { return settings_; }
     // The option store; null only before the first Reset and after Cleanup.
     TOptionStore* OptionStore() const { return store_.get(); }

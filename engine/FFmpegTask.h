@@ -37,7 +37,7 @@ public:
     int TaskIndex() const { return taskIndex_; }
     void SetTerminateEntry(TTerminateEntry entry) { terminateEntry_ = std::move(entry); }
     // Creation time of the next output, seconds since 1970 UTC (0 = none).
-    void SetTimestampSeconds(int64_t seconds) { settings_.timestampSeconds = seconds; }
+    void SetTimestampSeconds(int64_t seconds) { settings_.nextOutput.file.timestampSeconds = seconds; }
     // Copies of the records the task was configured with, in the order given.
     std::vector<TInputOptions> InputOptions;
     std::vector<TOutputOptions> OutputOptions;

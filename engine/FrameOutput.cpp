@@ -20,7 +20,7 @@ struct TWindow {
     int64_t endUs;
 };
 
-TWindow WindowOf(const TTaskSettings& s, const TInputFile& input) {
+TWindow WindowOf(const TRunSettings& s, const TInputFile& input) {
     return {s.startTimeUs, s.startTimeUs != 0 || input.Seeked(),
             s.recordingTimeUs == INT64_MAX ? INT64_MAX : s.recordingTimeUs + s.startTimeUs};
 }
@@ -43,10 +43,10 @@ bool TrimFrameStart(AVFrame* frame, int samples) {
 // will time it: the input choice of the loop follows these streams by it.
 void NoteWrittenEnd(TStreamOut& out, const AVPacket* p) {
     const AVRational tb = out.def->stream->time_base;
-    const AVRational source = out.def->sourceTimeBase;
+    const AVRational source = out.def->SourceTimeBase();
     const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
     if (ts == AV_NOPTS_VALUE) return;
-    const int64_t end = av_rescale_q(ts + out.def->delayTicks, source, tb) +
+    const int64_t end = av_rescale_q(ts + out.def->DelayTicks(), source, tb) +
                         (p->duration > 0 ? av_rescale_q(p->duration, source, tb) : p->duration);
     out.writtenEnd = std::max(out.writtenEnd, static_cast<double>(end) * av_q2d(tb));
 }
@@ -62,7 +62,7 @@ void TTranscodeRun::HandOver(TStreamOut& out, AVPacket* packet) {
 }
 
 void TTranscodeRun::WriteFrame(TStreamOut& out, AVPacket* packet) {
-    out.file->Write(*out.def, packet, task_.settings.exitOnError, task_.sender);
+    out.file->Write(*out.def, packet, task_.run.exitOnError, task_.sender);
 }
 
 TPacketSink TTranscodeRun::SinkFor(TStreamOut& out) {
@@ -71,8 +71,8 @@ TPacketSink TTranscodeRun::SinkFor(TStreamOut& out) {
             videoBytes_ += p->size;
             TEncoder& encoder = out.def->encoder;
             encoder.NotePicture(p);
-            if (task_.settings.vstatsFile)
-                WriteVideoStats(videoStats_, *task_.settings.vstatsFile, encoder.Context(), p, encoder.CodedPictures(),
+            if (task_.run.vstatsFile)
+                WriteVideoStats(videoStats_, *task_.run.vstatsFile, encoder.Context(), p, encoder.CodedPictures(),
                                 videoBytes_);
         } else {
             audioBytes_ += p->size;
@@ -103,9 +103,8 @@ int64_t TTranscodeRun::SoundEndUs(const TStreamOut& audio) const {
 int TTranscodeRun::DecodeAndOutput(int inputIndex, const AVPacket* packet) {
     TInputStream& ist = *inputStreams_[inputIndex];
     const AVMediaType type = ist.Type();
-    if (ist.nextPts == kNoTimestamp) ist.nextPts = ist.pts;
-    if (packet && packet->dts != AV_NOPTS_VALUE) ist.nextPts = ist.pts = ToMicroseconds(packet->dts, ist.stream->time_base);
-    if (!ist.decodingNeeded) return CopyPacket(inputIndex, packet);
+    ist.AtPacket(packet);
+    if (!ist.DecodingNeeded()) return CopyPacket(inputIndex, packet);
     if (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO) return DecodeFrames(inputIndex, packet);
     if (type == AVMEDIA_TYPE_SUBTITLE) return OutputSubtitle(inputIndex, packet);
     return -1;
@@ -127,7 +126,7 @@ int TTranscodeRun::DecodeFrames(int inputIndex, const AVPacket* packet) {
         const TFrameUse use = audio ? PrepareAudio(ist, frame.get()) : PrepareVideo(ist, frame.get());
         if (use == TFrameUse::Fail) return -1;
         if (use == TFrameUse::Out) {
-            if (task_.settings.rateEmulation) ist.WaitForClock();
+            if (task_.run.rateEmulation) ist.WaitForClock();
             OutputFrame(inputIndex, frame.get());
             if (audio) ExtendCovers(ist);
         }
@@ -141,20 +140,20 @@ int TTranscodeRun::DecodeFrames(int inputIndex, const AVPacket* packet) {
 }
 
 TTranscodeRun::TFrameUse TTranscodeRun::PrepareAudio(TInputStream& ist, AVFrame* frame) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     const TWindow w = WindowOf(s, *inputs_[ist.fileIndex]);
     const int64_t ts = frame->best_effort_timestamp;
-    ist.pts = ts != AV_NOPTS_VALUE ? ToMicroseconds(ts, ist.stream->time_base) : ist.nextPts;
     const int rate = frame->sample_rate > 0 ? frame->sample_rate : 1;
-    ist.nextPts = ist.pts + av_rescale(frame->nb_samples, AV_TIME_BASE, rate);
-    if (w.trimStart && ist.pts < w.startUs) {
-        const int64_t cut = av_rescale(w.startUs - ist.pts, rate, AV_TIME_BASE);
+    ist.AtFrame(ts != AV_NOPTS_VALUE ? ToMicroseconds(ts, ist.stream->time_base) : kNoTimestamp,
+                av_rescale(frame->nb_samples, AV_TIME_BASE, rate));
+    if (w.trimStart && ist.Pts() < w.startUs) {
+        const int64_t cut = av_rescale(w.startUs - ist.Pts(), rate, AV_TIME_BASE);
         if (cut >= frame->nb_samples || !TrimFrameStart(frame, static_cast<int>(cut))) return TFrameUse::Drop;
-        ist.pts = w.startUs;
+        ist.TrimStartTo(w.startUs);
     }
-    if (w.endUs != INT64_MAX && ist.pts >= w.endUs) return TFrameUse::Drop;
-    if (w.endUs != INT64_MAX && ist.nextPts > w.endUs)
-        frame->nb_samples = static_cast<int>(av_rescale(w.endUs - ist.pts, rate, AV_TIME_BASE));
+    if (w.endUs != INT64_MAX && ist.Pts() >= w.endUs) return TFrameUse::Drop;
+    if (w.endUs != INT64_MAX && ist.NextPts() > w.endUs)
+        frame->nb_samples = static_cast<int>(av_rescale(w.endUs - ist.Pts(), rate, AV_TIME_BASE));
     if (s.audioVolume != 256) {
         if (av_frame_make_writable(frame) < 0) return TFrameUse::Fail;
         ApplyVolume(frame, s.audioVolume);
@@ -163,29 +162,28 @@ TTranscodeRun::TFrameUse TTranscodeRun::PrepareAudio(TInputStream& ist, AVFrame*
 }
 
 TTranscodeRun::TFrameUse TTranscodeRun::PrepareVideo(TInputStream& ist, AVFrame* frame) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     const TWindow w = WindowOf(s, *inputs_[ist.fileIndex]);
     const AVRational stb = ist.stream->time_base;
     const int64_t ts = frame->best_effort_timestamp;
-    ist.pts = ts != AV_NOPTS_VALUE ? ToMicroseconds(ts, stb) : ist.nextPts;
     int64_t durationUs = frame->pkt_duration > 0 ? ToMicroseconds(frame->pkt_duration, stb) : 0;
     if (durationUs <= 0) {
         AVRational rate = ist.stream->avg_frame_rate.num ? ist.stream->avg_frame_rate : ist.stream->r_frame_rate;
         durationUs = rate.num && rate.den ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : 40000;
     }
-    ist.nextPts = ist.pts + durationUs;
-    if (w.trimStart && ist.pts + durationUs / 2 < w.startUs) return TFrameUse::Drop;
-    if (w.endUs != INT64_MAX && ist.pts >= w.endUs) return TFrameUse::Drop;
+    ist.AtFrame(ts != AV_NOPTS_VALUE ? ToMicroseconds(ts, stb) : kNoTimestamp, durationUs);
+    if (w.trimStart && ist.Pts() + durationUs / 2 < w.startUs) return TFrameUse::Drop;
+    if (w.endUs != INT64_MAX && ist.Pts() >= w.endUs) return TFrameUse::Drop;
     if (ist.rotator && !ist.rotator->Turn(frame)) throw FFmpegException("Cannot turn the picture upright");
     // Deinterlacing, custom hook or frame-hook plug-ins; only pictures that go out.
     TVideoPreprocessor::TSettings pre;
     pre.deinterlace = s.deinterlace;
     pre.videoHooks = &task_.videoHooks;
-    pre.usingVideoHooks = &task_.settings.usingVideoHooks;
+    pre.usingVideoHooks = s.usingVideoHooks;
     pre.sender = task_.sender;
-    task_.preprocessor.Process(frame, ist.pts, pre);
+    task_.preprocessor.Process(frame, ist.Pts(), pre);
     frameCounter_ = task_.preprocessor.FrameCounter();
-    frame->pts = ist.pts;  // the filter chains' time base is microseconds
+    frame->pts = ist.Pts();  // the filter chains' time base is microseconds
     return TFrameUse::Out;
 }
 
@@ -193,7 +191,7 @@ TTranscodeRun::TFrameUse TTranscodeRun::PrepareVideo(TInputStream& ist, AVFrame*
 // Frames to the paths
 
 TVideoSyncSettings TTranscodeRun::VideoSync(const TStreamOut& out) const {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     const AVCodecContext* venc = out.def->encoder.Context();
     TVideoSyncSettings vs;
     vs.videoSyncMethod = s.videoSyncMethod;
@@ -204,7 +202,7 @@ TVideoSyncSettings TTranscodeRun::VideoSync(const TStreamOut& out) const {
     vs.exitOnError = s.exitOnError;
     vs.topFieldFirst = s.topFieldFirst;
     vs.interlacedEncoding = venc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME);
-    vs.keepPictureType = s.meThreshold != 0;
+    vs.keepPictureType = s.keepPictureType;
     vs.sameQuality = s.sameq;
     vs.quality = venc->flags & AV_CODEC_FLAG_QSCALE ? venc->global_quality : 0;
     vs.stopRequested = &task_.stopRequested;
@@ -220,13 +218,13 @@ void TTranscodeRun::FilteredOut(TOutputStreamState& ost, int inputIndex, const T
     out.filters->PullAll([&](AVFrame* picture) {
         // A chain that retimes pictures moves the stream's clock with them.
         const bool ownClock = ost.syncIndex == inputIndex && picture->pts != AV_NOPTS_VALUE;
-        out.video->Process(picture, ownClock ? picture->pts : inputStreams_[ost.syncIndex]->pts, vs, videoCounters_,
+        out.video->Process(picture, ownClock ? picture->pts : inputStreams_[ost.syncIndex]->Pts(), vs, videoCounters_,
                            SinkFor(out));
     });
 }
 
 void TTranscodeRun::OutputFrame(int inputIndex, AVFrame* frame) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     const TInputStream& ist = *inputStreams_[inputIndex];
     TAudioSyncSettings audioSettings{s.audioSyncMethod, s.audioDriftThresholdSeconds, s.startTimeUs, s.verbose,
                                      task_.sender};
@@ -235,13 +233,13 @@ void TTranscodeRun::OutputFrame(int inputIndex, AVFrame* frame) {
         TStreamOut& out = *ost.out;
         TInputStream& sync = *inputStreams_[ost.syncIndex];
         if (out.def->silent) {  // silence as far as the pictures go
-            out.audio->PadTo(ist.nextPts - s.startTimeUs, SinkFor(out));
+            out.audio->PadTo(ist.NextPts() - s.startTimeUs, SinkFor(out));
         } else if (out.audio) {
-            out.audio->Process(frame, sync.pts, sync.isStart, audioSettings, SinkFor(out));
+            if (out.audio->Process(frame, sync.Pts(), sync.AtStart(), audioSettings, SinkFor(out))) sync.LeaveStart();
         } else if (out.video) {
             const TVideoSyncSettings vs = VideoSync(out);
             if (!out.filters) {
-                out.video->Process(frame, sync.pts, vs, videoCounters_, SinkFor(out));
+                out.video->Process(frame, sync.Pts(), vs, videoCounters_, SinkFor(out));
                 continue;
             }
             out.filters->Push(frame);
@@ -255,35 +253,35 @@ void TTranscodeRun::OutputFrame(int inputIndex, AVFrame* frame) {
 // A cover picture (one picture before the sound) is shown for as long as the sound has played, so
 // its copies go out in step with the sound.
 void TTranscodeRun::ExtendCovers(const TInputStream& ist) {
-    const int64_t endUs = WindowOf(task_.settings, *inputs_[ist.fileIndex]).endUs;
+    const int64_t endUs = WindowOf(task_.run, *inputs_[ist.fileIndex]).endUs;
     for (TOutputStreamState& ost : outputStreams_) {
         if (!ost.encodingNeeded || !ost.out->video) continue;
         const TInputStream& cover = *inputStreams_[ost.sourceIndex];
         if (cover.fileIndex != ist.fileIndex || !(cover.stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
-        ost.out->video->Extend(std::min(ist.nextPts, endUs), VideoSync(*ost.out), videoCounters_, SinkFor(*ost.out));
+        ost.out->video->Extend(std::min(ist.NextPts(), endUs), VideoSync(*ost.out), videoCounters_, SinkFor(*ost.out));
     }
 }
 
 void TTranscodeRun::EndVideo(int inputIndex) {
     const TInputStream& ist = *inputStreams_[inputIndex];
-    const int64_t endUs = WindowOf(task_.settings, *inputs_[ist.fileIndex]).endUs;
+    const int64_t endUs = WindowOf(task_.run, *inputs_[ist.fileIndex]).endUs;
     for (TOutputStreamState& ost : outputStreams_) {
         if (ost.sourceIndex != inputIndex || !ost.encodingNeeded || !ost.out->video) continue;
         TStreamOut& out = *ost.out;
         // The last picture keeps its time: as long as the source's last one lasted.
-        int64_t lastEnd = ist.nextPts;
+        int64_t lastEnd = ist.NextPts();
         if (out.filters) {
-            out.filters->End(ist.nextPts);
+            out.filters->End(ist.NextPts());
             FilteredOut(ost, inputIndex, VideoSync(out));
             const int64_t last = out.filters->LastPtsUs();
-            lastEnd = last == kNoTimestamp ? 0 : last + (ist.nextPts - ist.pts);
+            lastEnd = last == kNoTimestamp ? 0 : last + (ist.NextPts() - ist.Pts());
         }
         out.video->Extend(std::min(lastEnd, endUs), VideoSync(out), videoCounters_, SinkFor(out));
     }
 }
 
 int TTranscodeRun::OutputSubtitle(int inputIndex, const AVPacket* packet) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     TInputStream& ist = *inputStreams_[inputIndex];
     if (!packet || !ist.decoder.IsOpen()) return packet ? -1 : 0;
     AVSubtitle sub{};
@@ -295,7 +293,7 @@ int TTranscodeRun::OutputSubtitle(int inputIndex, const AVPacket* packet) {
         ~SubtitleFree() { avsubtitle_free(s); }
     } freeSub{&sub};
     const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (s.startTimeUs != 0 && ist.pts < s.startTimeUs) return 0;
+    if (s.startTimeUs != 0 && ist.Pts() < s.startTimeUs) return 0;
     for (TOutputStreamState& ost : outputStreams_) {
         if (ost.sourceIndex != inputIndex || !ost.encodingNeeded) continue;
         TStreamOut& out = *ost.out;
@@ -310,7 +308,7 @@ int TTranscodeRun::OutputSubtitle(int inputIndex, const AVPacket* packet) {
 
 // Not decoded: the stream's clock advances by the packet, which goes to the copies.
 int TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     TInputStream& ist = *inputStreams_[inputIndex];
     const AVMediaType type = ist.Type();
     const AVRational stb = ist.stream->time_base;
@@ -318,20 +316,20 @@ int TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
     if (type == AVMEDIA_TYPE_AUDIO) {
         const AVCodecParameters* par = ist.stream->codecpar;
         if (par->sample_rate > 0 && par->frame_size > 0)
-            ist.nextPts += av_rescale(par->frame_size, AV_TIME_BASE, par->sample_rate);
+            ist.Advance(av_rescale(par->frame_size, AV_TIME_BASE, par->sample_rate));
         else if (packet->duration > 0)
-            ist.nextPts += ToMicroseconds(packet->duration, stb);
+            ist.Advance(ToMicroseconds(packet->duration, stb));
     } else if (type == AVMEDIA_TYPE_VIDEO) {
         if (packet->duration > 0) {
-            ist.nextPts += ToMicroseconds(packet->duration, stb);
+            ist.Advance(ToMicroseconds(packet->duration, stb));
         } else {
             const AVRational rate = ist.stream->avg_frame_rate;
-            if (rate.num && rate.den) ist.nextPts += av_rescale(AV_TIME_BASE, rate.den, rate.num);
+            if (rate.num && rate.den) ist.Advance(av_rescale(AV_TIME_BASE, rate.den, rate.num));
         }
     }
     if (s.rateEmulation) ist.WaitForClock();
 
-    if (s.startTimeUs != 0 && ist.pts < s.startTimeUs) return 0;
+    if (s.startTimeUs != 0 && ist.Pts() < s.startTimeUs) return 0;
     const int64_t startOffset = av_rescale_q(s.startTimeUs, AV_TIME_BASE_Q, stb);
     for (TOutputStreamState& ost : outputStreams_) {
         if (ost.sourceIndex != inputIndex || ost.encodingNeeded) continue;
@@ -341,7 +339,7 @@ int TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
         av::PacketPtr opkt = av::MakePacket();
         if (av_packet_ref(opkt.get(), packet) < 0) throw FFmpegException("av_mallocz fail");
         opkt->pts = packet->pts != AV_NOPTS_VALUE ? packet->pts - startOffset : AV_NOPTS_VALUE;
-        opkt->dts = (packet->dts != AV_NOPTS_VALUE ? packet->dts : av_rescale_q(ist.pts, AV_TIME_BASE_Q, stb)) - startOffset;
+        opkt->dts = (packet->dts != AV_NOPTS_VALUE ? packet->dts : av_rescale_q(ist.Pts(), AV_TIME_BASE_Q, stb)) - startOffset;
         if (type == AVMEDIA_TYPE_VIDEO) {
             videoBytes_ += packet->size;
             ++out.copySyncPts;

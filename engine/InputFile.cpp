@@ -64,39 +64,26 @@ bool KnownMediaType(AVMediaType t) {
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-TInputFile::TInputFile(TTaskContext& task, const std::string& fileName, int index)
-    : fileName_(fileName), index_(index) {
-    TTaskSettings& s = task.settings;
-    // Whatever happens, the names and the channel given for this input are used up.
-    struct Consume {
-        TTaskSettings& s;
-        ~Consume() {
-            s.videoCodecName.clear();
-            s.audioCodecName.clear();
-            s.subtitleCodecName.clear();
-            s.videoChannel = 0;
-        }
-    } consume{s};
-
-    const AVInputFormat* format = TakeFormat(s);
-    OpenContext(task, format, RawInputParameters(s, format));
+TInputFile::TInputFile(TTaskContext& task, TInputSettings settings, const std::string& fileName, int index)
+    : settings_(std::move(settings)), fileName_(fileName), index_(index) {
+    const TRunSettings& run = task.run;
+    const AVInputFormat* format = FindFormat();
+    OpenContext(task, format, RawInputParameters(format));
     AVFormatContext* ic = ctx_.get();
     openedBytes_ = ic->pb ? avio_size(ic->pb) : -1;
-    SelectProgram(s);
+    SelectProgram();
     FindStreamInfo(task);
-    trimStartUs_ = std::max<int64_t>(0, s.startTimeUs);
     const int64_t startTimestamp = SeekToStart(task);
     for (unsigned i = 0; i < ic->nb_streams; ++i) AddStream(task, ic->streams[i]);
     CheckCodecParameters(ic, fileName);
 
     // What follows the start position is what gets converted.
     if (ic->duration != AV_NOPTS_VALUE) {
-        const int64_t rest = std::max<int64_t>(0, ic->duration - trimStartUs_);
+        const int64_t rest = std::max<int64_t>(0, ic->duration - TrimStartUs());
         if (rest > task.totalDurationUs) task.totalDurationUs = rest;
     }
-    tsOffsetUs_ = s.copyTimestamps ? s.inputTsOffsetUs : s.inputTsOffsetUs - startTimestamp;
-    tsScale_ = s.inputTsScale;
-    if (s.verbose >= 0) av_dump_format(ic, index, LibraryFileName(fileName).c_str(), 0);
+    tsOffsetUs_ = run.copyTimestamps ? settings_.tsOffsetUs : settings_.tsOffsetUs - startTimestamp;
+    if (run.verbose >= 0) av_dump_format(ic, index, LibraryFileName(fileName).c_str(), 0);
     probe_ = std::make_unique<TAVProbe>();
     probe_->AttachContext(ic);
 }
@@ -108,21 +95,20 @@ TInputFile::~TInputFile() {
     streams_.clear();  // the decoders before the context
 }
 
-const AVInputFormat* TInputFile::TakeFormat(TTaskSettings& s) {
-    if (s.formatName.empty()) return nullptr;
-    const AVInputFormat* format = av_find_input_format(s.formatName.c_str());
-    const std::string name = s.formatName;
-    s.formatName.clear();
-    if (!format) throw FFmpegException(Format("Unknown input format: \"%s\"", name.c_str()));
+const AVInputFormat* TInputFile::FindFormat() const {
+    if (settings_.formatName.empty()) return nullptr;
+    const AVInputFormat* format = av_find_input_format(settings_.formatName.c_str());
+    if (!format) throw FFmpegException(Format("Unknown input format: \"%s\"", settings_.formatName.c_str()));
     return format;
 }
 
 // Parameters for raw and device inputs, which cannot tell them from the data.
-av::DictionaryPtr TInputFile::RawInputParameters(const TTaskSettings& s, const AVInputFormat* format) const {
+av::DictionaryPtr TInputFile::RawInputParameters(const AVInputFormat* format) const {
     if (!format) return nullptr;
+    const TInputSettings& s = settings_;
     AVDictionary* d = nullptr;
-    av_dict_set_int(&d, "sample_rate", s.audioSampleRate, 0);
-    av_dict_set_int(&d, "channels", s.audioChannels, 0);
+    av_dict_set_int(&d, "sample_rate", s.sampleRate, 0);
+    av_dict_set_int(&d, "channels", s.channels, 0);
     if (s.frameRate.num > 0 && s.frameRate.den > 0)
         av_dict_set(&d, "framerate", Format("%d/%d", s.frameRate.num, s.frameRate.den).c_str(), 0);
     if (s.frameWidth > 0 && s.frameHeight > 0)
@@ -134,7 +120,7 @@ av::DictionaryPtr TInputFile::RawInputParameters(const TTaskSettings& s, const A
 }
 
 void TInputFile::OpenContext(TTaskContext& task, const AVInputFormat* format, av::DictionaryPtr params) {
-    const TTaskSettings& s = task.settings;
+    const TInputSettings& s = settings_;
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) throw FFmpegException("avformat_alloc_context failed");
     av::FormatContextPtr pending(raw);
@@ -146,9 +132,9 @@ void TInputFile::OpenContext(TTaskContext& task, const AVInputFormat* format, av
         decoderByName_[type] = codec;
         return codec;
     };
-    const AVCodec* video = named(s.videoCodecName, AVMEDIA_TYPE_VIDEO);
-    const AVCodec* audio = named(s.audioCodecName, AVMEDIA_TYPE_AUDIO);
-    const AVCodec* subtitle = named(s.subtitleCodecName, AVMEDIA_TYPE_SUBTITLE);
+    const AVCodec* video = named(s.videoDecoder, AVMEDIA_TYPE_VIDEO);
+    const AVCodec* audio = named(s.audioDecoder, AVMEDIA_TYPE_AUDIO);
+    const AVCodec* subtitle = named(s.subtitleDecoder, AVMEDIA_TYPE_SUBTITLE);
     if (video) raw->video_codec_id = video->id;
     if (audio) raw->audio_codec_id = audio->id;
     if (subtitle) raw->subtitle_codec_id = subtitle->id;
@@ -160,7 +146,7 @@ void TInputFile::OpenContext(TTaskContext& task, const AVInputFormat* format, av
     AVDictionary* opts = params.release();
     av::DictionaryPtr own = task.store ? task.store->FormatPrivateOptions() : nullptr;
     av_dict_copy(&opts, own.get(), 0);
-    if (s.loopInput && !av_dict_get(opts, "loop", nullptr, 0)) av_dict_set(&opts, "loop", "1", 0);
+    if (s.loop && !av_dict_get(opts, "loop", nullptr, 0)) av_dict_set(&opts, "loop", "1", 0);
     AVFormatContext* opened = pending.release();
     const int rc = ::OpenInputFile(&opened, LibraryFileName(fileName_), format, &opts);
     if (rc >= 0 && task.store) task.store->NoteFormatOptionsLeft(opts);
@@ -169,14 +155,14 @@ void TInputFile::OpenContext(TTaskContext& task, const AVInputFormat* format, av
     ctx_.reset(opened);
 }
 
-void TInputFile::SelectProgram(TTaskSettings& s) {
-    if (s.programId == 0) return;
+void TInputFile::SelectProgram() {
+    if (settings_.programId == 0) return;
     AVFormatContext* ic = ctx_.get();
     for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
     bool found = false;
     for (unsigned p = 0; p < ic->nb_programs; ++p) {
         AVProgram* program = ic->programs[p];
-        if (program->id == s.programId) {
+        if (program->id == settings_.programId) {
             found = true;
             program->discard = AVDISCARD_NONE;
             for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
@@ -185,7 +171,6 @@ void TInputFile::SelectProgram(TTaskSettings& s) {
             program->discard = AVDISCARD_ALL;
         }
     }
-    s.programId = 0;
     if (!found) throw FFmpegException("Specified program id not found");
 }
 
@@ -196,7 +181,7 @@ void TInputFile::FindStreamInfo(TTaskContext& task) {
         std::lock_guard lock(CodecLock());
         found = avformat_find_stream_info(ic, nullptr);
     }
-    if (found < 0 && task.settings.verbose >= 0) {
+    if (found < 0 && task.run.verbose >= 0) {
         const std::string message = Format("%s: could not find codec parameters", fileName_.c_str());
         TFFLogger::Instance().Log(task.sender, llVerbose, message);
         throw FFmpegException(message);
@@ -205,124 +190,124 @@ void TInputFile::FindStreamInfo(TTaskContext& task) {
         throw FFmpegException(Format("%s: more than %d streams", fileName_.c_str(), MAX_STREAMS));
 }
 
-// Seeks to the start position given for this input (using it up); the file's start timestamp.
+// Seeks to the start position given for this input; the file's start timestamp.
 int64_t TInputFile::SeekToStart(TTaskContext& task) {
-    TTaskSettings& s = task.settings;
     AVFormatContext* ic = ctx_.get();
-    int64_t startTimestamp = s.startTimeUs;
+    int64_t startTimestamp = settings_.seekUs;
     if (ic->start_time != AV_NOPTS_VALUE) startTimestamp += ic->start_time;
-    if (s.startTimeUs != 0) {
-        if (av_seek_frame(ic, -1, startTimestamp, AVSEEK_FLAG_BACKWARD) < 0 && s.verbose > 0)
+    if (settings_.seekUs != 0) {
+        if (av_seek_frame(ic, -1, startTimestamp, AVSEEK_FLAG_BACKWARD) < 0 && task.run.verbose > 0)
             TFFLogger::Instance().LogFmt(task.sender, llVerbose, "%s: could not seek to position %0.3f",
                                          fileName_.c_str(), static_cast<double>(startTimestamp) / AV_TIME_BASE);
-        seeked_ = true;
-        s.startTimeUs = 0;
     }
     return startTimestamp;
 }
 
-// A stream with its decoder; the stream's properties become the settings of the outputs after.
+// A stream with its decoder; the stream's properties become the defaults of the outputs after.
 void TInputFile::AddStream(TTaskContext& task, AVStream* st) {
-    TTaskSettings& s = task.settings;
     const AVMediaType type = st->codecpar->codec_type;
     if (!KnownMediaType(type)) throw FFmpegException("invalid codec_type");
     auto in = std::make_unique<TInputStream>();
     in->fileIndex = index_;
     in->streamIndex = st->index;
     in->stream = st;
-    if (type != AVMEDIA_TYPE_DATA) in->decoder.Allocate(st, decoderByName_[type], s.threadCount);
+    if (type != AVMEDIA_TYPE_DATA) in->decoder.Allocate(st, decoderByName_[type], task.run.threadCount);
     AVCodecContext* dec = in->decoder.Context();
     switch (type) {
-        case AVMEDIA_TYPE_VIDEO: TakeVideoSettings(task, st, dec); break;
-        case AVMEDIA_TYPE_AUDIO: TakeAudioSettings(task, st, dec); break;
+        case AVMEDIA_TYPE_VIDEO: TakeVideoDefaults(task, st, dec); break;
+        case AVMEDIA_TYPE_AUDIO: TakeAudioDefaults(task, st, dec); break;
         case AVMEDIA_TYPE_SUBTITLE:
-            if (s.subtitleDisable) st->discard = AVDISCARD_ALL;
+            if (settings_.subtitleDisable) st->discard = AVDISCARD_ALL;
             break;
         default: break;
     }
     streams_.push_back(std::move(in));
 }
 
-void TInputFile::TakeVideoSettings(TTaskContext& task, AVStream* st, AVCodecContext* dec) {
-    TTaskSettings& s = task.settings;
+void TInputFile::TakeVideoDefaults(TTaskContext& task, AVStream* st, AVCodecContext* dec) {
+    TSourceDefaults& d = defaults_;
     if (task.store) task.store->Apply(dec, AVMEDIA_TYPE_VIDEO, AV_OPT_FLAG_DECODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
-    s.frameWidth = dec->width;
-    s.frameHeight = dec->height;
+    d.picture = true;
+    d.frameWidth = dec->width;
+    d.frameHeight = dec->height;
     if (dec->width && dec->height) {
         AVRational sar = st->sample_aspect_ratio.num ? st->sample_aspect_ratio : dec->sample_aspect_ratio;
-        s.frameAspectRatio =
+        d.frameAspectRatio =
             sar.num ? av_q2d(sar) * dec->width / dec->height : static_cast<double>(dec->width) / dec->height;
-    } else if (s.frameAspectRatio == 0) {
-        s.frameAspectRatio = 4.0 / 3.0;
     }
     if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
-    s.pixelFormat = dec->pix_fmt;
+    d.pixelFormat = dec->pix_fmt;
     if (dec->lowres) {
-        s.frameWidth = dec->width >> dec->lowres;
-        s.frameHeight = dec->height >> dec->lowres;
+        d.frameWidth = dec->width >> dec->lowres;
+        d.frameHeight = dec->height >> dec->lowres;
     }
     // Pictures stored turned are turned upright right after decoding, so everything after works
     // with the size as shown.
     if (const int turn = DisplayRotation(st); (turn == 90 || turn == 270) && dec->width && dec->height) {
-        TurnSize(turn, s.frameWidth, s.frameHeight);
-        s.frameAspectRatio = 1.0 / s.frameAspectRatio;
+        TurnSize(turn, d.frameWidth, d.frameHeight);
+        d.frameAspectRatio = 1.0 / d.frameAspectRatio;
     }
     // A cover picture's rate is its stream's clock, no picture rate: the default stays.
     const bool cover = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
     if (!cover && st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) {
-        if (st->avg_frame_rate.num && av_cmp_q(st->avg_frame_rate, st->r_frame_rate) != 0 && s.verbose >= 0)
+        if (st->avg_frame_rate.num && av_cmp_q(st->avg_frame_rate, st->r_frame_rate) != 0 && task.run.verbose >= 0)
             TFFLogger::Instance().LogFmt(
                 task.sender, llInfo,
                 "Seems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> %2.2f (%d/%d)",
                 st->index, av_q2d(st->avg_frame_rate), st->avg_frame_rate.num, st->avg_frame_rate.den,
                 av_q2d(st->r_frame_rate), st->r_frame_rate.num, st->r_frame_rate.den);
-        s.frameRate = st->r_frame_rate;
+        d.frameRate = st->r_frame_rate;
     }
-    if (s.videoDisable)
+    if (settings_.videoDisable)
         st->discard = AVDISCARD_ALL;
-    else if (s.videoDiscard)
-        st->discard = static_cast<AVDiscard>(s.videoDiscard);
+    else if (settings_.videoDiscard)
+        st->discard = static_cast<AVDiscard>(settings_.videoDiscard);
 }
 
-void TInputFile::TakeAudioSettings(TTaskContext& task, AVStream* st, AVCodecContext* dec) {
-    TTaskSettings& s = task.settings;
+void TInputFile::TakeAudioDefaults(TTaskContext& task, AVStream* st, AVCodecContext* dec) {
+    TSourceDefaults& d = defaults_;
     if (task.store) task.store->Apply(dec, AVMEDIA_TYPE_AUDIO, AV_OPT_FLAG_DECODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
-    s.inputChannelLayout =
-        dec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<int64_t>(dec->ch_layout.u.mask) : 0;
-    if (dec->ch_layout.nb_channels > 0) s.audioChannels = dec->ch_layout.nb_channels;
-    if (dec->sample_rate > 0) s.audioSampleRate = dec->sample_rate;
-    s.sampleFormat = dec->sample_fmt;
-    if (s.audioDisable) st->discard = AVDISCARD_ALL;
+    d.sound = true;
+    d.channelLayout = dec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<int64_t>(dec->ch_layout.u.mask) : 0;
+    if (dec->ch_layout.nb_channels > 0) d.channels = dec->ch_layout.nb_channels;
+    if (dec->sample_rate > 0) d.sampleRate = dec->sample_rate;
+    d.sampleFormat = dec->sample_fmt;
+    if (settings_.audioDisable) st->discard = AVDISCARD_ALL;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The run
 
 void TInputStream::StartRun(bool rateEmulation) {
-    discard = true;
-    decodingNeeded = false;
-    nextPts = kNoTimestamp;
-    pts = 0;
-    isStart = true;
-    pastRecordingTime = false;
-    flushed = false;
+    discard_ = true;
+    decodingNeeded_ = false;
+    nextPts_ = kNoTimestamp;
+    pts_ = 0;
+    isStart_ = true;
+    pastRecordingTime_ = false;
+    flushed_ = false;
     rotator.reset();
     if (const int turn = DisplayRotation(stream); turn && Type() == AVMEDIA_TYPE_VIDEO)
         rotator = std::make_unique<TPictureRotator>(turn);
-    rateEmulationStartUs = rateEmulation ? av_gettime() : 0;
+    rateEmulationStartUs_ = rateEmulation ? av_gettime() : 0;
 }
 
 void TInputStream::ResetClock() {
     const AVRational rate = stream->avg_frame_rate;
     const int delay = stream->codecpar->video_delay;
-    pts = rate.num && rate.den ? -std::llround(delay * 1000000.0 / av_q2d(rate)) : 0;
-    nextPts = kNoTimestamp;
-    isStart = true;
+    pts_ = rate.num && rate.den ? -std::llround(delay * 1000000.0 / av_q2d(rate)) : 0;
+    nextPts_ = kNoTimestamp;
+    isStart_ = true;
 }
 
 void TInputStream::WaitForClock() const {
-    const int64_t ahead = pts - (av_gettime() - rateEmulationStartUs);
+    const int64_t ahead = pts_ - (av_gettime() - rateEmulationStartUs_);
     if (ahead > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(ahead / 1000));
+}
+
+void TInputStream::AtPacket(const AVPacket* packet) {
+    if (nextPts_ == kNoTimestamp) nextPts_ = pts_;
+    if (packet && packet->dts != AV_NOPTS_VALUE) nextPts_ = pts_ = ToMicroseconds(packet->dts, stream->time_base);
 }
 
 void TInputFile::StartRun(bool rateEmulation) {
@@ -363,11 +348,11 @@ TInputStream* TInputFile::StreamOf(const AVPacket* packet) {
     return streams_[packet->stream_index].get();
 }
 
-void TInputFile::CorrectTimestamps(AVPacket* pkt, const TInputStream& ist, const TTaskSettings& s,
+void TInputFile::CorrectTimestamps(AVPacket* pkt, const TInputStream& ist, const TRunSettings& s,
                                    TFFBaseComponent* sender) {
     const AVRational stb = ist.stream->time_base;
     const int64_t offset = av_rescale_q(tsOffsetUs_, AV_TIME_BASE_Q, stb);
-    const double scale = ist.streamIndex < MAX_STREAMS ? tsScale_[ist.streamIndex] : 0.0;
+    const double scale = ist.streamIndex < MAX_STREAMS ? settings_.tsScale[ist.streamIndex] : 0.0;
     if (pkt->dts != AV_NOPTS_VALUE) {
         pkt->dts += offset;
         if (scale != 0) pkt->dts = std::llround(static_cast<double>(pkt->dts) * scale);
@@ -377,12 +362,12 @@ void TInputFile::CorrectTimestamps(AVPacket* pkt, const TInputStream& ist, const
         if (scale != 0) pkt->pts = std::llround(static_cast<double>(pkt->pts) * scale);
     }
     // A discontinuity (of formats that have them) moves the file's offset.
-    if (pkt->dts == AV_NOPTS_VALUE || ist.nextPts == kNoTimestamp || !(ctx_->iformat->flags & AVFMT_TS_DISCONT) ||
+    if (pkt->dts == AV_NOPTS_VALUE || ist.NextPts() == kNoTimestamp || !(ctx_->iformat->flags & AVFMT_TS_DISCONT) ||
         s.copyTimestamps)
         return;
     const int64_t dtsUs = ToMicroseconds(pkt->dts, stb);
-    const int64_t delta = dtsUs - ist.nextPts;
-    if (std::llabs(delta) <= static_cast<int64_t>(s.dtsDeltaThresholdSeconds * 1000000) && dtsUs + 1 >= ist.pts) return;
+    const int64_t delta = dtsUs - ist.NextPts();
+    if (std::llabs(delta) <= static_cast<int64_t>(s.dtsDeltaThresholdSeconds * 1000000) && dtsUs + 1 >= ist.Pts()) return;
     tsOffsetUs_ -= delta;
     if (s.verbose > 2)
         TFFLogger::Instance().LogFmt(sender, llVerbose, "timestamp discontinuity %d, new offset= %d",

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OptionHandlers.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 
 #include "engine/CustomFFmpeg.h"
@@ -23,13 +20,6 @@ extern "C" {
 }
 
 namespace {
-std::string Trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // The number at the start of `p` (0 when there is none), whatever the process's locale.
 double LeadingDouble(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -54,7 +44,7 @@ void LogLevel(TCustomFFmpeg&, const std::string&, const std::string& value) {
     for (const char* n : kNames)
         if (strcasecmp(value.c_str(), n) == 0) return TFFLogger::Instance().SetLogLevelByName(value);
     ParseIntValue(value);  // a level that is not a name must be a number
-    TFFLogger::Instance().SetLogLevelByName(Trimmed(value));
+    TFFLogger::Instance().SetLogLevelByName(TrimBlanks(value));
 }
 
 void TimeLimit(TCustomFFmpeg& task, const std::string&, const std::string&) {
@@ -71,9 +61,27 @@ long NextNumber(const char*& p) {
 }
 }  // namespace
 
+// A row's field: one of the task's records, then the field in it.
+template <auto Record, auto Member>
+decltype(auto) Field(TTaskSettings& s) {
+    return ((s.*Record).*Member);
+}
+// A field of the pending output's file part, or of its part for one stream type.
+template <auto Member>
+decltype(auto) FileField(TTaskSettings& s) {
+    return (s.nextOutput.file.*Member);
+}
+template <auto Kind, auto Member>
+decltype(auto) KindField(TTaskSettings& s) {
+    return ((s.nextOutput.*Kind).*Member);
+}
+
 // Handlers that write the task's settings directly (TCustomFFmpeg grants this struct access).
 struct TOptionHandlers {
     static TTaskSettings& S(TCustomFFmpeg& t) { return t.settings_; }
+    static TInputSettings& In(TCustomFFmpeg& t) { return t.settings_.nextInput; }
+    static TOutputSettings& Out(TCustomFFmpeg& t) { return t.settings_.nextOutput; }
+    static TRunSettings& Run(TCustomFFmpeg& t) { return t.settings_.run; }
 
     static void Apply(TCustomFFmpeg& task, const TOptionDef& row, const std::string& name, const std::string& value) {
         TTaskSettings& s = S(task);
@@ -82,33 +90,59 @@ struct TOptionHandlers {
                 using T = decltype(target);
                 if constexpr (std::is_same_v<T, TOptionFn>) {
                     target(task, name, value);
-                } else if constexpr (std::is_same_v<T, bool TTaskSettings::*>) {
-                    s.*target = row.kind == TValueKind::vkAny || value != "0";
-                } else if constexpr (std::is_same_v<T, int TTaskSettings::*>) {
-                    s.*target = ParseIntValue(value);
-                } else if constexpr (std::is_same_v<T, int64_t TTaskSettings::*>) {
-                    s.*target = row.kind == TValueKind::vkDuration ? ParseDurationValue(name, value) : ParseInt64Value(value);
-                } else if constexpr (std::is_same_v<T, double TTaskSettings::*>) {
-                    s.*target = ParseFloatValue(value);
+                } else if constexpr (std::is_same_v<T, TSettingField<bool>>) {
+                    target(s) = row.kind == TValueKind::vkAny || value != "0";
+                } else if constexpr (std::is_same_v<T, TSettingField<int>>) {
+                    target(s) = ParseIntValue(value);
+                } else if constexpr (std::is_same_v<T, TSettingField<int64_t>>) {
+                    target(s) = row.kind == TValueKind::vkDuration ? ParseDurationValue(name, value) : ParseInt64Value(value);
+                } else if constexpr (std::is_same_v<T, TSettingField<double>>) {
+                    target(s) = ParseFloatValue(value);
                 } else {
-                    s.*target = value;
+                    target(s) = value;
                 }
             },
             row.target);
     }
 
+    // Options that a next input and a next output both read: each record gets the value.
     static void FormatName(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         if (value == "pgmyuv") {
             TFFLogger::Instance().Log(&task, llInfo, "pgmyuv format is deprecated, use image2");
-            S(task).formatName = "image2";
-            S(task).pgmyuvInput = true;
+            In(task).formatName = Out(task).file.formatName = "image2";
+            In(task).pgmyuvInput = true;
         } else {
-            S(task).formatName = value;
+            In(task).formatName = Out(task).file.formatName = value;
         }
     }
 
+    static void StartTime(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
+        S(task).SetStartTime(ParseDurationValue(name, value));
+    }
+
+    template <AVMediaType type>
+    static void Disable(TCustomFFmpeg& task, const std::string&, const std::string& value) {
+        const bool off = value != "0";
+        TInputSettings& in = In(task);
+        (type == AVMEDIA_TYPE_VIDEO ? in.videoDisable : type == AVMEDIA_TYPE_AUDIO ? in.audioDisable : in.subtitleDisable) = off;
+        Out(task).Kind(type).disable = off;
+    }
+
+    static void SameQuality(TCustomFFmpeg& task, const std::string&, const std::string& value) {
+        Out(task).sameq = Run(task).sameq = value != "0";
+    }
+
+    static void ForceFps(TCustomFFmpeg& task, const std::string&, const std::string& value) {
+        Out(task).forceFps = Run(task).forceFps = value != "0";
+    }
+
+    static void MeThreshold(TCustomFFmpeg& task, const std::string&, const std::string& value) {
+        Out(task).meThreshold = ParseIntValue(value);
+        Run(task).keepPictureType = Out(task).meThreshold != 0;
+    }
+
     static void Map(TCustomFFmpeg& task, const std::string&, const std::string& value) {
-        auto& maps = S(task).streamMaps;
+        auto& maps = Run(task).streamMaps;
         if (static_cast<int>(maps.size()) >= kMaxStreamMaps) Fail(Format("Too many stream maps (at most %d)", kMaxStreamMaps));
         const char* p = value.c_str();
         TStreamMap m;
@@ -125,7 +159,7 @@ struct TOptionHandlers {
     }
 
     static void MapMetaData(TCustomFFmpeg& task, const std::string&, const std::string& value) {
-        auto& maps = S(task).metaDataMaps;
+        auto& maps = Run(task).metaDataMaps;
         if (static_cast<int>(maps.size()) >= kMaxMetaDataMaps)
             Fail(Format("Too many metadata maps (at most %d)", kMaxMetaDataMaps));
         const char* p = value.c_str();
@@ -137,7 +171,7 @@ struct TOptionHandlers {
 
     static void RecordingTime(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
         const int64_t us = ParseDurationValue(name, value);
-        S(task).recordingTimeUs = us;
+        Run(task).recordingTimeUs = us;
         task.totalDurationUs_ = us;
     }
 
@@ -146,22 +180,22 @@ struct TOptionHandlers {
         const long stream = NextNumber(p);
         // A negative index would address outside the table just as a large one would.
         if (stream < 0 || stream >= MAX_STREAMS) Fail(Format("stream index over MAX_STREAMS(%d)", MAX_STREAMS));
-        S(task).inputTsScale[stream] = LeadingDouble(p);
+        In(task).tsScale[stream] = LeadingDouble(p);
     }
 
     static void Timestamp(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
-        S(task).timestampSeconds = std::llround(static_cast<double>(ParseDateValue(name, value)) / 1000000.0);
+        Out(task).file.timestampSeconds = std::llround(static_cast<double>(ParseDateValue(name, value)) / 1000000.0);
     }
 
     static void Metadata(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         const size_t eq = value.find('=');
         if (eq == std::string::npos) Fail("Missing =");
-        S(task).metadata.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        Out(task).file.metadata.emplace_back(value.substr(0, eq), value.substr(eq + 1));
     }
 
     template <int index>
     static void MaxFrames(TCustomFFmpeg& task, const std::string&, const std::string& value) {
-        S(task).maxFrames[index] = ParseIntValue(value);
+        Run(task).maxFrames[index] = ParseIntValue(value);
     }
 
     static void Target(TCustomFFmpeg& task, const std::string&, const std::string& value) { ApplyTargetOption(task, value); }
@@ -179,15 +213,15 @@ struct TOptionHandlers {
         if (value.empty()) return;
         AVRational rate;
         if (av_parse_video_rate(&rate, value.c_str()) < 0) Fail("Incorrect frame rate");
-        S(task).frameRate = rate;
+        In(task).frameRate = Out(task).frameRate = rate;
     }
 
     static void FrameSize(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         if (value.empty()) return;
         int w = 0, h = 0;
         if (av_parse_video_size(&w, &h, value.c_str()) < 0) Fail("Incorrect frame size");
-        S(task).frameWidth = w;
-        S(task).frameHeight = h;
+        In(task).frameWidth = Out(task).frameWidth = w;
+        In(task).frameHeight = Out(task).frameHeight = h;
     }
 
     static void Aspect(TCustomFFmpeg& task, const std::string&, const std::string& value) {
@@ -212,7 +246,7 @@ struct TOptionHandlers {
             }
         }
         if (aspect == 0.0) Fail("Incorrect aspect ratio specification.");
-        S(task).frameAspectRatio = aspect;
+        Out(task).frameAspectRatio = aspect;
     }
 
     static void PixelFormat(TCustomFFmpeg& task, const std::string&, const std::string& value) {
@@ -221,13 +255,13 @@ struct TOptionHandlers {
             for (int i = -1; i < AV_PIX_FMT_NB; ++i) {
                 if (i >= 0 && !av_pix_fmt_desc_get(static_cast<AVPixelFormat>(i))) continue;
                 TFFLogger::Instance().Log(&task, llInfo,
-                                          Trimmed(av_get_pix_fmt_string(buf, sizeof buf, static_cast<AVPixelFormat>(i))));
+                                          TrimBlanks(av_get_pix_fmt_string(buf, sizeof buf, static_cast<AVPixelFormat>(i))));
             }
             return;
         }
         const AVPixelFormat f = av_get_pix_fmt(value.c_str());
         if (f == AV_PIX_FMT_NONE) Fail(Format("Unknown pixel format requested: %s", value.c_str()));
-        S(task).pixelFormat = f;
+        In(task).pixelFormat = Out(task).pixelFormat = f;
     }
 
     static void SampleFormat(TCustomFFmpeg& task, const std::string&, const std::string& value) {
@@ -235,18 +269,19 @@ struct TOptionHandlers {
             char buf[128];
             for (int i = -1; i < AV_SAMPLE_FMT_NB; ++i)
                 TFFLogger::Instance().Log(&task, llInfo,
-                                          Trimmed(av_get_sample_fmt_string(buf, sizeof buf, static_cast<AVSampleFormat>(i))));
+                                          TrimBlanks(av_get_sample_fmt_string(buf, sizeof buf, static_cast<AVSampleFormat>(i))));
             return;
         }
-        S(task).sampleFormat = av_get_sample_fmt(value.c_str());
+        Out(task).sampleFormat = av_get_sample_fmt(value.c_str());
     }
 
     static void Crop(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
         const int band = ParseIntValue(value);
         if (band <= 0) return;
-        TTaskSettings& s = S(task);
+        // The band comes off the next output's picture; the run cuts it from the decoded pictures.
+        TRunSettings& s = Run(task);
         const bool vertical = name == "croptop" || name == "cropbottom";
-        int& extent = vertical ? s.frameHeight : s.frameWidth;
+        int& extent = vertical ? Out(task).frameHeight : Out(task).frameWidth;
         if (band >= extent)
             Fail(vertical ? "Vertical crop dimensions are outside the range of the original image.\n"
                             "Remember to crop first and scale second."
@@ -264,30 +299,35 @@ struct TOptionHandlers {
     static void QScale(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         const double q = ParseFloatValue(value);
         if (!(q > 0.0 && q <= 255.0)) Fail("qscale must be > 0.0 and <= 255");
-        S(task).qscale = q;
+        Out(task).qscale = q;
     }
 
     static void RcOverride(TCustomFFmpeg& task, const std::string&, const std::string& value) {
-        S(task).rcOverride = value;
+        Out(task).rcOverride = value;
     }
 
     static void CodecName(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
         if (value.empty()) return;
-        TTaskSettings& s = S(task);
+        // The next input's decoder, the next output stream's encoder: whichever comes first.
+        TInputSettings& in = In(task);
         const char kind = name[0];
-        std::string& codec = kind == 'v' ? s.videoCodecName : kind == 'a' ? s.audioCodecName : s.subtitleCodecName;
-        bool& copy = kind == 'v' ? s.videoStreamCopy : kind == 'a' ? s.audioStreamCopy : s.subtitleStreamCopy;
-        codec.clear();
-        if (value == "copy")
-            copy = true;
-        else
-            codec = value;
+        std::string& decoder = kind == 'v' ? in.videoDecoder : kind == 'a' ? in.audioDecoder : in.subtitleDecoder;
+        TStreamKindSettings& out = Out(task).Kind(kind == 'v' ? AVMEDIA_TYPE_VIDEO : kind == 'a' ? AVMEDIA_TYPE_AUDIO
+                                                                                        : AVMEDIA_TYPE_SUBTITLE);
+        decoder.clear();
+        out.codecName.clear();
+        if (value == "copy") {
+            out.streamCopy = true;
+        } else {
+            decoder = value;
+            out.codecName = value;
+        }
     }
 
     static void Pass(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         const int pass = ParseIntValue(value);
         if (pass != 1 && pass != 2) Fail("pass number can be only 1 or 2");
-        S(task).pass = pass;
+        Out(task).pass = pass;
     }
 
     static void VStats(TCustomFFmpeg& task, const std::string&, const std::string&) {
@@ -296,10 +336,10 @@ struct TOptionHandlers {
         localtime_r(&now, &local);
         char hms[16];
         std::strftime(hms, sizeof hms, "%H%M%S", &local);
-        S(task).vstatsFile = Format("%svstats_%s.log", StatsFolder().c_str(), hms);
+        Run(task).vstatsFile = Format("%svstats_%s.log", VStatsFolder().c_str(), hms);
     }
 
-    static void VStatsFile(TCustomFFmpeg& task, const std::string&, const std::string& value) { S(task).vstatsFile = value; }
+    static void VStatsFile(TCustomFFmpeg& task, const std::string&, const std::string& value) { Run(task).vstatsFile = value; }
 
     static void VideoHook(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         const char* separator = value.find('|') != std::string::npos ? "|" : " ";
@@ -313,15 +353,15 @@ struct TOptionHandlers {
             i = end == std::string::npos ? value.size() : end;
         }
         if (tokens.empty() || task.AddVideoHook(tokens) != 0) Fail("Failed to add video hook function: " + value);
-        S(task).usingVideoHooks = true;
+        Run(task).usingVideoHooks = true;
     }
 
     static void VideoFilters(TCustomFFmpeg& task, const std::string&, const std::string& value) {
-        if (!value.empty()) S(task).videoFilters = value;
+        if (!value.empty()) Run(task).videoFilters = value;
     }
 
     static void Matrix(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
-        std::optional<TQuantMatrix>& m = name == "intra_matrix" ? S(task).intraMatrix : S(task).interMatrix;
+        std::optional<TQuantMatrix>& m = name == "intra_matrix" ? Out(task).intraMatrix : Out(task).interMatrix;
         m.emplace();
         m->fill(0);
         const char* p = value.c_str();
@@ -345,7 +385,7 @@ struct TOptionHandlers {
                                : "subtitle tag parameter must be 4 chars");
         const auto* c = reinterpret_cast<const unsigned char*>(value.data());
         const uint32_t tag = c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<uint32_t>(c[3]) << 24);
-        (kind == 'v' ? S(task).videoTag : kind == 'a' ? S(task).audioTag : S(task).subtitleTag) = tag;
+        (kind == 'v' ? Out(task).video : kind == 'a' ? Out(task).audio : Out(task).subtitle).tag = tag;
     }
 
     static void NewStream(TCustomFFmpeg& task, const std::string& name, const std::string&) {
@@ -364,16 +404,18 @@ struct TOptionHandlers {
         const int id = ParseIntValue(value.substr(colon + 1));
         // The map has one entry per stream of a file.
         if (index < 0 || index >= MAX_STREAMS) Fail(Format("stream index over MAX_STREAMS(%d)", MAX_STREAMS));
-        S(task).streamIds[index] = id;
+        Out(task).file.streamIds[index] = id;
     }
 
     template <bool audio>
     static void PositiveRateOrChannels(TCustomFFmpeg& task, const std::string&, const std::string& value) {
         const int v = ParseIntValue(value);
-        if (v > 0) (audio ? S(task).audioSampleRate : S(task).audioChannels) = v;
+        if (v <= 0) return;
+        (audio ? In(task).sampleRate : In(task).channels) = v;
+        (audio ? Out(task).audioSampleRate : Out(task).audioChannels) = v;
     }
 
-    static void TvStandard(TCustomFFmpeg& task, const std::string&, const std::string& value) { S(task).tvStandard = value; }
+    static void TvStandard(TCustomFFmpeg& task, const std::string&, const std::string& value) { In(task).tvStandard = value; }
 
     static void BitstreamFilter(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
         if (value.empty() || value[0] == '=') return;
@@ -382,35 +424,33 @@ struct TOptionHandlers {
         entry.name = eq != std::string::npos ? value.substr(0, eq) : value;
         if (eq != std::string::npos) entry.args = value.substr(eq + 1);
         entry.filter = av_bsf_get_by_name(entry.name.c_str());
-        if (!entry.filter) Fail(Format("Unknown bitstream filter %s", Trimmed(value).c_str()));
-        (name == "vbsf"   ? S(task).videoBitstreamFilters
-         : name == "absf" ? S(task).audioBitstreamFilters
-                          : S(task).subtitleBitstreamFilters)
-            .push_back(std::move(entry));
+        if (!entry.filter) Fail(Format("Unknown bitstream filter %s", TrimBlanks(value).c_str()));
+        (name == "vbsf" ? Out(task).video : name == "absf" ? Out(task).audio : Out(task).subtitle)
+            .bitstreamFilters.push_back(std::move(entry));
     }
 
     static void Preset(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
         ApplyPresetOption(task, name, value);
     }
 
-    // The folder for "vstats" files: the program's folder, or the current folder when the program's
-    // is not writable (an installed program's folder usually is not).
-    static std::string StatsFolder() {
-        std::error_code ec;
-        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        std::string folder = ec ? std::string() : exe.parent_path().string();
-        if (folder.empty() || access(folder.c_str(), W_OK) != 0) folder = std::filesystem::current_path(ec).string();
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        return folder;
-    }
-
     static std::vector<TOptionDef> MakeTable();
+    static std::vector<TOptionDef> PictureRows();
+    static std::vector<TOptionDef> SoundRows();
 };
 
+namespace {
+using K = TValueKind;
+using S = TTaskSettings;
+using R = TRunSettings;
+using I = TInputSettings;
+using O = TOutputSettings;
+using F = TOutputFileSettings;
+using T = TStreamKindSettings;
+}  // namespace
+
+// The rows in dispatch order: general, files and timing first, then picture, sound and the rest.
 std::vector<TOptionDef> TOptionHandlers::MakeTable() {
-    using K = TValueKind;
-    using S = TTaskSettings;
-    return {
+    std::vector<TOptionDef> rows = {
         {"L", K::vkAny, &DoNothing},
         {"h", K::vkAny, &DoNothing},
         {"version", K::vkAny, &DoNothing},
@@ -426,33 +466,43 @@ std::vector<TOptionDef> TOptionHandlers::MakeTable() {
         {"map", K::vkCustom, &Map},
         {"map_meta_data", K::vkCustom, &MapMetaData},
         {"t", K::vkDuration, &RecordingTime},
-        {"fs", K::vkInt64, &S::limitFileSizeBytes},
-        {"ss", K::vkDuration, &S::startTimeUs},
-        {"itsoffset", K::vkDuration, &S::inputTsOffsetUs},
+        {"fs", K::vkInt64, &Field<&S::run, &R::limitFileSizeBytes>},
+        {"ss", K::vkDuration, &StartTime},
+        {"itsoffset", K::vkDuration, &Field<&S::nextInput, &I::tsOffsetUs>},
         {"itsscale", K::vkCustom, &InputTsScale},
         {"timestamp", K::vkCustom, &Timestamp},
         {"metadata", K::vkCustom, &Metadata},
         {"dframes", K::vkInt, &MaxFrames<mfData>},
         {"benchmark", K::vkAny, &DoNothing},
         {"timelimit", K::vkAny, &TimeLimit},
-        {"dump", K::vkBool, &S::dumpPackets},
-        {"hex", K::vkBool, &S::dumpHex},
-        {"re", K::vkBool, &S::rateEmulation},
-        {"loop_input", K::vkBool, &S::loopInput},
-        {"loop_output", K::vkInt, &S::loopOutput},
-        {"v", K::vkInt, &S::verbose},
+        {"dump", K::vkBool, &Field<&S::run, &R::dumpPackets>},
+        {"hex", K::vkBool, &Field<&S::run, &R::dumpHex>},
+        {"re", K::vkBool, &Field<&S::run, &R::rateEmulation>},
+        {"loop_input", K::vkBool, &Field<&S::nextInput, &I::loop>},
+        {"loop_output", K::vkInt, &FileField<&F::loopOutput>},
+        {"v", K::vkInt, &Field<&S::run, &R::verbose>},
         {"target", K::vkCustom, &Target},
         {"threads", K::vkAny, &Todo},
-        {"vsync", K::vkInt, &S::videoSyncMethod},
-        {"async", K::vkInt, &S::audioSyncMethod},
-        {"adrift_threshold", K::vkFloat, &S::audioDriftThresholdSeconds},
-        {"vglobal", K::vkInt, &S::videoGlobalHeader},
-        {"copyts", K::vkAny, &S::copyTimestamps},
-        {"shortest", K::vkBool, &S::shortest},
-        {"dts_delta_threshold", K::vkFloat, &S::dtsDeltaThresholdSeconds},
-        {"programid", K::vkInt, &S::programId},
-        {"xerror", K::vkAny, &S::exitOnError},
-        {"copyinkf", K::vkInt, &S::copyInitialNonKeyframes},
+        {"vsync", K::vkInt, &Field<&S::run, &R::videoSyncMethod>},
+        {"async", K::vkInt, &Field<&S::run, &R::audioSyncMethod>},
+        {"adrift_threshold", K::vkFloat, &Field<&S::run, &R::audioDriftThresholdSeconds>},
+        {"vglobal", K::vkInt, &Field<&S::nextOutput, &O::videoGlobalHeader>},
+        {"copyts", K::vkAny, &Field<&S::run, &R::copyTimestamps>},
+        {"shortest", K::vkBool, &Field<&S::run, &R::shortest>},
+        {"dts_delta_threshold", K::vkFloat, &Field<&S::run, &R::dtsDeltaThresholdSeconds>},
+        {"programid", K::vkInt, &Field<&S::nextInput, &I::programId>},
+        {"xerror", K::vkAny, &Field<&S::run, &R::exitOnError>},
+        {"copyinkf", K::vkInt, &Field<&S::run, &R::copyInitialNonKeyframes>},
+    };
+    for (auto part : {&PictureRows, &SoundRows}) {
+        std::vector<TOptionDef> more = part();
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    return rows;
+}
+
+std::vector<TOptionDef> TOptionHandlers::PictureRows() {
+    return {
         {"b", K::vkCustom, &BitRate},
         {"vb", K::vkCustom, &BitRate},
         {"vframes", K::vkInt, &MaxFrames<mfVideo>},
@@ -469,18 +519,18 @@ std::vector<TOptionDef> TOptionHandlers::MakeTable() {
         {"padleft", K::vkAny, &PadRemoved},
         {"padright", K::vkAny, &PadRemoved},
         {"padcolor", K::vkAny, &PadRemoved},
-        {"intra", K::vkBool, &S::intraOnly},
-        {"vn", K::vkBool, &S::videoDisable},
-        {"vdt", K::vkInt, &S::videoDiscard},
+        {"intra", K::vkBool, &Field<&S::nextOutput, &O::intraOnly>},
+        {"vn", K::vkBool, &Disable<AVMEDIA_TYPE_VIDEO>},
+        {"vdt", K::vkInt, &Field<&S::nextInput, &I::videoDiscard>},
         {"qscale", K::vkFloat, &QScale},
         {"rc_override", K::vkText, &RcOverride},
         {"vcodec", K::vkCustom, &CodecName},
-        {"me_threshold", K::vkInt, &S::meThreshold},
-        {"sameq", K::vkBool, &S::sameq},
+        {"me_threshold", K::vkInt, &MeThreshold},
+        {"sameq", K::vkBool, &SameQuality},
         {"pass", K::vkInt, &Pass},
-        {"passlogfile", K::vkText, &S::passLogFile},
-        {"deinterlace", K::vkBool, &S::deinterlace},
-        {"psnr", K::vkBool, &S::psnr},
+        {"passlogfile", K::vkText, &Field<&S::run, &R::passLogFile>},
+        {"deinterlace", K::vkBool, &Field<&S::run, &R::deinterlace>},
+        {"psnr", K::vkBool, &Field<&S::nextOutput, &O::psnr>},
         {"vstats", K::vkAny, &VStats},
         {"vstats_file", K::vkText, &VStatsFile},
         {"vhook", K::vkCustom, &VideoHook},
@@ -488,36 +538,41 @@ std::vector<TOptionDef> TOptionHandlers::MakeTable() {
         {"vf", K::vkText, &VideoFilters},
         {"intra_matrix", K::vkCustom, &Matrix},
         {"inter_matrix", K::vkCustom, &Matrix},
-        {"top", K::vkInt, &S::topFieldFirst},
-        {"dc", K::vkInt, &S::intraDcPrecision},
+        {"top", K::vkInt, &Field<&S::run, &R::topFieldFirst>},
+        {"dc", K::vkInt, &Field<&S::nextOutput, &O::intraDcPrecision>},
         {"vtag", K::vkCustom, &Tag},
         {"newvideo", K::vkAny, &NewStream},
-        {"vlang", K::vkText, &S::videoLanguage},
-        {"qphist", K::vkBool, &S::qpHistogram},
-        {"force_fps", K::vkBool, &S::forceFps},
+        {"vlang", K::vkText, &KindField<&O::video, &T::language>},
+        {"qphist", K::vkBool, &Field<&S::run, &R::qpHistogram>},
+        {"force_fps", K::vkBool, &ForceFps},
         {"streamid", K::vkCustom, &StreamId},
+    };
+}
+
+std::vector<TOptionDef> TOptionHandlers::SoundRows() {
+    return {
         {"ab", K::vkCustom, &BitRate},
         {"aframes", K::vkInt, &MaxFrames<mfAudio>},
-        {"aq", K::vkFloat, &S::audioQuality},
+        {"aq", K::vkFloat, &Field<&S::nextOutput, &O::audioQuality>},
         {"ar", K::vkInt, &PositiveRateOrChannels<true>},
         {"ac", K::vkInt, &PositiveRateOrChannels<false>},
-        {"an", K::vkBool, &S::audioDisable},
+        {"an", K::vkBool, &Disable<AVMEDIA_TYPE_AUDIO>},
         {"acodec", K::vkCustom, &CodecName},
         {"atag", K::vkCustom, &Tag},
-        {"vol", K::vkInt, &S::audioVolume},
+        {"vol", K::vkInt, &Field<&S::run, &R::audioVolume>},
         {"newaudio", K::vkAny, &NewStream},
-        {"alang", K::vkText, &S::audioLanguage},
+        {"alang", K::vkText, &KindField<&O::audio, &T::language>},
         {"sample_fmt", K::vkCustom, &SampleFormat},
-        {"sn", K::vkBool, &S::subtitleDisable},
+        {"sn", K::vkBool, &Disable<AVMEDIA_TYPE_SUBTITLE>},
         {"scodec", K::vkCustom, &CodecName},
         {"newsubtitle", K::vkAny, &NewStream},
-        {"slang", K::vkText, &S::subtitleLanguage},
+        {"slang", K::vkText, &KindField<&O::subtitle, &T::language>},
         {"stag", K::vkCustom, &Tag},
-        {"vc", K::vkInt, &S::videoChannel},
+        {"vc", K::vkInt, &Field<&S::nextInput, &I::videoChannel>},
         {"tvstd", K::vkText, &TvStandard},
-        {"isync", K::vkBool, &S::inputSync},
-        {"muxdelay", K::vkFloat, &S::muxMaxDelaySeconds},
-        {"muxpreload", K::vkFloat, &S::muxPreloadSeconds},
+        {"isync", K::vkBool, &Field<&S::run, &R::inputSync>},
+        {"muxdelay", K::vkFloat, &FileField<&F::muxMaxDelaySeconds>},
+        {"muxpreload", K::vkFloat, &FileField<&F::muxPreloadSeconds>},
         {"absf", K::vkCustom, &BitstreamFilter},
         {"vbsf", K::vkCustom, &BitstreamFilter},
         {"sbsf", K::vkCustom, &BitstreamFilter},
@@ -540,56 +595,4 @@ bool DispatchOption(TCustomFFmpeg& task, const std::string& name, const std::str
         return true;
     }
     return false;
-}
-
-int ParseIntValue(const std::string& value) {
-    const int64_t v = [&] {
-        try {
-            return ParseInt64Value(value);
-        } catch (const FFmpegException&) {
-            Fail(Format("'%s' is not a valid integer value", value.c_str()));
-        }
-    }();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        Fail(Format("'%s' is not a valid integer value", value.c_str()));
-    return static_cast<int>(v);
-}
-
-int64_t ParseInt64Value(const std::string& value) {
-    const std::string t = Trimmed(value);
-    // Decimal digits with an optional sign, nothing after them.
-    const char* b = t.c_str() + (!t.empty() && t[0] == '+');
-    const char* e = t.c_str() + t.size();
-    int64_t v = 0;
-    const auto [end, ec] = std::from_chars(b, e, v);
-    if (t.empty() || ec != std::errc() || end != e || (b != t.c_str() && *b == '-'))
-        Fail(Format("'%s' is not a valid integer value", value.c_str()));
-    return v;
-}
-
-double ParseFloatValue(const std::string& value) {
-    const std::string t = Trimmed(value);
-    // Plain decimal notation, read the same in every locale; "inf", "nan" and hexadecimal are refused.
-    const char* b = t.c_str() + (!t.empty() && t[0] == '+');
-    const char* e = t.c_str() + t.size();
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(b, e, v, std::chars_format::general);
-    const bool plain = t.find_first_not_of("+-.0123456789eE") == std::string::npos;
-    if (t.empty() || !plain || ec != std::errc() || end != e || (b != t.c_str() && *b == '-'))
-        Fail(Format("'%s' is not a valid floating point value", value.c_str()));
-    return v;
-}
-
-int64_t ParseDurationValue(const std::string& name, const std::string& value) {
-    int64_t us = 0;
-    if (av_parse_time(&us, value.c_str(), 1) < 0)
-        Fail(Format("Invalid %s specification for %s: %s", "duration", name.c_str(), value.c_str()));
-    return us;
-}
-
-int64_t ParseDateValue(const std::string& name, const std::string& value) {
-    int64_t us = 0;
-    if (av_parse_time(&us, value.c_str(), 0) < 0)
-        Fail(Format("Invalid %s specification for %s: %s", "date", name.c_str(), value.c_str()));
-    return us;
 }

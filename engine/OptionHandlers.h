@@ -29,8 +29,12 @@ enum class TValueKind {
 // A handler of its own: throws FFmpegException with the option's failure message.
 using TOptionFn = void (*)(TCustomFFmpeg& task, const std::string& name, const std::string& value);
 
-using TOptionTarget = std::variant<TOptionFn, bool TTaskSettings::*, int TTaskSettings::*, int64_t TTaskSettings::*,
-                                   double TTaskSettings::*, std::string TTaskSettings::*>;
+// A field of one of the task's records (the pending input or output, or the run's).
+template <typename T>
+using TSettingField = T& (*)(TTaskSettings& s);
+
+using TOptionTarget = std::variant<TOptionFn, TSettingField<bool>, TSettingField<int>, TSettingField<int64_t>,
+                                   TSettingField<double>, TSettingField<std::string>>;
 
 struct TOptionDef {
     const char* name;
@@ -47,6 +51,11 @@ bool DispatchOption(TCustomFFmpeg& task, const std::string& name, const std::str
 // Value conventions shared with the presets and the typed setters. Each throws FFmpegException with
 // the convention's message.
 int ParseIntValue(const std::string& value);
+// The folder for "vstats" files: the program's folder, or the current folder when the program's is
+// not writable (an installed program's folder usually is not); with a trailing "/".
+std::string VStatsFolder();
+// The text without blanks (spaces, tabs, line breaks) at either end.
+std::string TrimBlanks(const std::string& s);
 int64_t ParseInt64Value(const std::string& value);
 double ParseFloatValue(const std::string& value);
 // Microseconds; `name` is the option named in the message.

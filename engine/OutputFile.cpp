@@ -43,7 +43,9 @@ const char* CodecNameOf(const TOutputStream& out) {
 
 }  // namespace
 
-TOutputFile::TOutputFile(const std::string& fileName, const std::string& formatName) : fileName_(fileName) {
+TOutputFile::TOutputFile(const std::string& fileName, TOutputFileSettings settings)
+    : settings_(std::move(settings)), fileName_(fileName) {
+    const std::string& formatName = settings_.formatName;
     const std::string libraryName = LibraryFileName(fileName);
     const AVOutputFormat* of = nullptr;
     if (!formatName.empty()) {
@@ -66,28 +68,28 @@ TOutputFile::~TOutputFile() { Close(); }
 
 bool TOutputFile::IsFormat(const char* name) const { return std::strcmp(ctx_->oformat->name, name) == 0; }
 
-TOutputStream& TOutputFile::AddStream(const TTaskSettings& s, AVMediaType type, const AVCodec* codec,
-                                      std::vector<TBitstreamFilterSpec>& filters, uint32_t tag) {
+TOutputStream& TOutputFile::AddStream(AVMediaType type, const AVCodec* codec, std::vector<TBitstreamFilterSpec> filters,
+                                      uint32_t tag, int threadCount) {
     AVFormatContext* oc = ctx_.get();
     if (static_cast<int>(oc->nb_streams) >= MAX_STREAMS) throw FFmpegException("Could not alloc stream");
     AVStream* st = avformat_new_stream(oc, nullptr);
     if (!st) throw FFmpegException("Could not alloc stream");
-    if (s.streamIds[st->index]) st->id = s.streamIds[st->index];
+    if (settings_.streamIds[st->index]) st->id = settings_.streamIds[st->index];
     auto out = std::make_unique<TOutputStream>();
     out->stream = st;
     out->type = type;
     out->encoder.Allocate(codec);
     AVCodecContext* c = out->encoder.Context();
     c->codec_type = type;
-    c->thread_count = s.threadCount;
+    c->thread_count = threadCount;
     if (tag) c->codec_tag = tag;
     out->bitstreamFilterSpecs = std::move(filters);
-    filters.clear();
     streams_.push_back(std::move(out));
     return *streams_.back();
 }
 
-void TOutputFile::SetMetadata(TTaskSettings& s) {
+void TOutputFile::SetMetadata() {
+    const TOutputFileSettings& s = settings_;
     AVFormatContext* oc = ctx_.get();
     if (s.timestampSeconds) {
         char text[64];
@@ -99,10 +101,10 @@ void TOutputFile::SetMetadata(TTaskSettings& s) {
     }
     for (auto it = s.metadata.rbegin(); it != s.metadata.rend(); ++it)
         av_dict_set(&oc->metadata, it->first.c_str(), it->second.c_str(), 0);
-    s.metadata.clear();
 }
 
-void TOutputFile::Open(int fileDescriptor, const TTaskSettings& s, TOptionStore* store) {
+void TOutputFile::Open(int fileDescriptor, TOptionStore* store) {
+    const TOutputFileSettings& s = settings_;
     AVFormatContext* oc = ctx_.get();
     const AVOutputFormat* of = oc->oformat;
     const std::string libraryName = LibraryFileName(fileName_);
@@ -131,7 +133,7 @@ void TOutputFile::SetUpBitstreamFilters() {
             BsfPtr bsf(raw);
             const bool first = out.bitstreamFilters.empty();
             avcodec_parameters_copy(bsf->par_in, first ? out.stream->codecpar : out.bitstreamFilters.back()->par_out);
-            bsf->time_base_in = first ? out.sourceTimeBase : out.bitstreamFilters.back()->time_base_out;
+            bsf->time_base_in = first ? out.SourceTimeBase() : out.bitstreamFilters.back()->time_base_out;
             if (!entry.args.empty() && bsf->priv_data) av_set_options_string(bsf->priv_data, entry.args.c_str(), "=", ":");
             const int rc = av_bsf_init(bsf.get());
             if (rc < 0)
@@ -194,12 +196,12 @@ void TOutputFile::Mux(TOutputStream& out, AVPacket* packet, AVRational timeBase)
 }
 
 void TOutputFile::Write(TOutputStream& out, AVPacket* packet, bool exitOnError, TFFBaseComponent* sender) {
-    if (packet && out.delayTicks) {
-        if (packet->pts != AV_NOPTS_VALUE) packet->pts += out.delayTicks;
-        if (packet->dts != AV_NOPTS_VALUE) packet->dts += out.delayTicks;
+    if (packet && out.DelayTicks()) {
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += out.DelayTicks();
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += out.DelayTicks();
     }
     if (out.bitstreamFilters.empty()) {
-        Mux(out, packet, out.sourceTimeBase);
+        Mux(out, packet, out.SourceTimeBase());
         return;
     }
     // Through the filters in list order; a filter that fails passes the packet on unchanged.
@@ -207,7 +209,7 @@ void TOutputFile::Write(TOutputStream& out, AVPacket* packet, bool exitOnError, 
     pending.push_back(av::MakePacket());
     if (packet) av_packet_ref(pending.back().get(), packet);
     else pending.back().reset();
-    AVRational tb = out.sourceTimeBase;
+    AVRational tb = out.SourceTimeBase();
     for (const BsfPtr& filter : out.bitstreamFilters) {
         AVBSFContext* bsf = filter.get();
         std::vector<av::PacketPtr> next;

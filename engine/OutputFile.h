@@ -32,24 +32,35 @@ struct BsfDeleter {
 using BsfPtr = std::unique_ptr<AVBSFContext, BsfDeleter>;
 
 // One stream of an output file.
-struct TOutputStream {
+class TOutputStream {
+public:
     AVStream* stream = nullptr;                    // owned by the output context
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     TEncoder encoder;                              // its settings are also kept for copies
     bool copy = false;
     bool silent = false;                           // no source sound: silence for a container that needs sound
     std::vector<TBitstreamFilterSpec> bitstreamFilterSpecs;
-    // Set up by the run, then the stage's.
+    // Set up by the output file, then the stage's.
     std::vector<BsfPtr> bitstreamFilters;
-    AVRational sourceTimeBase{1, AV_TIME_BASE};   // time base of the packets handed to Write
-    int64_t delayTicks = 0;                        // added to every packet's timestamps (sourceTimeBase)
+
+    // ---- set by the run before the header ----
+    // Time base of the packets handed to Write.
+    AVRational SourceTimeBase() const { return sourceTimeBase_; }
+    void SetSourceTimeBase(AVRational tb) { sourceTimeBase_ = tb; }
+    // Ticks (of the source time base) added to every packet's timestamps.
+    int64_t DelayTicks() const { return delayTicks_; }
+    void DelayBy(int64_t ticks) { delayTicks_ = ticks; }
+
+private:
+    AVRational sourceTimeBase_{1, AV_TIME_BASE};
+    int64_t delayTicks_ = 0;
 };
 
 class TOutputFile {
 public:
-    // A context for fileName in the format named (empty: guessed from the name). Throws
+    // A context for fileName in the format of its settings (none: guessed from the name). Throws
     // FFmpegException with the message for the caller.
-    TOutputFile(const std::string& fileName, const std::string& formatName);
+    TOutputFile(const std::string& fileName, TOutputFileSettings settings);
     // Close.
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
@@ -62,16 +73,16 @@ public:
     const std::vector<std::unique_ptr<TOutputStream>>& Streams() const { return streams_; }
 
     // ---- configuring thread ----
-    // A new stream with an encoder context of its own (`codec` may be null); takes the filters.
-    TOutputStream& AddStream(const TTaskSettings& s, AVMediaType type, const AVCodec* codec,
-                             std::vector<TBitstreamFilterSpec>& filters, uint32_t tag);
+    // A new stream with an encoder context of its own (`codec` may be null) and its stream id.
+    TOutputStream& AddStream(AVMediaType type, const AVCodec* codec, std::vector<TBitstreamFilterSpec> filters,
+                             uint32_t tag, int threadCount);
     // "sound", "pictures" or "picture or sound": what the sources cannot give it (null: nothing).
     void SetLacking(const char* what) { lacking_ = what; }
     const char* Lacking() const { return lacking_; }
-    // Creation time and metadata of the task's settings (the metadata is used up).
-    void SetMetadata(TTaskSettings& s);
+    // Its creation time and metadata.
+    void SetMetadata();
     // Opens the file (or writes a copy of fileDescriptor) and sets the muxer's options. Throws.
-    void Open(int fileDescriptor, const TTaskSettings& s, TOptionStore* store);
+    void Open(int fileDescriptor, TOptionStore* store);
 
     // ---- worker, set-up and end ----
     // Bitstream filters for the streams' final parameters, before the header.
@@ -101,6 +112,7 @@ private:
     void Mux(TOutputStream& out, AVPacket* packet, AVRational timeBase);
     [[noreturn]] void ThrowWriteError(int rc) const;
 
+    const TOutputFileSettings settings_;
     av::OutputContextPtr ctx_;
     std::string fileName_;                         // as the caller gave it
     std::vector<std::unique_ptr<TOutputStream>> streams_;

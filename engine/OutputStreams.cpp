@@ -19,43 +19,16 @@ extern "C" {
 
 namespace {
 
-// The settings given for the next stream of one type.
-struct TKindSettings {
-    bool& disable;
-    std::string& codecName;
-    bool& streamCopy;
-    std::vector<TBitstreamFilterSpec>& bitstreamFilters;
-    uint32_t tag;
-    std::string& language;
-};
-
-TKindSettings KindSettings(TTaskSettings& s, AVMediaType type) {
-    switch (type) {
-        case AVMEDIA_TYPE_VIDEO:
-            return {s.videoDisable, s.videoCodecName, s.videoStreamCopy, s.videoBitstreamFilters, s.videoTag,
-                    s.videoLanguage};
-        case AVMEDIA_TYPE_AUDIO:
-            return {s.audioDisable, s.audioCodecName, s.audioStreamCopy, s.audioBitstreamFilters, s.audioTag,
-                    s.audioLanguage};
-        default:
-            return {s.subtitleDisable, s.subtitleCodecName, s.subtitleStreamCopy, s.subtitleBitstreamFilters,
-                    s.subtitleTag, s.subtitleLanguage};
-    }
+// The part of the pending output given for the next stream of a type goes with the stream (also
+// when the stream cannot be made); the tag stays for later streams, and a picture stream takes
+// the pixel format too.
+TStreamKindSettings TakeKind(TOutputSettings& next, AVMediaType type) {
+    TStreamKindSettings& kind = next.Kind(type);
+    TStreamKindSettings taken = std::move(kind);
+    kind = TStreamKindSettings{};
+    kind.tag = taken.tag;
+    return taken;
 }
-
-// Whatever happens, the switch, codec name and copy given for the stream are used up (and for
-// pictures the pixel format).
-struct TUseUp {
-    TTaskSettings& s;
-    AVMediaType type;
-    ~TUseUp() {
-        const TKindSettings k = KindSettings(s, type);
-        k.disable = false;
-        k.codecName.clear();
-        k.streamCopy = false;
-        if (type == AVMEDIA_TYPE_VIDEO) s.pixelFormat = AV_PIX_FMT_NONE;
-    }
-};
 
 // A new stream and its encoder: the one named for it, or else the format's own for its type (none
 // for a copy). The stream remembers a named encoder, so that the run opens that one.
@@ -64,8 +37,7 @@ struct TNewStream {
     const AVCodec* encoder;
 };
 
-TNewStream AddStream(TTaskContext& task, TOutputFile& file, AVMediaType type, int strictness) {
-    const TKindSettings k = KindSettings(task.settings, type);
+TNewStream AddStream(TTaskContext& task, TOutputFile& file, TStreamKindSettings& k, AVMediaType type, int strictness) {
     const AVCodec* encoder = nullptr;
     if (!k.streamCopy) {
         if (!k.codecName.empty())
@@ -73,18 +45,15 @@ TNewStream AddStream(TTaskContext& task, TOutputFile& file, AVMediaType type, in
         else
             encoder = avcodec_find_encoder(av_guess_codec(file.Format(), nullptr, file.Context()->url, nullptr, type));
     }
-    TOutputStream& out = file.AddStream(task.settings, type, encoder, k.bitstreamFilters, k.tag);
+    TOutputStream& out = file.AddStream(type, encoder, std::move(k.bitstreamFilters), k.tag, task.run.threadCount);
     out.copy = k.streamCopy;
     if (!out.copy) out.encoder.SetByName(k.codecName.empty() ? nullptr : encoder);
     return {out, encoder};
 }
 
-// The language given for the stream goes to its metadata (used up).
-void SetLanguage(TTaskSettings& s, TOutputStream& out) {
-    std::string& language = KindSettings(s, out.type).language;
-    if (language.empty()) return;
-    av_dict_set(&out.stream->metadata, "language", language.c_str(), 0);
-    language.clear();
+// The language given for the stream goes to its metadata.
+void SetLanguage(const std::string& language, TOutputStream& out) {
+    if (!language.empty()) av_dict_set(&out.stream->metadata, "language", language.c_str(), 0);
 }
 
 // av_d2q of the sample aspect ratio that gives the display aspect at this size.
@@ -147,8 +116,8 @@ void ChoosePixelFormat(AVCodecContext* c, const AVCodec* encoder) {
     if (c->pix_fmt == AV_PIX_FMT_NONE) c->pix_fmt = AV_PIX_FMT_YUV420P;
 }
 
-void SetVideoEncoding(TTaskContext& task, TOutputStream& out, const AVCodec* encoder) {
-    const TTaskSettings& s = task.settings;
+void SetVideoEncoding(TTaskContext& task, const TOutputSettings& s, AVPixelFormat pixelFormat, TOutputStream& out,
+                      const AVCodec* encoder) {
     AVCodecContext* c = out.encoder.Context();
     AVRational rate = s.frameRate.num > 0 && s.frameRate.den > 0 ? s.frameRate : AVRational{25, 1};
     c->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
@@ -161,7 +130,7 @@ void SetVideoEncoding(TTaskContext& task, TOutputStream& out, const AVCodec* enc
     c->height = s.frameHeight;
     out.stream->sample_aspect_ratio = c->sample_aspect_ratio =
         SampleAspect(s.frameAspectRatio, s.frameWidth, s.frameHeight);
-    c->pix_fmt = s.pixelFormat;
+    c->pix_fmt = pixelFormat;
     ChoosePixelFormat(c, encoder);
     if (s.intraOnly) c->gop_size = 0;
     if (s.qscale != 0 || s.sameq) {
@@ -178,9 +147,10 @@ void SetVideoEncoding(TTaskContext& task, TOutputStream& out, const AVCodec* enc
     if (s.pass == 2) c->flags |= AV_CODEC_FLAG_PASS2;
 }
 
-void NewVideoStream(TTaskContext& task, TOutputFile& file) {
-    TTaskSettings& s = task.settings;
-    const auto [out, encoder] = AddStream(task, file, AVMEDIA_TYPE_VIDEO, FF_COMPLIANCE_NORMAL);
+void NewVideoStream(TTaskContext& task, TOutputSettings& s, TStreamKindSettings& kind, TOutputFile& file) {
+    const AVPixelFormat pixelFormat = s.pixelFormat;
+    s.pixelFormat = AV_PIX_FMT_NONE;
+    const auto [out, encoder] = AddStream(task, file, kind, AVMEDIA_TYPE_VIDEO, FF_COMPLIANCE_NORMAL);
     AVCodecContext* c = out.encoder.Context();
     AVCodecContext* storeVideo = task.store ? task.store->CodecContext(AVMEDIA_TYPE_VIDEO) : nullptr;
     if ((s.videoGlobalHeader & 1) || (s.videoGlobalHeader == 0 && (file.Format()->flags & AVFMT_GLOBALHEADER))) {
@@ -195,7 +165,7 @@ void NewVideoStream(TTaskContext& task, TOutputFile& file) {
         out.stream->sample_aspect_ratio = c->sample_aspect_ratio =
             SampleAspect(s.frameAspectRatio, s.frameWidth, s.frameHeight);
     else
-        SetVideoEncoding(task, out, encoder);
+        SetVideoEncoding(task, s, pixelFormat, out, encoder);
 }
 
 // The sample format and rate nearest to the settings that the encoder takes.
@@ -232,11 +202,10 @@ void UseNativeSurroundLayout(AVCodecContext* c) {
     }
 }
 
-void NewAudioStream(TTaskContext& task, TOutputFile& file) {
-    TTaskSettings& s = task.settings;
+void NewAudioStream(TTaskContext& task, const TOutputSettings& s, TStreamKindSettings& kind, TOutputFile& file) {
     AVCodecContext* storeAudio = task.store ? task.store->CodecContext(AVMEDIA_TYPE_AUDIO) : nullptr;
     const int strictness = storeAudio ? storeAudio->strict_std_compliance : FF_COMPLIANCE_NORMAL;
-    const auto [out, encoder] = AddStream(task, file, AVMEDIA_TYPE_AUDIO, strictness);
+    const auto [out, encoder] = AddStream(task, file, kind, AVMEDIA_TYPE_AUDIO, strictness);
     AVCodecContext* c = out.encoder.Context();
     if (file.Format()->flags & AVFMT_GLOBALHEADER) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -272,8 +241,8 @@ void NewAudioStream(TTaskContext& task, TOutputFile& file) {
     c->time_base = AVRational{1, c->sample_rate > 0 ? c->sample_rate : 1};
 }
 
-void NewSubtitleStream(TTaskContext& task, TOutputFile& file) {
-    const auto [out, encoder] = AddStream(task, file, AVMEDIA_TYPE_SUBTITLE, FF_COMPLIANCE_NORMAL);
+void NewSubtitleStream(TTaskContext& task, TStreamKindSettings& kind, TOutputFile& file) {
+    const auto [out, encoder] = AddStream(task, file, kind, AVMEDIA_TYPE_SUBTITLE, FF_COMPLIANCE_NORMAL);
     if (out.copy) return;
     AVCodecContext* c = out.encoder.Context();
     c->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
@@ -283,13 +252,14 @@ void NewSubtitleStream(TTaskContext& task, TOutputFile& file) {
 
 }  // namespace
 
-void NewOutputStream(TTaskContext& task, TOutputFile& file, AVMediaType type) {
-    const TUseUp useUp{task.settings, type};
+void NewOutputStream(TTaskContext& task, TOutputSettings& next, TOutputFile& file, AVMediaType type) {
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE)
+        throw FFmpegException("invalid codec_type");
+    TStreamKindSettings kind = TakeKind(next, type);
     switch (type) {
-        case AVMEDIA_TYPE_VIDEO: NewVideoStream(task, file); break;
-        case AVMEDIA_TYPE_AUDIO: NewAudioStream(task, file); break;
-        case AVMEDIA_TYPE_SUBTITLE: NewSubtitleStream(task, file); break;
-        default: throw FFmpegException("invalid codec_type");
+        case AVMEDIA_TYPE_VIDEO: NewVideoStream(task, next, kind, file); break;
+        case AVMEDIA_TYPE_AUDIO: NewAudioStream(task, next, kind, file); break;
+        default: NewSubtitleStream(task, kind, file); break;
     }
-    SetLanguage(task.settings, *file.Streams().back());
+    SetLanguage(kind.language, *file.Streams().back());
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// New streams of an output file from the task's settings given for the next stream of each type:
-// the encoder chosen by name or by the format, its settings, or a copy. What was given for the
-// stream is used up whether the stream could be made or not.
+// New streams of an output file from the pending output settings: the stream takes the part given
+// for its type (the encoder chosen by name or by the format, or a copy), whether it could be made
+// or not, and its encoder the encoding parameters.
 //
 // Threads: the configuring thread, before the run.
 #include "engine/TaskContext.h"
@@ -10,4 +10,4 @@
 class TOutputFile;
 
 // type: video, audio or subtitle. Throws FFmpegException.
-void NewOutputStream(TTaskContext& task, TOutputFile& file, AVMediaType type);
+void NewOutputStream(TTaskContext& task, TOutputSettings& next, TOutputFile& file, AVMediaType type);

@@ -100,7 +100,7 @@ bool TVideoPreprocessor::PrepareWork(const AVFrame* picture) {
 void TVideoPreprocessor::Process(AVFrame* picture, int64_t ptsUs, const TSettings& settings) {
     ++frameCounter_;
     const bool hooks = settings.videoHooks && !settings.videoHooks->Empty() &&
-                       (!settings.usingVideoHooks || *settings.usingVideoHooks);
+                       settings.usingVideoHooks && !videoHooksStopped_;
     if (!settings.deinterlace && !customHook_ && !hooks) return;
     TFFLogger& log = TFFLogger::Instance();
 
@@ -165,7 +165,7 @@ bool TVideoPreprocessor::RunCustomHook(const AVFrame* source, AVFrame* work, int
     }
     if (stopHook || failed) {
         customHook_ = nullptr;
-        if (settings.usingVideoHooks) *settings.usingVideoHooks = false;
+        videoHooksStopped_ = true;
     }
     return wroteBack;
 }

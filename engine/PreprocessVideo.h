@@ -27,13 +27,16 @@ public:
     TVideoPreprocessor();
     ~TVideoPreprocessor();
 
-    void SetCustomHook(TCustomHookHandler handler) { customHook_ = std::move(handler); }
+    void SetCustomHook(TCustomHookHandler handler) {
+        customHook_ = std::move(handler);
+        videoHooksStopped_ = false;
+    }
     bool HasCustomHook() const { return static_cast<bool>(customHook_); }
 
     struct TSettings {
         bool deinterlace = false;
         TFrameHookList* videoHooks = nullptr;  // used when not empty and no custom hook is set
-        bool* usingVideoHooks = nullptr;       // the task's flag, cleared with the custom hook
+        bool usingVideoHooks = true;           // a "vhook" module was added
         TFFBaseComponent* sender = nullptr;
     };
     // One decoded picture (refcounted). Afterwards `picture` holds the processed picture (its own
@@ -53,6 +56,7 @@ private:
 
     int frameCounter_ = 0;
     TCustomHookHandler customHook_;
+    bool videoHooksStopped_ = false;  // the custom hook stopped (or failed), and the video hooks with it
     av::FramePtr work_;  // the hook work buffer: decoded size and format
     TRgbFrameConverter converter_;
     struct TDeinterlacer;

@@ -193,7 +193,7 @@ bool NormOfRate(int code, TNorm* norm) {
 }
 
 TNorm DetectNorm(TCustomFFmpeg& task, const std::string& defaultNorm) {
-    const AVRational r = task.Settings().frameRate;
+    const AVRational r = task.Settings().nextOutput.frameRate;
     if (r.den == 0) throw FFmpegException("frame_rate is invalid.");
     TNorm norm;
     if (NormOfRate(RateCode(r.num, r.den), &norm)) return norm;
@@ -214,7 +214,7 @@ TNorm DetectNorm(TCustomFFmpeg& task, const std::string& defaultNorm) {
 }
 
 void AssumeAspect(TCustomFFmpeg& task, const char* aspect) {
-    if (task.Settings().frameAspectRatio != 0.0) return;
+    if (task.Settings().nextOutput.frameAspectRatio != 0.0) return;
     TFFLogger::Instance().LogFmt(&task, llInfo, "Assuming %s for aspect ratio", aspect);
     task.SetOption("aspect", aspect);
 }
@@ -236,8 +236,8 @@ void ApplyPresetOption(TCustomFFmpeg& task, const std::string& option, const std
     const char kind = option[0];
     if (kind != 'f') {
         if (const TOptionsPreset* p = FindBuiltinPreset(value)) return ApplyPresetText(task, p->name, p->content);
-        const TTaskSettings& s = task.Settings();
-        const std::string& codec = kind == 'v' ? s.videoCodecName : kind == 'a' ? s.audioCodecName : s.subtitleCodecName;
+        const TOutputSettings& s = task.Settings().nextOutput;
+        const std::string& codec = (kind == 'v' ? s.video : kind == 'a' ? s.audio : s.subtitle).codecName;
         if (!codec.empty())
             if (const TOptionsPreset* p = FindBuiltinPreset(codec + "-" + value))
                 return ApplyPresetText(task, p->name, p->content);
@@ -301,7 +301,7 @@ void ApplyTarget(TCustomFFmpeg& task, const std::string& kind, const std::string
         n = nmFILM;
     } else {
         n = DetectNorm(task, defaultNorm);
-        if (task.Settings().verbose > 0)
+        if (task.Settings().run.verbose > 0)
             TFFLogger::Instance().LogFmt(&task, llVerbose, "Assuming %s for target.", n == nmPAL ? "PAL" : "NTSC");
     }
     const bool pal = n == nmPAL;
@@ -345,7 +345,7 @@ void ApplyTarget(TCustomFFmpeg& task, const std::string& kind, const std::string
         put("ab", "224000");
         task.SetOption("ar", "44100");
         put("packetsize", "2324");
-        if (task.Settings().audioChannels == 1) task.SetOption("ac", "2");
+        if (task.Settings().nextOutput.audioChannels == 1) task.SetOption("ac", "2");
         AssumeAspect(task, "4:3");
     } else if (kind == "dvd") {
         task.SetOption("vcodec", "mpeg2video");
@@ -362,7 +362,7 @@ void ApplyTarget(TCustomFFmpeg& task, const std::string& kind, const std::string
         put("muxrate", "10080000");
         put("ab", "448000");
         task.SetOption("ar", "48000");
-        if (task.Settings().audioChannels == 1) task.SetOption("ac", "2");
+        if (task.Settings().nextOutput.audioChannels == 1) task.SetOption("ac", "2");
         AssumeAspect(task, "16:9");
     } else if (kind == "dv" || kind == "dv50") {
         task.SetOption("f", "dv");

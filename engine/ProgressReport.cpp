@@ -27,7 +27,7 @@ double OutputTime(const TStreamOut& out) {
 }
 
 void TTranscodeRun::ProgressReport(bool isLast, int fileIndex) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     TFFLogger& log = TFFLogger::Instance();
     if (files_.OutputTable().empty()) return;
     // While the encode stage writes, its muxer is its own: the size it published last.

@@ -36,7 +36,7 @@ bool InProgram(const AVFormatContext* ic, int streamIndex, int programId) {
     return false;
 }
 
-std::string TwoPassLogName(const TTaskSettings& s, int index) {
+std::string TwoPassLogName(const TRunSettings& s, int index) {
     std::string name = (s.passLogFile.empty() ? std::string("ffmpeg2pass") : s.passLogFile) + "-" +
                        std::to_string(index) + ".log";
     if (name.size() > 1023) name.resize(1023);
@@ -82,14 +82,14 @@ void TTranscodeRun::SetUp() {
 
 void TTranscodeRun::SetUpInputs() {
     for (auto& input : inputs_) {
-        input->StartRun(task_.settings.rateEmulation);
+        input->StartRun(task_.run.rateEmulation);
         firstInputStream_.push_back(static_cast<int>(inputStreams_.size()));
         for (int i = 0; i < input->StreamCount(); ++i) inputStreams_.push_back(&input->Stream(i));
     }
 }
 
 void TTranscodeRun::CheckOutputs() {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     size_t streamCount = 0;
     for (size_t j = 0; j < files_.OutputTable().size(); ++j) {
         const TOutputFile& file = files_.Output(static_cast<int>(j));
@@ -119,7 +119,7 @@ void TTranscodeRun::CheckOutputs() {
 }
 
 void TTranscodeRun::MapStreams() {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     size_t mapIndex = 0;
     for (size_t j = 0; j < files_.OutputTable().size(); ++j) {
         TOutputFile& file = files_.Output(static_cast<int>(j));
@@ -150,7 +150,7 @@ void TTranscodeRun::MapStreams() {
             } else {
                 ost.sourceIndex = ost.syncIndex = ChooseSource(ost, def, static_cast<int>(j));
             }
-            inputStreams_[ost.sourceIndex]->discard = false;
+            inputStreams_[ost.sourceIndex]->Choose();
             ost.reporting = true;
             outputStreams_.push_back(std::move(ost));
         }
@@ -159,15 +159,18 @@ void TTranscodeRun::MapStreams() {
 
 // Without maps: the best stream of the type not yet chosen (of the program, of the joined input).
 int TTranscodeRun::ChooseSource(const TOutputStreamState& ost, const TOutputStream& def, int outputNumber) {
-    const TTaskSettings& s = task_.settings;
     const AVMediaType type = def.type;
+    // An input opened with one program of it offers that program's streams alone.
+    const bool programChosen =
+        std::any_of(inputs_.begin(), inputs_.end(), [](const auto& in) { return in->Settings().programId != 0; });
     int best = -1;
     int64_t bestWeight = -1;
     for (size_t i = 0; i < inputStreams_.size(); ++i) {
         const TInputStream& ist = *inputStreams_[i];
-        if (!ist.discard || ist.stream->discard == AVDISCARD_ALL) continue;
+        if (ist.Chosen() || ist.stream->discard == AVDISCARD_ALL) continue;
         if (ist.Type() != type) continue;
-        if (s.programId && !InProgram(inputs_[ist.fileIndex]->Context(), ist.streamIndex, s.programId)) continue;
+        const int programId = inputs_[ist.fileIndex]->Settings().programId;
+        if (programId && !InProgram(inputs_[ist.fileIndex]->Context(), ist.streamIndex, programId)) continue;
         if (task_.joined && ist.fileIndex != outputNumber) continue;
         const int64_t weight = StreamWeight(ist.stream);
         if (weight > bestWeight) {
@@ -182,7 +185,7 @@ int TTranscodeRun::ChooseSource(const TOutputStreamState& ost, const TOutputStre
         // No pictures to follow either: nothing of the source can be converted.
         if (best < 0) throw FFmpegException("the source has no picture or sound");
     }
-    if (best < 0 && !s.programId && !task_.joined) {
+    if (best < 0 && !programChosen && !task_.joined) {
         for (size_t i = 0; i < inputStreams_.size(); ++i) {
             const TInputStream& ist = *inputStreams_[i];
             if (ist.Type() == type && ist.stream->discard != AVDISCARD_ALL) best = static_cast<int>(i);
@@ -204,7 +207,7 @@ void TTranscodeRun::SetUpStreams() {
         TInputStream& ist = *inputStreams_[ost.sourceIndex];
         TStreamOut& out = *ost.out;
         ost.encodingNeeded = !out.def->copy;
-        if (ost.encodingNeeded) ist.decodingNeeded = true;
+        if (ost.encodingNeeded) ist.NeedDecoding();
         if (task_.joined && ost.fileIndex > 0) continue;
         TOutputStream& def = *out.def;
         if (def.silent) continue;  // nothing of the picture source applies to it
@@ -226,18 +229,18 @@ void TTranscodeRun::SetUpStreams() {
         } else if (def.type == AVMEDIA_TYPE_VIDEO) {
             if (ist.Decoder()->pix_fmt == AV_PIX_FMT_NONE)
                 throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
-            if (!task_.settings.videoFilters.empty()) SetUpVideoFilters(out, ist);
+            if (!task_.run.videoFilters.empty()) SetUpVideoFilters(out, ist);
             if (enc->codec_id == AV_CODEC_ID_DVVIDEO && !out.filters) FitDvProfile(enc);
         } else if (def.type != AVMEDIA_TYPE_AUDIO && def.type != AVMEDIA_TYPE_SUBTITLE) {
             // Sound and subtitles are set up once the encoder is open (the frame size is known then).
             throw FFmpegException("invalid codec_type of output stream");
         }
-        if (!def.copy) def.encoder.SetUpPassLog(TwoPassLogName(task_.settings, static_cast<int>(n)));
+        if (!def.copy) def.encoder.SetUpPassLog(TwoPassLogName(task_.run, static_cast<int>(n)));
     }
 }
 
 void TTranscodeRun::SetUpCopy(TOutputStreamState& ost, TInputStream& ist) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     TStreamOut& out = *ost.out;
     AVStream* st = out.def->stream;
     const AVCodecParameters* in = ist.stream->codecpar;
@@ -256,7 +259,7 @@ void TTranscodeRun::SetUpCopy(TOutputStreamState& ost, TInputStream& ist) {
     }
     st->codecpar->codec_tag = tag;
     st->time_base = ist.stream->time_base;
-    out.def->sourceTimeBase = ist.stream->time_base;
+    out.def->SetSourceTimeBase(ist.stream->time_base);
     switch (in->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
             // Hooks and previews need decoded pictures; a copied stream has none.
@@ -283,7 +286,7 @@ void TTranscodeRun::SetUpCopy(TOutputStreamState& ost, TInputStream& ist) {
 
 // The chain replaces the crop bands and the scaler; its output sets the encoder's size.
 void TTranscodeRun::SetUpVideoFilters(TStreamOut& out, TInputStream& ist) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     AVCodecContext* enc = out.def->encoder.Context();
     const AVCodecContext* dec = ist.Decoder();
     TVideoFilterChain::TInput fin;
@@ -336,21 +339,20 @@ void TTranscodeRun::OpenEncoders() {
             CopySideData(source, def.stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA);
             CopySideData(source, def.stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL);
         }
-        def.sourceTimeBase = def.encoder.Context()->time_base;
+        def.SetSourceTimeBase(def.encoder.Context()->time_base);
         extraBytes_ += def.encoder.Context()->extradata_size;
         StartPath(ost);
     }
 }
 
 void TTranscodeRun::StartPath(TOutputStreamState& ost) {
-    TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     TStreamOut& out = *ost.out;
     AVCodecContext* enc = out.def->encoder.Context();
     const TInputStream& ist = *inputStreams_[ost.sourceIndex];
     if (out.def->type == AVMEDIA_TYPE_VIDEO) {
         out.def->stream->avg_frame_rate = enc->framerate;
         const int swsFlags = task_.store ? task_.store->ScalerFlags() : s.swsFlags;
-        s.swsFlags = swsFlags;
         TCropBands crop{s.cropTop, s.cropBottom, s.cropLeft, s.cropRight};
         int inWidth = ist.Decoder()->width >> ist.Decoder()->lowres;
         int inHeight = ist.Decoder()->height >> ist.Decoder()->lowres;
@@ -367,20 +369,20 @@ void TTranscodeRun::StartPath(TOutputStreamState& ost) {
         if (out.video->NeedsScaler()) enc->bits_per_raw_sample = 0;
         // The DV muxer needs a picture's sound before the next picture: the pictures go to the
         // interleaver four frames late, so that the sound (in blocks of up to 0.16 s) is ahead.
-        if (out.file->IsFormat("dv")) out.def->delayTicks = 4;
+        if (out.file->IsFormat("dv")) out.def->DelayBy(4);
         if (FilePtr log = out.def->encoder.TakePassLog()) out.video->SetPassLog(std::move(log));
     } else if (out.def->type == AVMEDIA_TYPE_AUDIO) {
         out.audio = std::make_unique<TAudioOut>(enc, s.audioSyncMethod > 1);
     } else if (out.def->type == AVMEDIA_TYPE_SUBTITLE) {
-        out.def->sourceTimeBase = AV_TIME_BASE_Q;
+        out.def->SetSourceTimeBase(AV_TIME_BASE_Q);
     }
 }
 
 void TTranscodeRun::OpenDecoders() {
     for (TInputStream* ist : inputStreams_) {
-        if (!ist->decodingNeeded) continue;
+        if (!ist->DecodingNeeded()) continue;
         // sameq codes each picture at its source picture's quantiser: the decoder tells it.
-        const bool quantisers = task_.settings.sameq && ist->Type() == AVMEDIA_TYPE_VIDEO;
+        const bool quantisers = task_.run.sameq && ist->Type() == AVMEDIA_TYPE_VIDEO;
         ist->decoder.Open(ist->stream, quantisers, ist->fileIndex, ist->streamIndex, [this] { ReportMapping(); });
     }
     // Text subtitles carry their styles in a header that the decoder makes; an encoder opened
@@ -405,9 +407,9 @@ void TTranscodeRun::ResetClocks() {
 
 void TTranscodeRun::MapMetadata() {
     // Without maps every output describes itself as its (first) source does.
-    if (task_.settings.metaDataMaps.empty() && !inputs_.empty())
+    if (task_.run.metaDataMaps.empty() && !inputs_.empty())
         for (auto& file : files_.Outputs()) CopySourceTags(file->Context(), inputs_[0]->Context());
-    for (const TMetaDataMap& m : task_.settings.metaDataMaps) {
+    for (const TMetaDataMap& m : task_.run.metaDataMaps) {
         if (m.outFileIndex < 0 || m.outFileIndex >= static_cast<int>(files_.OutputTable().size())) {
             ReportMapping();
             throw FFmpegException(Format("Invalid output file index %d map_meta_data(%d,%d)", m.outFileIndex,
@@ -424,7 +426,7 @@ void TTranscodeRun::MapMetadata() {
 }
 
 void TTranscodeRun::CopyChapters() {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     for (auto& input : inputs_) {
         AVFormatContext* ic = input->Context();
         if (!ic->nb_chapters) continue;
@@ -493,7 +495,7 @@ void TTranscodeRun::ReportMapping() {
         AVFormatContext* oc = files_.Output(static_cast<int>(j)).Context();
         if (oc) av_dump_format(oc, static_cast<int>(j), oc->url, 1);
     }
-    if (task_.settings.verbose < 0) return;
+    if (task_.run.verbose < 0) return;
     TFFLogger& log = TFFLogger::Instance();
     log.Log(task_.sender, llVerbose, "Stream mapping:");
     for (const TOutputStreamState& ost : outputStreams_) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the transcoder's components reach of the task they work for: its settings, option store,
-// hooks, previews and the few results the run hands back. Made by TCustomFFmpeg for each call
+// What the transcoder's components reach of the task they work for: the run's settings, option
+// store, hooks, previews and the few results the run hands back (the records of the inputs and
+// outputs are the files' own). Made by TCustomFFmpeg for each call
 // into the transcoder; the references live as long as the task.
 //
 // Threads: the configuring thread before the run, the worker during it, never both at once (see
@@ -21,7 +22,7 @@ class TVideoPreviews;
 
 struct TTaskContext {
     TFFBaseComponent* sender;       // names the task in log lines and handler calls
-    TTaskSettings& settings;        // the option calls' results; opening files uses some of them up
+    const TRunSettings& run;        // the whole run's settings
     TOptionStore* store;            // null only before the first Reset and after Cleanup
     bool& joined;                   // one output takes every input in turn
     int64_t& totalDurationUs;       // -1 = unknown

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Every setting of one conversion task, with its default. The option handlers write these; opening
-// an input and adding an output read them and reset the ones they consume.
+// The settings records of one conversion task, each with its defaults. The option handlers fill a
+// pending TInputSettings and a pending TOutputSettings; opening an input moves the pending input
+// record into the input (a fresh one takes its place), adding an output moves the output file's
+// part and each new stream the part of its type (the encoding parameters stay for the outputs
+// after it, as the option store's values do). What belongs to the whole run is a TRunSettings that
+// the run reads as const. Every field keeps one meaning for its whole life.
 //
-// Threads: a task's settings are written on the configuring thread before the task runs and read by
-// the task's worker thread during the run; never both at once, so no lock guards them.
+// Threads: the records are written on the configuring thread before the task runs and read by the
+// task's worker thread during the run; never both at once, so no lock guards them.
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -15,6 +19,7 @@
 
 extern "C" {
 #include <libavcodec/bsf.h>
+#include <libavutil/avutil.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
 #include <libavutil/samplefmt.h>
@@ -29,7 +34,7 @@ inline constexpr int MAX_FILES = 20;         // input files and output files
 inline constexpr int kMaxStreamMaps = MAX_FILES * MAX_STREAMS;
 inline constexpr int kMaxMetaDataMaps = 20;
 
-// Index of the per-media-type frame limits in TTaskSettings::maxFrames.
+// Index of the per-media-type frame limits in TRunSettings::maxFrames.
 enum TMaxFramesIndex { mfVideo = 0, mfAudio = 1, mfData = 2, mfSubtitle = 3 };
 
 // One "map" record: input file/stream and the file/stream it syncs to.
@@ -60,60 +65,120 @@ struct TBitstreamFilterSpec {
 
 using TQuantMatrix = std::array<uint16_t, 64>;
 
-struct TTaskSettings {
-    // ---- files ----
-    std::string formatName;                  // f: forced container of the next input/output
-    bool pgmyuvInput = false;                // set by f "pgmyuv"
+// What was given for the next output stream of one type ("v", "a" or "s" options). The stream
+// made next takes it; the disable switch goes with the output file.
+struct TStreamKindSettings {
+    std::string codecName;                   // vcodec/acodec/scodec: the encoder (empty = the format's)
+    bool streamCopy = false;                 // codec "copy"
+    bool disable = false;                    // vn/an/sn: no stream of the type
+    uint32_t tag = 0;                        // vtag/atag/stag (fourcc, little-endian); kept for later streams
+    std::string language;                    // vlang/alang/slang
+    std::vector<TBitstreamFilterSpec> bitstreamFilters;  // vbsf/absf/sbsf
+    bool operator==(const TStreamKindSettings&) const = default;
+};
 
-    // ---- picture ----
-    int frameWidth = 0, frameHeight = 0;     // s (an opened input replaces it with its size)
+// One input: what was given before it was opened. TInputFile keeps it.
+struct TInputSettings {
+    std::string formatName;                  // f: forced container (empty = detect)
+    bool pgmyuvInput = false;                // f "pgmyuv"
+    std::string videoDecoder, audioDecoder, subtitleDecoder;  // vcodec/acodec/scodec by name (empty = the stream's)
+    bool videoDisable = false, audioDisable = false, subtitleDisable = false;  // vn/an/sn: its streams are discarded
+    int videoDiscard = 0;                    // vdt (AVDiscard applied to its video streams when non-zero)
+    int64_t seekUs = 0;                      // ss: where reading starts
+    int64_t tsOffsetUs = 0;                  // itsoffset
+    std::array<double, MAX_STREAMS> tsScale{};  // itsscale per stream (0 = none)
+    int programId = 0;                       // programid (0 = all)
+    bool loop = false;                       // loop_input
+    // Parameters for raw and device inputs, which cannot tell them from the data.
+    int sampleRate = 44100;                  // ar
+    int channels = 2;                        // ac
+    AVRational frameRate = {0, 0};           // r
+    int frameWidth = 0, frameHeight = 0;     // s
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // pix_fmt
+    int videoChannel = 0;                    // vc
+    std::optional<std::string> tvStandard;   // tvstd
+    bool operator==(const TInputSettings&) const = default;
+};
+
+// What an opened input offers the outputs after it as their defaults: the size, aspect, pixel
+// format and rate of its (last) picture stream, the sound format of its (last) sound stream.
+struct TSourceDefaults {
+    bool picture = false;                    // a picture stream was seen
+    int frameWidth = 0, frameHeight = 0;     // as shown (turned upright)
+    double frameAspectRatio = 0.0;           // 0: the stream had no size
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    AVRational frameRate = {0, 0};           // 0/0: no picture rate (a cover picture)
+    bool sound = false;                      // a sound stream was seen
+    int64_t channelLayout = 0;               // channel mask, 0 = not a native order
+    int channels = 0, sampleRate = 0;        // 0 = unknown
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+};
+
+// The file part of an output, kept by TOutputFile.
+struct TOutputFileSettings {
+    std::string formatName;                  // f: forced container (empty = from the file name)
+    std::vector<std::pair<std::string, std::string>> metadata;  // metadata, in order given
+    std::array<int, MAX_STREAMS> streamIds{};  // streamid: stream index -> stream id (0 = the muxer's)
+    int64_t timestampSeconds = 0;            // timestamp (creation time; 0 = none)
+    double muxPreloadSeconds = 0.5;          // muxpreload
+    double muxMaxDelaySeconds = 0.7;         // muxdelay
+    int loopOutput = -1;                     // loop_output (-1 = none)
+    bool operator==(const TOutputFileSettings&) const = default;
+};
+
+// The next output and its streams. The output file takes the file part; each new stream takes
+// the part of its type; the encoding parameters stay for the streams and outputs after it.
+struct TOutputSettings {
+    TOutputFileSettings file;
+
+    // ---- per stream type ----
+    TStreamKindSettings video, audio, subtitle;
+
+    // ---- picture encoding ----
+    int frameWidth = 0, frameHeight = 0;     // s (an opened input sets its size, the crop options cut it)
     double frameAspectRatio = 0.0;           // aspect (display aspect ratio; 0 = none)
-    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;    // pix_fmt
-    int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;  // croptop ... cropright
-    AVRational frameRate = {0, 0};           // r (0/0: 25/1 when a video stream is created)
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // pix_fmt (taken by the next picture stream)
+    AVRational frameRate = {0, 0};           // r (0/0: 25/1)
     double qscale = 0.0;                     // qscale (0 = bit-rate control)
     std::optional<TQuantMatrix> intraMatrix; // intra_matrix
     std::optional<TQuantMatrix> interMatrix; // inter_matrix
-    std::optional<std::string> rcOverride;   // rc_override (parsed when the video stream is created)
+    std::optional<std::string> rcOverride;   // rc_override (parsed when the stream is made)
     bool sameq = false;                      // sameq
-    bool deinterlace = false;                // deinterlace
-    int topFieldFirst = -1;                  // top (-1 = auto)
     int meThreshold = 0;                     // me_threshold
     int intraDcPrecision = 8;                // dc (the encoder receives value - 8)
     bool intraOnly = false;                  // intra (gop size 0)
-    std::string videoFilters;                // vf / vfilters
     int videoGlobalHeader = 0;               // vglobal
     bool forceFps = false;                   // force_fps
-    int videoDiscard = 0;                    // vdt (AVDiscard applied to input video when non-zero)
+    bool psnr = false;                       // psnr
+    int pass = 0;                            // pass (0 = single pass, 1 or 2)
 
-    // ---- sound ----
+    // ---- sound encoding ----
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;  // sample_fmt
     int audioSampleRate = 44100;             // ar
     int audioChannels = 2;                   // ac
-    int64_t inputChannelLayout = 0;          // channel mask of the last opened input's audio stream
+    int64_t inputChannelLayout = 0;          // channel mask of the last opened input's sound
     double audioQuality = -99999.0;          // aq (-99999 = none)
-    int audioVolume = 256;                   // vol (256 = unchanged)
 
-    // ---- per-type stream settings for the next input (decoders) or output stream (encoders) ----
-    std::string videoCodecName, audioCodecName, subtitleCodecName;  // vcodec/acodec/scodec (empty = none)
-    bool videoStreamCopy = false, audioStreamCopy = false, subtitleStreamCopy = false;  // codec "copy"
-    bool videoDisable = false, audioDisable = false, subtitleDisable = false;            // vn/an/sn
-    uint32_t videoTag = 0, audioTag = 0, subtitleTag = 0;      // vtag/atag/stag (fourcc, little-endian)
-    std::string videoLanguage, audioLanguage, subtitleLanguage;  // vlang/alang/slang
-    std::vector<TBitstreamFilterSpec> videoBitstreamFilters;     // vbsf
-    std::vector<TBitstreamFilterSpec> audioBitstreamFilters;     // absf
-    std::vector<TBitstreamFilterSpec> subtitleBitstreamFilters;  // sbsf
+    TStreamKindSettings& Kind(AVMediaType type) {
+        return type == AVMEDIA_TYPE_VIDEO ? video : type == AVMEDIA_TYPE_AUDIO ? audio : subtitle;
+    }
+    // The file part for the output being added: its format, metadata and stream ids go with it,
+    // the muxer settings and creation time stay for the outputs after it.
+    TOutputFileSettings TakeFile();
+    // An input was opened: its picture and sound become the defaults of what follows.
+    void TakeSourceDefaults(const TSourceDefaults& d);
+    bool operator==(const TOutputSettings&) const = default;
+};
 
-    // ---- limits and timing ----
-    std::array<int, 4> maxFrames = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};  // vframes/aframes/dframes/(subtitle), TMaxFramesIndex
+// The whole run: read as const by the run (and by the files for what they share with it).
+struct TRunSettings {
+    // ---- the outputs' window in the sources' time ----
+    int64_t startTimeUs = 0;                 // ss given after the inputs (0 = from the start)
     int64_t recordingTimeUs = INT64_MAX;     // t (INT64_MAX = none)
-    int64_t startTimeUs = 0;                 // ss (next input)
-    int64_t timestampSeconds = 0;            // timestamp (creation time of the next output)
-    int64_t inputTsOffsetUs = 0;             // itsoffset (next input)
-    std::array<double, MAX_STREAMS> inputTsScale{};  // itsscale per stream of the next input (0 = none)
+    std::array<int, 4> maxFrames = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};  // vframes/aframes/dframes/(subtitle), TMaxFramesIndex
     int64_t limitFileSizeBytes = 0;          // fs (0 = no limit)
-    double muxPreloadSeconds = 0.5;          // muxpreload
-    double muxMaxDelaySeconds = 0.7;         // muxdelay
+
+    // ---- timing ----
     int videoSyncMethod = -1;                // vsync
     int audioSyncMethod = 0;                 // async
     double audioDriftThresholdSeconds = 0.1; // adrift_threshold
@@ -124,21 +189,23 @@ struct TTaskSettings {
     bool inputSync = false;                  // isync
     int copyInitialNonKeyframes = 0;         // copyinkf
 
-    // ---- containers ----
-    bool loopInput = false;                  // loop_input
-    int loopOutput = -1;                     // loop_output (-1 = none)
-    int programId = 0;                       // programid (0 = all)
-    int videoChannel = 0;                    // vc
-    std::optional<std::string> tvStandard;   // tvstd
-    std::vector<std::pair<std::string, std::string>> metadata;  // metadata of the next output, in order given
-    std::array<int, MAX_STREAMS> streamIds{};  // streamid map of the next output
-    std::vector<TStreamMap> streamMaps;        // map
-    std::vector<TMetaDataMap> metaDataMaps;    // map_meta_data
+    // ---- the picture and sound paths ----
+    int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;  // croptop ... cropright
+    std::string videoFilters;                // vf / vfilters
+    bool deinterlace = false;                // deinterlace
+    int topFieldFirst = -1;                  // top (-1 = auto)
+    bool sameq = false;                      // sameq: the decoders report their quantisers
+    bool keepPictureType = false;            // me_threshold non-zero: the decoded picture types go on
+    bool forceFps = false;                   // force_fps: a filter chain's rate stays as it is
+    int audioVolume = 256;                   // vol (256 = unchanged)
+    bool usingVideoHooks = false;            // a "vhook" module was added (the task's hook list holds it)
 
-    // ---- encoding passes and statistics ----
-    int pass = 0;                            // pass (0 = single pass, 1 or 2)
+    // ---- mapping ----
+    std::vector<TStreamMap> streamMaps;      // map
+    std::vector<TMetaDataMap> metaDataMaps;  // map_meta_data
+
+    // ---- passes and statistics ----
     std::string passLogFile;                 // passlogfile (prefix)
-    bool psnr = false;                       // psnr
     std::optional<std::string> vstatsFile;   // vstats / vstats_file
     bool qpHistogram = false;                // qphist
 
@@ -153,8 +220,21 @@ struct TTaskSettings {
     int threadCount = 0;
     // Initial flags of the option store's scaler context (SWS_BICUBIC).
     int swsFlags = 4;
-    // Set once a "vhook" module was added; the modules themselves live in the task's hook list.
-    bool usingVideoHooks = false;
 
+    bool operator==(const TRunSettings&) const = default;
+};
+
+// A task's records: the pending input and output and the run's.
+struct TTaskSettings {
+    TInputSettings nextInput;
+    TOutputSettings nextOutput;
+    TRunSettings run;
+
+    // The pending input record for the input being opened; a fresh one takes its place. What was
+    // given before an input belongs to it alone: a start position is its seek (not the outputs'
+    // window), codec names name its decoders, a format is its container.
+    TInputSettings TakeInput();
+    // "ss": the next input's seek, or (given after the inputs) the outputs' window start.
+    void SetStartTime(int64_t us) { nextInput.seekUs = run.startTimeUs = us; }
     bool operator==(const TTaskSettings&) const = default;
 };

@@ -21,7 +21,7 @@ extern "C" {
 
 namespace {
 
-int MaxFramesOf(const TTaskSettings& s, AVMediaType type) {
+int MaxFramesOf(const TRunSettings& s, AVMediaType type) {
     switch (type) {
         case AVMEDIA_TYPE_VIDEO: return s.maxFrames[mfVideo];
         case AVMEDIA_TYPE_AUDIO: return s.maxFrames[mfAudio];
@@ -30,7 +30,7 @@ int MaxFramesOf(const TTaskSettings& s, AVMediaType type) {
     }
 }
 
-bool AtFrameLimit(const TTaskSettings& s, const TStreamOut& out) {
+bool AtFrameLimit(const TRunSettings& s, const TStreamOut& out) {
     return out.FrameNumber() >= MaxFramesOf(s, out.def->type);
 }
 
@@ -40,7 +40,7 @@ bool AtFrameLimit(const TTaskSettings& s, const TStreamOut& out) {
 // of the loop depends on what they have written so far (the file size, audio frames): those need
 // the one-thread order to end at the same packet.
 void TTranscodeRun::StartEncodeStage() {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     const bool encodes = std::any_of(outputStreams_.begin(), outputStreams_.end(),
                                      [](const TOutputStreamState& o) { return o.out->video || o.out->audio; });
     const bool pipelined = encodes && !files_.oneThread && !std::getenv("QUILLMAR_ONE_THREAD") &&
@@ -57,7 +57,7 @@ void TTranscodeRun::StartEncodeStage() {
 // The input to read next: the one whose outputs are furthest behind (or, with input sync, whose
 // streams are); the current one in join mode. -1: none, a frame limit was reached.
 int TTranscodeRun::ChooseInput() const {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     if (task_.joined) {
         int file = currentFile_;
         for (const TOutputStreamState& ost : outputStreams_)
@@ -69,9 +69,9 @@ int TTranscodeRun::ChooseInput() const {
     for (const TOutputStreamState& ost : outputStreams_) {
         const TInputStream& ist = *inputStreams_[ost.sourceIndex];
         const TInputFile& input = *inputs_[ist.fileIndex];
-        if (ist.pastRecordingTime || input.NoPacket()) continue;
+        if (ist.PastRecordingTime() || input.NoPacket()) continue;
         const double outTime = OutputTime(*ost.out);
-        const double inTime = static_cast<double>(ist.pts);
+        const double inTime = static_cast<double>(ist.Pts());
         if (!input.Eof()) {
             if (inTime < minIn) {
                 minIn = inTime;
@@ -92,10 +92,10 @@ int TTranscodeRun::ChooseInput() const {
 bool TTranscodeRun::JoinSwitch(int k) {
     for (size_t i = 0; i < inputStreams_.size(); ++i) {
         TInputStream& ist = *inputStreams_[i];
-        if (ist.fileIndex != k || !ist.decodingNeeded || ist.flushed) continue;
+        if (ist.fileIndex != k || !ist.DecodingNeeded() || ist.Flushed()) continue;
         DecodeAndOutput(static_cast<int>(i), nullptr);
         ist.decoder.Restart();
-        ist.flushed = true;
+        ist.MarkFlushed();
     }
     double endTime = 0;
     for (TOutputStreamState& ost : outputStreams_) {
@@ -111,7 +111,7 @@ bool TTranscodeRun::JoinSwitch(int k) {
 
 // An input at its end: false when the loop ends with it.
 bool TTranscodeRun::EndOfInput(int file) {
-    if (task_.settings.shortest && !task_.joined) return false;
+    if (task_.run.shortest && !task_.joined) return false;
     if (task_.joined && !JoinSwitch(file)) return false;
     return true;
 }
@@ -119,17 +119,17 @@ bool TTranscodeRun::EndOfInput(int file) {
 // One packet read from input `file`: corrected, limited and decoded or copied. False when the
 // packet was dropped or failed.
 bool TTranscodeRun::HandlePacket(int file, AVPacket* pkt) {
-    const TTaskSettings& s = task_.settings;
+    const TRunSettings& s = task_.run;
     TInputFile& input = *inputs_[file];
     TInputStream* stream = input.StreamOf(pkt);
     if (!stream) return false;
     if (s.dumpPackets) av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, pkt, s.dumpHex, input.Context()->streams[pkt->stream_index]);
     TInputStream& ist = *stream;
-    if (ist.discard) return false;
+    if (!ist.Chosen()) return false;
     input.CorrectTimestamps(pkt, ist, s, task_.sender);
     if (s.recordingTimeUs != INT64_MAX && pkt->dts != AV_NOPTS_VALUE &&
         av_compare_ts(pkt->dts, ist.stream->time_base, s.recordingTimeUs + s.startTimeUs, AV_TIME_BASE_Q) >= 0) {
-        ist.pastRecordingTime = true;
+        ist.MarkPastRecordingTime();
         return false;
     }
     if (DecodeAndOutput(firstInputStream_[file] + pkt->stream_index, pkt) >= 0) return true;
@@ -168,7 +168,7 @@ void TTranscodeRun::Transcode() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (const int64_t limit = task_.settings.limitFileSizeBytes; limit) {
+        if (const int64_t limit = task_.run.limitFileSizeBytes; limit) {
             AVFormatContext* oc0 = files_.Output(0).Context();
             if (oc0->pb && avio_tell(oc0->pb) > limit) break;
         }
@@ -202,7 +202,7 @@ void TTranscodeRun::Transcode() {
 void TTranscodeRun::Finish() {
     for (size_t i = 0; i < inputStreams_.size(); ++i) {
         TInputStream& ist = *inputStreams_[i];
-        if (ist.decodingNeeded && !ist.flushed) DecodeAndOutput(static_cast<int>(i), nullptr);
+        if (ist.DecodingNeeded() && !ist.Flushed()) DecodeAndOutput(static_cast<int>(i), nullptr);
     }
     const bool joined = task_.joined;
     for (TOutputStreamState& ost : outputStreams_) {

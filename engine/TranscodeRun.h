@@ -24,8 +24,8 @@
 class TConversion;
 class TInputFile;
 class TOutputFile;
-struct TInputStream;
-struct TOutputStream;
+class TInputStream;
+class TOutputStream;
 
 // The encoding or copying side of an output stream; in join mode all groups share one.
 struct TStreamOut {
