@@ -7,6 +7,7 @@
 
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
+#include "engine/CodecLookup.h"
 #include "engine/Conversion.h"
 #include "engine/PreprocessVideo.h"
 #include "engine/TranscodeRun.h"
@@ -100,31 +101,42 @@ int64_t TTranscodeRun::SoundEndUs(const TStreamOut& audio) const {
 // ---------------------------------------------------------------------------------------------
 // Decoding
 
-int TTranscodeRun::DecodeAndOutput(int inputIndex, const AVPacket* packet) {
+TDecodeError::TDecodeError(const TInputStream& ist)
+    : FFmpegException(Format("Error while decoding stream #%d.%d (%s)", ist.fileIndex, ist.streamIndex,
+                             MediaTypeName(ist.Type()))) {}
+
+void TTranscodeRun::DecodeAndOutput(int inputIndex, const AVPacket* packet) {
     TInputStream& ist = *inputStreams_[inputIndex];
     const AVMediaType type = ist.Type();
     ist.AtPacket(packet);
     if (!ist.DecodingNeeded()) return CopyPacket(inputIndex, packet);
     if (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO) return DecodeFrames(inputIndex, packet);
     if (type == AVMEDIA_TYPE_SUBTITLE) return OutputSubtitle(inputIndex, packet);
-    return -1;
+    throw TDecodeError(ist);
 }
 
-int TTranscodeRun::DecodeFrames(int inputIndex, const AVPacket* packet) {
+void TTranscodeRun::Drain(int inputIndex) {
+    try {
+        DecodeAndOutput(inputIndex, nullptr);
+    } catch (const TDecodeError&) {
+        // A decoder that fails at its end has given what it could: its stream ends there.
+    }
+}
+
+void TTranscodeRun::DecodeFrames(int inputIndex, const AVPacket* packet) {
     TInputStream& ist = *inputStreams_[inputIndex];
     TDecoder& decoder = ist.decoder;
     const bool audio = ist.Type() == AVMEDIA_TYPE_AUDIO;
-    if (!decoder.IsOpen()) return -1;
-    if (!packet && decoder.EndSent()) return 0;
+    if (!decoder.IsOpen()) throw TDecodeError(ist);
+    if (!packet && decoder.EndSent()) return;
     int rc = decoder.Send(packet);
-    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) return -1;
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) throw TDecodeError(ist);
     av::FramePtr frame = av::MakeFrame();
     for (;;) {
         rc = decoder.Receive(frame.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
-        if (rc < 0) return -1;
+        if (rc < 0) throw TDecodeError(ist);
         const TFrameUse use = audio ? PrepareAudio(ist, frame.get()) : PrepareVideo(ist, frame.get());
-        if (use == TFrameUse::Fail) return -1;
         if (use == TFrameUse::Out) {
             if (task_.run.rateEmulation) ist.WaitForClock();
             OutputFrame(inputIndex, frame.get());
@@ -136,7 +148,6 @@ int TTranscodeRun::DecodeFrames(int inputIndex, const AVPacket* packet) {
     // into the next input).
     const bool lastJoined = !task_.joined || ist.fileIndex + 1 >= static_cast<int>(inputs_.size());
     if (!packet && !audio && lastJoined) EndVideo(inputIndex);
-    return 0;
 }
 
 TTranscodeRun::TFrameUse TTranscodeRun::PrepareAudio(TInputStream& ist, AVFrame* frame) {
@@ -155,7 +166,7 @@ TTranscodeRun::TFrameUse TTranscodeRun::PrepareAudio(TInputStream& ist, AVFrame*
     if (w.endUs != INT64_MAX && ist.NextPts() > w.endUs)
         frame->nb_samples = static_cast<int>(av_rescale(w.endUs - ist.Pts(), rate, AV_TIME_BASE));
     if (s.audioVolume != 256) {
-        if (av_frame_make_writable(frame) < 0) return TFrameUse::Fail;
+        if (av_frame_make_writable(frame) < 0) throw TDecodeError(ist);
         ApplyVolume(frame, s.audioVolume);
     }
     return TFrameUse::Out;
@@ -280,20 +291,21 @@ void TTranscodeRun::EndVideo(int inputIndex) {
     }
 }
 
-int TTranscodeRun::OutputSubtitle(int inputIndex, const AVPacket* packet) {
+void TTranscodeRun::OutputSubtitle(int inputIndex, const AVPacket* packet) {
     const TRunSettings& s = task_.run;
     TInputStream& ist = *inputStreams_[inputIndex];
-    if (!packet || !ist.decoder.IsOpen()) return packet ? -1 : 0;
+    if (!packet) return;
+    if (!ist.decoder.IsOpen()) throw TDecodeError(ist);
     AVSubtitle sub{};
     int got = 0;
-    if (avcodec_decode_subtitle2(ist.Decoder(), &sub, &got, const_cast<AVPacket*>(packet)) < 0) return -1;
-    if (!got) return 0;
+    if (avcodec_decode_subtitle2(ist.Decoder(), &sub, &got, const_cast<AVPacket*>(packet)) < 0) throw TDecodeError(ist);
+    if (!got) return;
     struct SubtitleFree {
         AVSubtitle* s;
         ~SubtitleFree() { avsubtitle_free(s); }
     } freeSub{&sub};
     const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (s.startTimeUs != 0 && ist.Pts() < s.startTimeUs) return 0;
+    if (s.startTimeUs != 0 && ist.Pts() < s.startTimeUs) return;
     for (TOutputStreamState& ost : outputStreams_) {
         if (ost.sourceIndex != inputIndex || !ost.encodingNeeded) continue;
         TStreamOut& out = *ost.out;
@@ -303,16 +315,15 @@ int TTranscodeRun::OutputSubtitle(int inputIndex, const AVPacket* packet) {
                         HandOver(out, p);
                     });
     }
-    return 0;
 }
 
 // Not decoded: the stream's clock advances by the packet, which goes to the copies.
-int TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
+void TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
     const TRunSettings& s = task_.run;
     TInputStream& ist = *inputStreams_[inputIndex];
     const AVMediaType type = ist.Type();
     const AVRational stb = ist.stream->time_base;
-    if (!packet) return 0;
+    if (!packet) return;
     if (type == AVMEDIA_TYPE_AUDIO) {
         const AVCodecParameters* par = ist.stream->codecpar;
         if (par->sample_rate > 0 && par->frame_size > 0)
@@ -329,7 +340,7 @@ int TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
     }
     if (s.rateEmulation) ist.WaitForClock();
 
-    if (s.startTimeUs != 0 && ist.Pts() < s.startTimeUs) return 0;
+    if (s.startTimeUs != 0 && ist.Pts() < s.startTimeUs) return;
     const int64_t startOffset = av_rescale_q(s.startTimeUs, AV_TIME_BASE_Q, stb);
     for (TOutputStreamState& ost : outputStreams_) {
         if (ost.sourceIndex != inputIndex || ost.encodingNeeded) continue;
@@ -349,5 +360,4 @@ int TTranscodeRun::CopyPacket(int inputIndex, const AVPacket* packet) {
         HandOver(out, opkt.get());
         ++out.frameNumber;
     }
-    return 0;
 }

@@ -93,7 +93,7 @@ bool TTranscodeRun::JoinSwitch(int k) {
     for (size_t i = 0; i < inputStreams_.size(); ++i) {
         TInputStream& ist = *inputStreams_[i];
         if (ist.fileIndex != k || !ist.DecodingNeeded() || ist.Flushed()) continue;
-        DecodeAndOutput(static_cast<int>(i), nullptr);
+        Drain(static_cast<int>(i));
         ist.decoder.Restart();
         ist.MarkFlushed();
     }
@@ -132,14 +132,16 @@ bool TTranscodeRun::HandlePacket(int file, AVPacket* pkt) {
         ist.MarkPastRecordingTime();
         return false;
     }
-    if (DecodeAndOutput(firstInputStream_[file] + pkt->stream_index, pkt) >= 0) return true;
-    const std::string message =
-        Format("Error while decoding stream #%d.%d (%s)", file, ist.streamIndex, MediaTypeName(ist.Type()));
-    av_packet_unref(pkt);
-    task_.sourceError = message;
-    if (s.exitOnError) throw FFmpegException(message);
-    if (s.verbose >= 0) TFFLogger::Instance().Log(task_.sender, llVerbose, message);
-    return false;
+    try {
+        DecodeAndOutput(firstInputStream_[file] + pkt->stream_index, pkt);
+        return true;
+    } catch (const TDecodeError& e) {
+        av_packet_unref(pkt);
+        task_.sourceError = e.what();
+        if (s.exitOnError) throw;
+        if (s.verbose >= 0) TFFLogger::Instance().Log(task_.sender, llVerbose, e.what());
+        return false;
+    }
 }
 
 void TTranscodeRun::Transcode() {
@@ -202,7 +204,7 @@ void TTranscodeRun::Transcode() {
 void TTranscodeRun::Finish() {
     for (size_t i = 0; i < inputStreams_.size(); ++i) {
         TInputStream& ist = *inputStreams_[i];
-        if (ist.DecodingNeeded() && !ist.Flushed()) DecodeAndOutput(static_cast<int>(i), nullptr);
+        if (ist.DecodingNeeded() && !ist.Flushed()) Drain(static_cast<int>(i));
     }
     const bool joined = task_.joined;
     for (TOutputStreamState& ost : outputStreams_) {

@@ -27,6 +27,13 @@ class TOutputFile;
 class TInputStream;
 class TOutputStream;
 
+// A packet or frame of an input stream that its decoder refused: the run goes on past it (the
+// message becomes the task's source error) unless it was told to stop at errors ("xerror").
+class TDecodeError : public FFmpegException {
+public:
+    explicit TDecodeError(const TInputStream& ist);
+};
+
 // The encoding or copying side of an output stream; in join mode all groups share one.
 struct TStreamOut {
     TOutputStream* def = nullptr;                  // the output file's stream
@@ -94,17 +101,21 @@ private:
     void ProgressReport(bool isLast, int fileIndex);  // ProgressReport.cpp
 
     // ---- FrameOutput.cpp: packets to frames to the paths ----
-    int DecodeAndOutput(int inputIndex, const AVPacket* packet);
-    int DecodeFrames(int inputIndex, const AVPacket* packet);
-    // What becomes of a decoded frame after its cuts: out to the paths, dropped, or a failure.
-    enum class TFrameUse { Out, Drop, Fail };
+    // A packet (null: the end) of input stream inputIndex, decoded and passed on or copied.
+    // Throws TDecodeError when the stream's decoder refuses it, FFmpegException for the rest.
+    void DecodeAndOutput(int inputIndex, const AVPacket* packet);
+    // The end of input stream inputIndex; a decoder failing there ends its stream quietly.
+    void Drain(int inputIndex);
+    void DecodeFrames(int inputIndex, const AVPacket* packet);
+    // What becomes of a decoded frame after its cuts: out to the paths, or dropped.
+    enum class TFrameUse { Out, Drop };
     TFrameUse PrepareAudio(TInputStream& ist, AVFrame* frame);
     TFrameUse PrepareVideo(TInputStream& ist, AVFrame* frame);
     void OutputFrame(int inputIndex, AVFrame* frame);
     void ExtendCovers(const TInputStream& ist);
     void EndVideo(int inputIndex);
-    int OutputSubtitle(int inputIndex, const AVPacket* packet);
-    int CopyPacket(int inputIndex, const AVPacket* packet);
+    void OutputSubtitle(int inputIndex, const AVPacket* packet);
+    void CopyPacket(int inputIndex, const AVPacket* packet);
     void FilteredOut(TOutputStreamState& ost, int inputIndex, const TVideoSyncSettings& vs);
     TVideoSyncSettings VideoSync(const TStreamOut& out) const;
     TPacketSink SinkFor(TStreamOut& out);
