@@ -36,7 +36,7 @@
 
 #include "engine/EngineRecords.h"
 #include "engine/Previewer.h"
-#include "engine/TaskThreads.h"
+#include "engine/task/TaskThreads.h"
 #include "base/Types.h"
 
 class TAVProbe;

@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "engine/EngineComponent.h"
-#include "engine/EngineOptions.h"
+#include "engine/options/EngineOptions.h"
 #include "base/FFmpegLoader.h"
-#include "engine/FFmpegTask.h"
-#include "engine/OptionStore.h"
+#include "engine/task/FFmpegTask.h"
+#include "engine/options/OptionStore.h"
 #include "engine/transcode_support.h"
 #include "probe/AVProbe.h"
 

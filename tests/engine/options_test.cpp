@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CustomFFmpeg.h"
-#include "engine/FrameHook.h"
+#include "engine/task/CustomFFmpeg.h"
+#include "engine/video/FrameHook.h"
 #include "base/FFmpegLogger.h"
-#include "engine/OptionHandlers.h"
+#include "engine/options/OptionHandlers.h"
 #include "support/TestMedia.h"
 
 using ::testing::HasSubstr;

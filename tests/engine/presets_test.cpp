@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "base/FFmpegLogger.h"
-#include "engine/Presets.h"
+#include "engine/options/Presets.h"
 #include "support/TestMedia.h"
 
 extern "C" {

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/AudioPath.h"
-#include "engine/EncodeStage.h"
+#include "engine/audio/AudioPath.h"
+#include "engine/transcode/EncodeStage.h"
 #include "engine/Previewer.h"
 #include "base/FFmpegLogger.h"
-#include "engine/VideoPath.h"
+#include "engine/video/VideoPath.h"
 
 namespace {
 
