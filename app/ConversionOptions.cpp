@@ -17,7 +17,7 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
-#include "engine/Presets.h"
+#include "engine/options/Presets.h"
 #include "probe/AVProbe.h"
 #include "probe/VideoSampler.h"
 

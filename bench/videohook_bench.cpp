@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "base/FFmpegLogger.h"
 
 namespace {

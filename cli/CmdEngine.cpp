@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommand.h"
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
 

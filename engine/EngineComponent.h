@@ -17,6 +17,17 @@
 //   worker or calling a handler. handlersMutex_ guards the handlers (copied out before a call).
 //   Each task's preview-switch lock (engine/Previewer.h) guards its preview switches.
 // - Waits of the main thread for workers (Stop with wait, the destructor) serve main-thread calls.
+//
+// Errors, one style per layer:
+// - Inside the engine (option handlers, input and output files, the run and its paths) a failure
+//   is an exception, FFmpegException with the message for the user, thrown where it is found; a
+//   library call's negative result becomes one right there. TDecodeError (a packet its decoder
+//   refused) is the one the run catches itself, to go on past it unless told to stop at errors.
+// - At a component's edge the exception becomes a result and a message: TCustomFFmpeg's
+//   OpenInput and AddOutput (false or -1, LastError), this component's AddTask and SetOutputFile
+//   (-1 or false, LastErrorMessage, below), a task's run (Failed and ErrorMessage of its
+//   TTerminateInfo). The one exception that reaches the caller is "Cannot %s while working.",
+//   which tells of a call made at the wrong time.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -25,7 +36,7 @@
 
 #include "engine/EngineRecords.h"
 #include "engine/Previewer.h"
-#include "engine/TaskThreads.h"
+#include "engine/task/TaskThreads.h"
 #include "base/Types.h"
 
 class TAVProbe;

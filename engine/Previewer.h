@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "base/Bitmap.h"
-#include "engine/RgbFrameConverter.h"
+#include "engine/video/RgbFrameConverter.h"
 #include "base/Types.h"
 
 // A preview window. ShowFrame answers whether it took the frame; once its window was closed it

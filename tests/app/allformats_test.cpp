@@ -20,7 +20,7 @@
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
-#include "engine/LegacyNames.h"
+#include "engine/options/LegacyNames.h"
 #include "support/TestMedia.h"
 
 extern "C" {

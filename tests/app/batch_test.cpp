@@ -15,7 +15,7 @@
 #include "app/OutputNames.h"
 #include "app/ParameterLists.h"
 #include "engine/EngineComponent.h"
-#include "engine/FFmpegTask.h"
+#include "engine/task/FFmpegTask.h"
 #include "base/MainThread.h"
 #include "support/TestMedia.h"
 

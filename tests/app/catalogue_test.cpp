@@ -18,7 +18,7 @@
 #include "app/FormatCatalogue.h"
 #include "app/IniStore.h"
 #include "app/ParameterLists.h"
-#include "engine/LegacyNames.h"
+#include "engine/options/LegacyNames.h"
 #include "support/TestMedia.h"
 
 extern "C" {

@@ -22,7 +22,7 @@
 #include "app/JobList.h"
 #include "app/OutputNames.h"
 #include "engine/EngineComponent.h"
-#include "engine/FFmpegTask.h"
+#include "engine/task/FFmpegTask.h"
 #include "base/MainThread.h"
 #include "support/SilentUi.h"
 #include "support/TestMedia.h"

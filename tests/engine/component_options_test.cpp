@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "engine/EngineComponent.h"
-#include "engine/EngineOptions.h"
+#include "engine/options/EngineOptions.h"
 #include "base/FFmpegLoader.h"
-#include "engine/FFmpegTask.h"
-#include "engine/OptionStore.h"
+#include "engine/task/FFmpegTask.h"
+#include "engine/options/OptionStore.h"
 #include "engine/transcode_support.h"
 #include "probe/AVProbe.h"
 
@@ -100,29 +100,29 @@ TEST_F(ComponentOptions, RecordFieldsReachTheTask) {
     o.Metadata.Author = "A";
     auto task = Applied(o, source_);
     const TTaskSettings& s = task->Settings();
-    EXPECT_EQ(s.formatName, "avi");
-    EXPECT_EQ(s.audioVolume, 0);
-    EXPECT_EQ(s.audioChannels, 1);
-    EXPECT_EQ(s.audioSampleRate, 22050);
+    EXPECT_EQ(s.nextOutput.file.formatName, "avi");
+    EXPECT_EQ(s.run.audioVolume, 0);
+    EXPECT_EQ(s.nextOutput.audioChannels, 1);
+    EXPECT_EQ(s.nextOutput.audioSampleRate, 22050);
     EXPECT_EQ(task->OptionStore()->GetInt(AVMEDIA_TYPE_AUDIO, "b"), 64000);
-    EXPECT_EQ(s.audioLanguage, "eng");
-    EXPECT_EQ(s.audioSyncMethod, 1);
-    EXPECT_EQ(s.frameRate, (AVRational{15, 1}));
-    EXPECT_EQ(s.cropTop, 4);
-    EXPECT_EQ(s.cropLeft, 0);
+    EXPECT_EQ(s.nextOutput.audio.language, "eng");
+    EXPECT_EQ(s.run.audioSyncMethod, 1);
+    EXPECT_EQ(s.nextOutput.frameRate, (AVRational{15, 1}));
+    EXPECT_EQ(s.run.cropTop, 4);
+    EXPECT_EQ(s.run.cropLeft, 0);
     EXPECT_EQ(task->OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "g"), 12);
     EXPECT_EQ(task->OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "b"), 300000);
     EXPECT_EQ(task->OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "maxrate"), 400000);
     EXPECT_EQ(task->OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "bufsize"), 200000);
-    EXPECT_EQ(s.videoSyncMethod, 2);
-    EXPECT_EQ(s.subtitleLanguage, "ger");
-    EXPECT_TRUE(s.inputSync);
-    EXPECT_TRUE(s.copyTimestamps);
-    EXPECT_EQ(s.startTimeUs, 500000);
-    EXPECT_EQ(s.recordingTimeUs, 1500000);
+    EXPECT_EQ(s.run.videoSyncMethod, 2);
+    EXPECT_EQ(s.nextOutput.subtitle.language, "ger");
+    EXPECT_TRUE(s.run.inputSync);
+    EXPECT_TRUE(s.run.copyTimestamps);
+    EXPECT_EQ(s.run.startTimeUs, 500000);
+    EXPECT_EQ(s.run.recordingTimeUs, 1500000);
     EXPECT_EQ(task->TotalDuration(), 1500000);
     using Pair = std::pair<std::string, std::string>;
-    EXPECT_EQ(s.metadata, (std::vector<Pair>{{"year", "2020"}, {"track", "3"}, {"title", "T"}, {"author", "A"},
+    EXPECT_EQ(s.nextOutput.file.metadata, (std::vector<Pair>{{"year", "2020"}, {"track", "3"}, {"title", "T"}, {"author", "A"},
                                              {"genre", "G"}}));
 }
 
@@ -142,12 +142,12 @@ TEST_F(ComponentOptions, ExtendedTextComesBeforeRecordFields) {
     withField.ExtOptions = "ar=8000<CRLF>ac=1";
     withField.AudioSampleRate = 22050;
     auto a = Applied(withField, source_);
-    EXPECT_EQ(a->Settings().audioSampleRate, 22050);
-    EXPECT_EQ(a->Settings().audioChannels, 1);
+    EXPECT_EQ(a->Settings().nextOutput.audioSampleRate, 22050);
+    EXPECT_EQ(a->Settings().nextOutput.audioChannels, 1);
 
     TOutputOptions textOnly;
     textOnly.ExtOptions = "AR=8000";
-    EXPECT_EQ(Applied(textOnly, source_)->Settings().audioSampleRate, 8000);
+    EXPECT_EQ(Applied(textOnly, source_)->Settings().nextOutput.audioSampleRate, 8000);
 }
 
 TEST_F(ComponentOptions, TargetPresetThenOverrides) {
@@ -180,9 +180,9 @@ TEST_F(ComponentOptions, TargetPresetThenOverrides) {
         auto task = Applied(o, c.decidingInput ? source_ : slow);
         SCOPED_TRACE(testing::Message() << "25 fps " << c.decidingInput << " norm " << c.defaultNorm << " size "
                                         << c.frameSize);
-        EXPECT_EQ(task->Settings().formatName, "svcd");
-        EXPECT_EQ(task->Settings().frameWidth, c.width);
-        EXPECT_EQ(task->Settings().frameHeight, c.height);
+        EXPECT_EQ(task->Settings().nextOutput.file.formatName, "svcd");
+        EXPECT_EQ(task->Settings().nextOutput.frameWidth, c.width);
+        EXPECT_EQ(task->Settings().nextOutput.frameHeight, c.height);
         EXPECT_EQ(task->OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "b"), c.bitRate);
     }
 }
@@ -190,11 +190,11 @@ TEST_F(ComponentOptions, TargetPresetThenOverrides) {
 TEST_F(ComponentOptions, TimeStamps) {
     TOutputOptions o;
     o.Metadata.Timestamp = -1.0;
-    EXPECT_EQ(Applied(o, "")->Settings().timestampSeconds, 0);
+    EXPECT_EQ(Applied(o, "")->Settings().nextOutput.file.timestampSeconds, 0);
 
     o.Metadata.Timestamp = 0.0;
     const int64_t before = std::time(nullptr);
-    const int64_t now = Applied(o, "")->Settings().timestampSeconds;
+    const int64_t now = Applied(o, "")->Settings().nextOutput.file.timestampSeconds;
     EXPECT_GE(now, before);
     EXPECT_LE(now, static_cast<int64_t>(std::time(nullptr)));
 
@@ -207,7 +207,7 @@ TEST_F(ComponentOptions, TimeStamps) {
     local.tm_hour = 12;
     local.tm_min = 30;
     local.tm_isdst = -1;
-    EXPECT_EQ(Applied(o, "")->Settings().timestampSeconds, static_cast<int64_t>(std::mktime(&local)));
+    EXPECT_EQ(Applied(o, "")->Settings().nextOutput.file.timestampSeconds, static_cast<int64_t>(std::mktime(&local)));
 }
 
 TEST(ComponentProperties, ProgressIntervalHasAFloorOf100) {
@@ -254,7 +254,7 @@ TEST_F(ComponentOperations, AddTaskFillsTheRecordAndOpensTheFile) {
     EXPECT_NEAR(probe->FileStreamInfo().Duration, 2000000, 100000);
     EXPECT_EQ(engine_.InputProbe(1, 1), nullptr);
     EXPECT_THROW(engine_.InputProbe(2, 0), std::out_of_range);
-    EXPECT_EQ(engine_.Task(1).Settings().verbose, 1);
+    EXPECT_EQ(engine_.Task(1).Settings().run.verbose, 1);
 }
 
 TEST_F(ComponentOperations, FailedAddTaskLeavesNothing) {
@@ -273,7 +273,7 @@ TEST_F(ComponentOperations, InputTextSkipsOutputNames) {
     TInputOptions in;
     in.ExtOptions = "vf=hflip<CRLF>vpre=fast<CRLF>newaudio<CRLF>ss=0.5";
     ASSERT_EQ(engine_.AddTask(source_, &in), 0) << engine_.LastErrorMessage();
-    EXPECT_TRUE(engine_.Task(0).Settings().videoFilters.empty());
+    EXPECT_TRUE(engine_.Task(0).Settings().run.videoFilters.empty());
     EXPECT_EQ(engine_.Task(0).InputOptions.size(), 1u);
 }
 

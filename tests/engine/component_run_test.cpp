@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "engine/EngineComponent.h"
-#include "engine/FFmpegTask.h"
+#include "engine/task/FFmpegTask.h"
 #include "base/MainThread.h"
-#include "engine/TaskThreads.h"
+#include "engine/task/TaskThreads.h"
 #include "engine/transcode_support.h"
 
 using namespace transcodetest;

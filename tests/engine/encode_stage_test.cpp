@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/Types.h"
-#include "engine/EncodeStage.h"
+#include "engine/transcode/EncodeStage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "base/AVPtr.h"
 #include "base/FFmpegLogger.h"
-#include "engine/FrameHook.h"
+#include "engine/video/FrameHook.h"
 #include "engine/plugins/test_vhook_state.h"
 
 extern "C" {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/AVPtr.h"
-#include "engine/LegacyNames.h"
-#include "engine/OptionStore.h"
+#include "engine/options/LegacyNames.h"
+#include "engine/options/OptionStore.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CustomFFmpeg.h"
-#include "engine/FrameHook.h"
+#include "engine/task/CustomFFmpeg.h"
+#include "engine/video/FrameHook.h"
 #include "base/FFmpegLogger.h"
-#include "engine/OptionHandlers.h"
+#include "engine/options/OptionHandlers.h"
 #include "support/TestMedia.h"
 
 using ::testing::HasSubstr;
@@ -157,18 +157,18 @@ TEST(OptionHandlers, MatrixKeepsTheCoefficientsReadBeforeASyntaxError) {
     task.Reset();
     const std::string v63 = Repeat("7", 63, ",");
     EXPECT_EQ(FailureOf(task, "intra_matrix", v63), "Syntax error in matrix \"" + v63 + "\" at coeff 62");
-    ASSERT_TRUE(task.Settings().intraMatrix.has_value());
-    EXPECT_EQ((*task.Settings().intraMatrix)[62], 7);
-    EXPECT_EQ((*task.Settings().intraMatrix)[63], 0);
+    ASSERT_TRUE(task.Settings().nextOutput.intraMatrix.has_value());
+    EXPECT_EQ((*task.Settings().nextOutput.intraMatrix)[62], 7);
+    EXPECT_EQ((*task.Settings().nextOutput.intraMatrix)[63], 0);
 
     std::string v64;
     for (int i = 0; i < 64; ++i) v64 += (i ? "," : "") + std::to_string(i + 1);
     task.SetOption("inter_matrix", v64);
-    ASSERT_TRUE(task.Settings().interMatrix.has_value());
-    for (int i = 0; i < 64; ++i) EXPECT_EQ((*task.Settings().interMatrix)[i], i + 1);
+    ASSERT_TRUE(task.Settings().nextOutput.interMatrix.has_value());
+    for (int i = 0; i < 64; ++i) EXPECT_EQ((*task.Settings().nextOutput.interMatrix)[i], i + 1);
     // A later, shorter matrix starts from zero again.
     task.SetOption("intra_matrix", v64);
-    EXPECT_EQ((*task.Settings().intraMatrix)[63], 64);
+    EXPECT_EQ((*task.Settings().nextOutput.intraMatrix)[63], 64);
 }
 
 // What each kind of row writes.
@@ -179,84 +179,84 @@ TEST(OptionHandlers, OptionsWriteTheirSettings) {
         const char* what;
     };
     const std::vector<Case> cases = {
-        {{{"vn", "0"}}, [](auto& t) { EXPECT_FALSE(t.Settings().videoDisable); }, "vn 0"},
-        {{{"vn", ""}}, [](auto& t) { EXPECT_TRUE(t.Settings().videoDisable); }, "vn empty"},
-        {{{"an", "yes"}, {"sn", "1"}}, [](auto& t) { EXPECT_TRUE(t.Settings().audioDisable && t.Settings().subtitleDisable); }, "an sn"},
-        {{{"copyts", "0"}, {"xerror", "0"}}, [](auto& t) { EXPECT_TRUE(t.Settings().copyTimestamps && t.Settings().exitOnError); }, "copyts 0"},
-        {{{"shortest", "0"}}, [](auto& t) { EXPECT_FALSE(t.Settings().shortest); }, "shortest 0"},
-        {{{"itsscale", "1:0.5"}}, [](auto& t) { EXPECT_EQ(t.Settings().inputTsScale[1], 0.5); EXPECT_EQ(t.Settings().inputTsScale[0], 0.0); }, "itsscale"},
+        {{{"vn", "0"}}, [](auto& t) { EXPECT_FALSE(t.Settings().nextOutput.video.disable); }, "vn 0"},
+        {{{"vn", ""}}, [](auto& t) { EXPECT_TRUE(t.Settings().nextOutput.video.disable); }, "vn empty"},
+        {{{"an", "yes"}, {"sn", "1"}}, [](auto& t) { EXPECT_TRUE(t.Settings().nextOutput.audio.disable && t.Settings().nextOutput.subtitle.disable); }, "an sn"},
+        {{{"copyts", "0"}, {"xerror", "0"}}, [](auto& t) { EXPECT_TRUE(t.Settings().run.copyTimestamps && t.Settings().run.exitOnError); }, "copyts 0"},
+        {{{"shortest", "0"}}, [](auto& t) { EXPECT_FALSE(t.Settings().run.shortest); }, "shortest 0"},
+        {{{"itsscale", "1:0.5"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextInput.tsScale[1], 0.5); EXPECT_EQ(t.Settings().nextInput.tsScale[0], 0.0); }, "itsscale"},
         {{{"map", "0.1:1.0"}, {"map", "2:3"}, {"map", "0x1.010"}},
          [](auto& t) {
-             EXPECT_THAT(t.Settings().streamMaps, ::testing::ElementsAre(TStreamMap{0, 1, 1, 0}, TStreamMap{2, 3, 2, 3}, TStreamMap{1, 8, 1, 8}));
+             EXPECT_THAT(t.Settings().run.streamMaps, ::testing::ElementsAre(TStreamMap{0, 1, 1, 0}, TStreamMap{2, 3, 2, 3}, TStreamMap{1, 8, 1, 8}));
          },
          "map"},
-        {{{"map_meta_data", "1:0"}}, [](auto& t) { EXPECT_THAT(t.Settings().metaDataMaps, ::testing::ElementsAre(TMetaDataMap{1, 0})); }, "map_meta_data"},
+        {{{"map_meta_data", "1:0"}}, [](auto& t) { EXPECT_THAT(t.Settings().run.metaDataMaps, ::testing::ElementsAre(TMetaDataMap{1, 0})); }, "map_meta_data"},
         {{{"metadata", "title=a=b"}, {"metadata", "comment="}},
          [](auto& t) {
              using P = std::pair<std::string, std::string>;
-             EXPECT_THAT(t.Settings().metadata, ::testing::ElementsAre(P{"title", "a=b"}, P{"comment", ""}));
+             EXPECT_THAT(t.Settings().nextOutput.file.metadata, ::testing::ElementsAre(P{"title", "a=b"}, P{"comment", ""}));
          },
          "metadata"},
-        {{{"t", "1:02:03.5"}}, [](auto& t) { EXPECT_EQ(t.Settings().recordingTimeUs, 3723500000LL); EXPECT_EQ(t.TotalDuration(), 3723500000LL); }, "t"},
-        {{{"ss", "2.25"}, {"itsoffset", "-1"}}, [](auto& t) { EXPECT_EQ(t.Settings().startTimeUs, 2250000); EXPECT_EQ(t.Settings().inputTsOffsetUs, -1000000); }, "ss itsoffset"},
-        {{{"timestamp", "2010-01-02T03:04:05.6Z"}}, [](auto& t) { EXPECT_EQ(t.Settings().timestampSeconds, 1262401446); }, "timestamp rounds"},
-        {{{"fs", "5000000000"}}, [](auto& t) { EXPECT_EQ(t.Settings().limitFileSizeBytes, 5000000000LL); }, "fs int64"},
+        {{{"t", "1:02:03.5"}}, [](auto& t) { EXPECT_EQ(t.Settings().run.recordingTimeUs, 3723500000LL); EXPECT_EQ(t.TotalDuration(), 3723500000LL); }, "t"},
+        {{{"ss", "2.25"}, {"itsoffset", "-1"}}, [](auto& t) { EXPECT_EQ(t.Settings().run.startTimeUs, 2250000); EXPECT_EQ(t.Settings().nextInput.tsOffsetUs, -1000000); }, "ss itsoffset"},
+        {{{"timestamp", "2010-01-02T03:04:05.6Z"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.file.timestampSeconds, 1262401446); }, "timestamp rounds"},
+        {{{"fs", "5000000000"}}, [](auto& t) { EXPECT_EQ(t.Settings().run.limitFileSizeBytes, 5000000000LL); }, "fs int64"},
         {{{"vframes", "10"}, {"aframes", "20"}, {"dframes", "30"}},
-         [](auto& t) { EXPECT_THAT(t.Settings().maxFrames, ::testing::ElementsAre(10, 20, 30, INT_MAX)); }, "frame limits"},
-        {{{"r", "ntsc"}}, [](auto& t) { EXPECT_EQ(t.Settings().frameRate.num, 30000); EXPECT_EQ(t.Settings().frameRate.den, 1001); }, "r abbreviation"},
-        {{{"r", "25"}, {"r", ""}}, [](auto& t) { EXPECT_EQ(av_q2d(t.Settings().frameRate), 25.0); }, "r empty keeps"},
-        {{{"s", "vga"}, {"s", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().frameWidth, 640); EXPECT_EQ(t.Settings().frameHeight, 480); }, "s"},
-        {{{"aspect", "16:9"}}, [](auto& t) { EXPECT_DOUBLE_EQ(t.Settings().frameAspectRatio, 16.0 / 9.0); }, "aspect ratio"},
-        {{{"aspect", "1.85"}, {"aspect", ""}}, [](auto& t) { EXPECT_DOUBLE_EQ(t.Settings().frameAspectRatio, 1.85); }, "aspect number"},
+         [](auto& t) { EXPECT_THAT(t.Settings().run.maxFrames, ::testing::ElementsAre(10, 20, 30, INT_MAX)); }, "frame limits"},
+        {{{"r", "ntsc"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.frameRate.num, 30000); EXPECT_EQ(t.Settings().nextOutput.frameRate.den, 1001); }, "r abbreviation"},
+        {{{"r", "25"}, {"r", ""}}, [](auto& t) { EXPECT_EQ(av_q2d(t.Settings().nextOutput.frameRate), 25.0); }, "r empty keeps"},
+        {{{"s", "vga"}, {"s", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.frameWidth, 640); EXPECT_EQ(t.Settings().nextOutput.frameHeight, 480); }, "s"},
+        {{{"aspect", "16:9"}}, [](auto& t) { EXPECT_DOUBLE_EQ(t.Settings().nextOutput.frameAspectRatio, 16.0 / 9.0); }, "aspect ratio"},
+        {{{"aspect", "1.85"}, {"aspect", ""}}, [](auto& t) { EXPECT_DOUBLE_EQ(t.Settings().nextOutput.frameAspectRatio, 1.85); }, "aspect number"},
         {{{"pix_fmt", "yuv422p"}, {"sample_fmt", "s16"}},
-         [](auto& t) { EXPECT_EQ(t.Settings().pixelFormat, AV_PIX_FMT_YUV422P); EXPECT_EQ(t.Settings().sampleFormat, AV_SAMPLE_FMT_S16); }, "formats"},
-        {{{"sample_fmt", "s16"}, {"sample_fmt", "bogus"}}, [](auto& t) { EXPECT_EQ(t.Settings().sampleFormat, AV_SAMPLE_FMT_NONE); }, "unknown sample format"},
-        {{{"f", "pgmyuv"}}, [](auto& t) { EXPECT_EQ(t.Settings().formatName, "image2"); EXPECT_TRUE(t.Settings().pgmyuvInput); }, "pgmyuv"},
-        {{{"vcodec", "libx264"}, {"vcodec", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().videoCodecName, "libx264"); }, "empty codec keeps"},
+         [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.pixelFormat, AV_PIX_FMT_YUV422P); EXPECT_EQ(t.Settings().nextOutput.sampleFormat, AV_SAMPLE_FMT_S16); }, "formats"},
+        {{{"sample_fmt", "s16"}, {"sample_fmt", "bogus"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.sampleFormat, AV_SAMPLE_FMT_NONE); }, "unknown sample format"},
+        {{{"f", "pgmyuv"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.file.formatName, "image2"); EXPECT_TRUE(t.Settings().nextInput.pgmyuvInput); }, "pgmyuv"},
+        {{{"vcodec", "libx264"}, {"vcodec", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.video.codecName, "libx264"); }, "empty codec keeps"},
         {{{"acodec", "mp2"}, {"acodec", "copy"}},
-         [](auto& t) { EXPECT_TRUE(t.Settings().audioCodecName.empty()); EXPECT_TRUE(t.Settings().audioStreamCopy); }, "copy"},
-        {{{"scodec", "mov_text"}}, [](auto& t) { EXPECT_EQ(t.Settings().subtitleCodecName, "mov_text"); EXPECT_FALSE(t.Settings().subtitleStreamCopy); }, "scodec"},
-        {{{"vtag", "XVID"}, {"atag", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().videoTag, MKTAG('X', 'V', 'I', 'D')); EXPECT_EQ(t.Settings().audioTag, 0u); }, "tags"},
+         [](auto& t) { EXPECT_TRUE(t.Settings().nextOutput.audio.codecName.empty()); EXPECT_TRUE(t.Settings().nextOutput.audio.streamCopy); }, "copy"},
+        {{{"scodec", "mov_text"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.subtitle.codecName, "mov_text"); EXPECT_FALSE(t.Settings().nextOutput.subtitle.streamCopy); }, "scodec"},
+        {{{"vtag", "XVID"}, {"atag", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.video.tag, MKTAG('X', 'V', 'I', 'D')); EXPECT_EQ(t.Settings().nextOutput.audio.tag, 0u); }, "tags"},
         {{{"s", "320x240"}, {"croptop", "10"}, {"cropleft", "0"}, {"cropright", "-4"}, {"cropright", "20"}},
          [](auto& t) {
-             EXPECT_EQ(t.Settings().cropTop, 10);
-             EXPECT_EQ(t.Settings().frameHeight, 230);
-             EXPECT_EQ(t.Settings().cropLeft, 0);
-             EXPECT_EQ(t.Settings().cropRight, 20);
-             EXPECT_EQ(t.Settings().frameWidth, 300);
+             EXPECT_EQ(t.Settings().run.cropTop, 10);
+             EXPECT_EQ(t.Settings().nextOutput.frameHeight, 230);
+             EXPECT_EQ(t.Settings().run.cropLeft, 0);
+             EXPECT_EQ(t.Settings().run.cropRight, 20);
+             EXPECT_EQ(t.Settings().nextOutput.frameWidth, 300);
          },
          "crop"},
-        {{{"ar", "0"}, {"ac", "-1"}}, [](auto& t) { EXPECT_EQ(t.Settings().audioSampleRate, 44100); EXPECT_EQ(t.Settings().audioChannels, 2); }, "ar ac not positive"},
-        {{{"ar", "22050"}, {"ac", "6"}}, [](auto& t) { EXPECT_EQ(t.Settings().audioSampleRate, 22050); EXPECT_EQ(t.Settings().audioChannels, 6); }, "ar ac"},
+        {{{"ar", "0"}, {"ac", "-1"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.audioSampleRate, 44100); EXPECT_EQ(t.Settings().nextOutput.audioChannels, 2); }, "ar ac not positive"},
+        {{{"ar", "22050"}, {"ac", "6"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.audioSampleRate, 22050); EXPECT_EQ(t.Settings().nextOutput.audioChannels, 6); }, "ar ac"},
         {{{"qscale", "2.5"}, {"pass", "2"}, {"passlogfile", "/tmp/x"}},
-         [](auto& t) { EXPECT_EQ(t.Settings().qscale, 2.5); EXPECT_EQ(t.Settings().pass, 2); EXPECT_EQ(t.Settings().passLogFile, "/tmp/x"); }, "qscale pass"},
-        {{{"vf", "scale=10:10"}, {"vfilters", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().videoFilters, "scale=10:10"); }, "vf empty keeps"},
+         [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.qscale, 2.5); EXPECT_EQ(t.Settings().nextOutput.pass, 2); EXPECT_EQ(t.Settings().run.passLogFile, "/tmp/x"); }, "qscale pass"},
+        {{{"vf", "scale=10:10"}, {"vfilters", ""}}, [](auto& t) { EXPECT_EQ(t.Settings().run.videoFilters, "scale=10:10"); }, "vf empty keeps"},
         {{{"rc_override", "0,10,5"}, {"tvstd", "pal"}, {"vstats_file", "/tmp/v.log"}},
          [](auto& t) {
-             EXPECT_EQ(t.Settings().rcOverride, "0,10,5");
-             EXPECT_EQ(t.Settings().tvStandard, "pal");
-             EXPECT_EQ(t.Settings().vstatsFile, "/tmp/v.log");
+             EXPECT_EQ(t.Settings().nextOutput.rcOverride, "0,10,5");
+             EXPECT_EQ(t.Settings().nextInput.tvStandard, "pal");
+             EXPECT_EQ(t.Settings().run.vstatsFile, "/tmp/v.log");
          },
          "texts"},
-        {{{"vstats", ""}}, [](auto& t) { EXPECT_THAT(t.Settings().vstatsFile.value_or(""), ::testing::MatchesRegex(".*/vstats_[0-9]{6}\\.log")); }, "vstats"},
-        {{{"streamid", "3:77"}}, [](auto& t) { EXPECT_EQ(t.Settings().streamIds[3], 77); }, "streamid"},
+        {{{"vstats", ""}}, [](auto& t) { EXPECT_THAT(t.Settings().run.vstatsFile.value_or(""), ::testing::MatchesRegex(".*/vstats_[0-9]{6}\\.log")); }, "vstats"},
+        {{{"streamid", "3:77"}}, [](auto& t) { EXPECT_EQ(t.Settings().nextOutput.file.streamIds[3], 77); }, "streamid"},
         {{{"vbsf", "h264_mp4toannexb"}, {"absf", "aac_adtstoasc=x"}, {"sbsf", "=null"}, {"vbsf", ""}},
          [](auto& t) {
-             ASSERT_EQ(t.Settings().videoBitstreamFilters.size(), 1u);
-             EXPECT_EQ(t.Settings().videoBitstreamFilters[0].filter, av_bsf_get_by_name("h264_mp4toannexb"));
-             ASSERT_EQ(t.Settings().audioBitstreamFilters.size(), 1u);
-             EXPECT_EQ(t.Settings().audioBitstreamFilters[0].name, "aac_adtstoasc");
-             EXPECT_EQ(t.Settings().audioBitstreamFilters[0].args, "x");
-             EXPECT_TRUE(t.Settings().subtitleBitstreamFilters.empty());
+             ASSERT_EQ(t.Settings().nextOutput.video.bitstreamFilters.size(), 1u);
+             EXPECT_EQ(t.Settings().nextOutput.video.bitstreamFilters[0].filter, av_bsf_get_by_name("h264_mp4toannexb"));
+             ASSERT_EQ(t.Settings().nextOutput.audio.bitstreamFilters.size(), 1u);
+             EXPECT_EQ(t.Settings().nextOutput.audio.bitstreamFilters[0].name, "aac_adtstoasc");
+             EXPECT_EQ(t.Settings().nextOutput.audio.bitstreamFilters[0].args, "x");
+             EXPECT_TRUE(t.Settings().nextOutput.subtitle.bitstreamFilters.empty());
          },
          "bitstream filters"},
         {{{"vol", "512"}, {"async", "1"}, {"vsync", "0"}, {"adrift_threshold", "0.25"}, {"dts_delta_threshold", "5"}},
          [](auto& t) {
-             EXPECT_EQ(t.Settings().audioVolume, 512);
-             EXPECT_EQ(t.Settings().audioSyncMethod, 1);
-             EXPECT_EQ(t.Settings().videoSyncMethod, 0);
-             EXPECT_EQ(t.Settings().audioDriftThresholdSeconds, 0.25);
-             EXPECT_EQ(t.Settings().dtsDeltaThresholdSeconds, 5.0);
+             EXPECT_EQ(t.Settings().run.audioVolume, 512);
+             EXPECT_EQ(t.Settings().run.audioSyncMethod, 1);
+             EXPECT_EQ(t.Settings().run.videoSyncMethod, 0);
+             EXPECT_EQ(t.Settings().run.audioDriftThresholdSeconds, 0.25);
+             EXPECT_EQ(t.Settings().run.dtsDeltaThresholdSeconds, 5.0);
          },
          "numbers"},
         {{{"loglevel", "Warning"}}, [](auto&) { EXPECT_EQ(TFFLogger::Instance().LogLevel(), llWarning); }, "loglevel name"},
@@ -320,7 +320,7 @@ TEST(OptionHandlers, FormatListsAreLogged) {
     task.Reset();
     task.SetOption("pix_fmt", "list");
     task.SetOption("sample_fmt", "list");
-    EXPECT_EQ(task.Settings().pixelFormat, AV_PIX_FMT_NONE);
+    EXPECT_EQ(task.Settings().nextOutput.pixelFormat, AV_PIX_FMT_NONE);
     EXPECT_EQ(log.Matching("yuv420p ").size(), 1u);  // its own line; yuv420p10le etc. are others
     EXPECT_FALSE(log.Matching("s16").empty());
 }
@@ -362,27 +362,27 @@ TEST(TypedSetters, GuardsAndEffects) {
     task.SetIntOption("g", 12);
     task.AddMetadata("title", "a=b");
     const TTaskSettings& s = task.Settings();
-    EXPECT_EQ(s.startTimeUs, 1500000);
-    EXPECT_EQ(s.recordingTimeUs, 3000000);
+    EXPECT_EQ(s.run.startTimeUs, 1500000);
+    EXPECT_EQ(s.run.recordingTimeUs, 3000000);
     EXPECT_EQ(task.TotalDuration(), 3000000);
-    EXPECT_EQ(s.programId, 2);
-    EXPECT_EQ(s.audioVolume, 0);
-    EXPECT_EQ(s.muxMaxDelaySeconds, 0.2);
-    EXPECT_EQ(s.muxPreloadSeconds, 0.3);
-    EXPECT_EQ(s.audioSampleRate, 8000);
-    EXPECT_EQ(s.audioChannels, 1);
-    EXPECT_EQ(s.audioSyncMethod, 1);
-    EXPECT_EQ(s.videoSyncMethod, 2);
-    EXPECT_TRUE(s.videoStreamCopy);
-    EXPECT_EQ(s.audioCodecName, "aac");
-    EXPECT_EQ(s.videoTag, MKTAG('D', 'I', 'V', 'X'));
-    EXPECT_EQ(s.frameRate.num, 30000);
-    EXPECT_EQ(s.frameHeight, 140);  // 144 minus the top band
-    EXPECT_EQ(s.cropTop, 4);
-    EXPECT_DOUBLE_EQ(s.frameAspectRatio, 4.0 / 3.0);
+    EXPECT_EQ(s.nextInput.programId, 2);
+    EXPECT_EQ(s.run.audioVolume, 0);
+    EXPECT_EQ(s.nextOutput.file.muxMaxDelaySeconds, 0.2);
+    EXPECT_EQ(s.nextOutput.file.muxPreloadSeconds, 0.3);
+    EXPECT_EQ(s.nextOutput.audioSampleRate, 8000);
+    EXPECT_EQ(s.nextOutput.audioChannels, 1);
+    EXPECT_EQ(s.run.audioSyncMethod, 1);
+    EXPECT_EQ(s.run.videoSyncMethod, 2);
+    EXPECT_TRUE(s.nextOutput.video.streamCopy);
+    EXPECT_EQ(s.nextOutput.audio.codecName, "aac");
+    EXPECT_EQ(s.nextOutput.video.tag, MKTAG('D', 'I', 'V', 'X'));
+    EXPECT_EQ(s.nextOutput.frameRate.num, 30000);
+    EXPECT_EQ(s.nextOutput.frameHeight, 140);  // 144 minus the top band
+    EXPECT_EQ(s.run.cropTop, 4);
+    EXPECT_DOUBLE_EQ(s.nextOutput.frameAspectRatio, 4.0 / 3.0);
     EXPECT_EQ(task.OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "g"), 12);
-    ASSERT_EQ(s.metadata.size(), 1u);
-    EXPECT_EQ(s.metadata[0].second, "a=b");
+    ASSERT_EQ(s.nextOutput.file.metadata.size(), 1u);
+    EXPECT_EQ(s.nextOutput.file.metadata[0].second, "a=b");
     EXPECT_THROW(task.SetVideoTag("DIV"), FFmpegException);
 }
 
@@ -404,27 +404,62 @@ TEST(CustomFFmpeg, ResetRestoresEveryDefault) {
     EXPECT_EQ(task.OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "g"), 12);  // the library's default again
 }
 
+// What is given before an input belongs to that input alone; what follows it goes to the next
+// output, whose picture and sound defaults the input sets.
+TEST(CustomFFmpeg, OptionsGoToTheFileOpenedNext) {
+    TCustomFFmpeg task;
+    task.Reset();
+    for (const auto& [n, v] : std::vector<std::pair<std::string, std::string>>{
+             {"ss", "0.5"}, {"itsoffset", "2"}, {"vcodec", "h264"}, {"f", "mp4"}, {"an", ""}, {"s", "64x48"}})
+        task.SetOption(n, v);
+    EXPECT_EQ(task.Settings().nextInput.seekUs, 500000);
+    EXPECT_EQ(task.Settings().nextOutput.video.codecName, "h264");
+    ASSERT_TRUE(task.OpenInput(testmedia::Fixture("av.mp4"))) << task.LastError();
+    const TTaskSettings& s = task.Settings();
+    EXPECT_TRUE(s.nextInput == TInputSettings{}) << "the input took what was given for it";
+    EXPECT_EQ(s.run.startTimeUs, 0) << "a start before the input is its seek, not the outputs' window";
+    EXPECT_TRUE(s.nextOutput.video.codecName.empty()) << "a codec before the input names its decoder";
+    EXPECT_TRUE(s.nextOutput.file.formatName.empty());
+    EXPECT_TRUE(s.nextOutput.audio.disable) << "an/vn/sn also hold for the next output";
+    EXPECT_EQ(s.nextOutput.frameWidth, 320) << "the input's picture size replaces the one given";
+    EXPECT_EQ(s.nextOutput.frameHeight, 240);
+    EXPECT_EQ(s.nextOutput.pixelFormat, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(s.nextOutput.audioSampleRate, 44100);
+
+    task.SetOption("ss", "0.25");
+    task.SetOption("vcodec", "mpeg4");
+    task.SetOption("metadata", "title=x");
+    EXPECT_EQ(task.Settings().run.startTimeUs, 250000) << "after the inputs a start is the outputs' window";
+    ASSERT_EQ(task.AddOutput(testmedia::TempDir() + "/positional.mkv", false), 1) << task.LastError();
+    EXPECT_TRUE(s.nextOutput.video.codecName.empty()) << "the stream took its codec";
+    EXPECT_TRUE(s.nextOutput.file.metadata.empty()) << "the file took its metadata";
+    EXPECT_FALSE(s.nextOutput.audio.disable) << "the disable switches went with the output";
+    EXPECT_EQ(s.nextOutput.frameWidth, 320) << "encoding parameters stay for the outputs after it";
+    EXPECT_EQ(s.run.startTimeUs, 250000);
+    task.Cleanup();
+}
+
 // Documented defaults that the transcoder relies on.
 TEST(CustomFFmpeg, DefaultsOfTheSettingsTable) {
     const TTaskSettings s;
-    EXPECT_EQ(s.pixelFormat, AV_PIX_FMT_NONE);
-    EXPECT_EQ(s.frameRate.den, 0);
-    EXPECT_EQ(s.recordingTimeUs, INT64_MAX);
-    EXPECT_EQ(s.audioSampleRate, 44100);
-    EXPECT_EQ(s.audioChannels, 2);
-    EXPECT_EQ(s.audioQuality, -99999.0);
-    EXPECT_EQ(s.muxPreloadSeconds, 0.5);
-    EXPECT_EQ(s.muxMaxDelaySeconds, 0.7);
-    EXPECT_EQ(s.videoSyncMethod, -1);
-    EXPECT_EQ(s.topFieldFirst, -1);
-    EXPECT_EQ(s.loopOutput, -1);
-    EXPECT_EQ(s.intraDcPrecision, 8);
-    EXPECT_EQ(s.audioVolume, 256);
-    EXPECT_EQ(s.verbose, 1);
-    EXPECT_EQ(s.dtsDeltaThresholdSeconds, 10.0);
-    EXPECT_EQ(s.audioDriftThresholdSeconds, 0.1);
-    EXPECT_EQ(s.swsFlags, SWS_BICUBIC);
-    EXPECT_EQ(s.threadCount, 0);  // one thread per core, chosen by the library
+    EXPECT_EQ(s.nextOutput.pixelFormat, AV_PIX_FMT_NONE);
+    EXPECT_EQ(s.nextOutput.frameRate.den, 0);
+    EXPECT_EQ(s.run.recordingTimeUs, INT64_MAX);
+    EXPECT_EQ(s.nextOutput.audioSampleRate, 44100);
+    EXPECT_EQ(s.nextOutput.audioChannels, 2);
+    EXPECT_EQ(s.nextOutput.audioQuality, -99999.0);
+    EXPECT_EQ(s.nextOutput.file.muxPreloadSeconds, 0.5);
+    EXPECT_EQ(s.nextOutput.file.muxMaxDelaySeconds, 0.7);
+    EXPECT_EQ(s.run.videoSyncMethod, -1);
+    EXPECT_EQ(s.run.topFieldFirst, -1);
+    EXPECT_EQ(s.nextOutput.file.loopOutput, -1);
+    EXPECT_EQ(s.nextOutput.intraDcPrecision, 8);
+    EXPECT_EQ(s.run.audioVolume, 256);
+    EXPECT_EQ(s.run.verbose, 1);
+    EXPECT_EQ(s.run.dtsDeltaThresholdSeconds, 10.0);
+    EXPECT_EQ(s.run.audioDriftThresholdSeconds, 0.1);
+    EXPECT_EQ(s.run.swsFlags, SWS_BICUBIC);
+    EXPECT_EQ(s.run.threadCount, 0);  // one thread per core, chosen by the library
 }
 
 TEST(OptionHandlers, TableRowsAreUniqueAndInDispatchOrder) {
@@ -490,10 +525,10 @@ TEST(OptionHandlers, VideoHooksSplitTheirArguments) {
         EXPECT_EQ(got, c.fails ? "Failed to add video hook function: " + c.value : "(no failure)") << c.value;
         EXPECT_EQ(task.VideoHooks().Count(), c.hooksAfter) << c.value;
     }
-    EXPECT_TRUE(task.Settings().usingVideoHooks);
+    EXPECT_TRUE(task.Settings().run.usingVideoHooks);
     task.Reset();
     EXPECT_EQ(task.VideoHooks().Count(), 0u);
-    EXPECT_FALSE(task.Settings().usingVideoHooks);
+    EXPECT_FALSE(task.Settings().run.usingVideoHooks);
 }
 
 // The tables keep to their sizes: the entry past the last fails and is not kept.
@@ -504,6 +539,6 @@ TEST(OptionHandlers, MapTablesRefuseEntriesPastTheirLimits) {
     for (int i = 0; i < kMaxMetaDataMaps; ++i) task.SetOption("map_meta_data", "0:0");
     EXPECT_EQ(FailureOf(task, "map", "0.0"), "Too many stream maps (at most 400)");
     EXPECT_EQ(FailureOf(task, "map_meta_data", "0:0"), "Too many metadata maps (at most 20)");
-    EXPECT_EQ(task.Settings().streamMaps.size(), 400u);
-    EXPECT_EQ(task.Settings().metaDataMaps.size(), 20u);
+    EXPECT_EQ(task.Settings().run.streamMaps.size(), 400u);
+    EXPECT_EQ(task.Settings().run.metaDataMaps.size(), 20u);
 }

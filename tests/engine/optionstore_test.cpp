@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "base/FFmpegLogger.h"
-#include "engine/OptionStore.h"
+#include "engine/options/OptionStore.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "base/FFmpegLogger.h"
-#include "engine/Presets.h"
+#include "engine/options/Presets.h"
 #include "support/TestMedia.h"
 
 extern "C" {
@@ -185,8 +185,8 @@ TEST(Presets, FilesAreReadLineByLine) {
     task.SetOption("fpre", good);
     EXPECT_EQ(task.OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "g"), 12);
     EXPECT_EQ(task.OptionStore()->GetInt(AVMEDIA_TYPE_VIDEO, "bf"), 0);
-    EXPECT_TRUE(task.Settings().videoStreamCopy);
-    EXPECT_EQ(task.Settings().audioCodecName, "mp2");
+    EXPECT_TRUE(task.Settings().nextOutput.video.streamCopy);
+    EXPECT_EQ(task.Settings().nextOutput.audio.codecName, "mp2");
 
     struct Case {
         std::string text, message;  // "%F" stands for the file name
@@ -233,10 +233,10 @@ struct TargetResult {
 };
 
 TargetResult ResultOf(const TCustomFFmpeg& t) {
-    const TTaskSettings& s = t.Settings();
+    const TOutputSettings& s = t.Settings().nextOutput;
     const char* pix = av_get_pix_fmt_name(s.pixelFormat);
-    return {s.frameWidth, s.frameHeight, s.frameRate, t.OptionStore()->Get(AVMEDIA_TYPE_VIDEO, "g"), s.videoCodecName,
-            s.audioCodecName, s.formatName, pix ? pix : "", s.audioSampleRate, s.audioChannels, s.frameAspectRatio};
+    return {s.frameWidth, s.frameHeight, s.frameRate, t.OptionStore()->Get(AVMEDIA_TYPE_VIDEO, "g"), s.video.codecName,
+            s.audio.codecName, s.file.formatName, pix ? pix : "", s.audioSampleRate, s.audioChannels, s.frameAspectRatio};
 }
 }  // namespace
 
@@ -296,7 +296,7 @@ TEST(Targets, StoreValuesReachEncoderAndMuxer) {
     EXPECT_EQ(store.GetInt(AVMEDIA_TYPE_VIDEO, "maxrate"), 1150000);
     EXPECT_EQ(store.GetInt(AVMEDIA_TYPE_VIDEO, "bufsize"), 327680);
     EXPECT_EQ(store.GetInt(AVMEDIA_TYPE_AUDIO, "b"), 224000);
-    EXPECT_DOUBLE_EQ(task.Settings().muxPreloadSeconds, 0.44);
+    EXPECT_DOUBLE_EQ(task.Settings().nextOutput.file.muxPreloadSeconds, 0.44);
 
     AVFormatContext* raw = nullptr;
     ASSERT_GE(avformat_alloc_output_context2(&raw, nullptr, "vcd", nullptr), 0);
@@ -327,8 +327,8 @@ TEST(Targets, AutomaticNormWithTheDefaultNorm) {
         task.Reset();
         task.SetOption("r", "12");
         task.SetTarget("dvd", "auto", c.defaultNorm);
-        EXPECT_EQ(task.Settings().frameHeight, c.height) << c.defaultNorm;
-        EXPECT_EQ(task.Settings().frameRate.num, c.rateNum) << c.defaultNorm;
+        EXPECT_EQ(task.Settings().nextOutput.frameHeight, c.height) << c.defaultNorm;
+        EXPECT_EQ(task.Settings().nextOutput.frameRate.num, c.rateNum) << c.defaultNorm;
     }
 }
 
@@ -360,6 +360,6 @@ TEST(Targets, AutomaticNormFromOpenedInputs) {
         ASSERT_TRUE(task.OpenInput(testmedia::Fixture(c.fixture))) << task.LastError();
         if (*c.rate) task.SetOption("r", c.rate);
         task.SetTarget("vcd", "auto", "film");
-        EXPECT_EQ(task.Settings().frameHeight, c.height);
+        EXPECT_EQ(task.Settings().nextOutput.frameHeight, c.height);
     }
 }

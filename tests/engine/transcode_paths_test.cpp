@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/AudioPath.h"
-#include "engine/EncodeStage.h"
+#include "engine/audio/AudioPath.h"
+#include "engine/transcode/EncodeStage.h"
 #include "engine/Previewer.h"
 #include "base/FFmpegLogger.h"
-#include "engine/VideoPath.h"
+#include "engine/video/VideoPath.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_P(TranscodeAudioSync, TrimsPadsOrCompensates) {
     bool atStart = true;
     for (double start : c.blockStartSeconds) {
         av::FramePtr block = AudioBlock(AV_SAMPLE_FMT_S16, 44100, 2, 4410);
-        out.Process(block.get(), std::llround(start * 1000000), atStart, settings, packets.Sink());
+        if (out.Process(block.get(), std::llround(start * 1000000), atStart, settings, packets.Sink())) atStart = false;
         EXPECT_EQ(out.FifoSamples(), 0) << "a PCM encoder takes each block whole";
     }
     out.Flush(packets.Sink());
@@ -152,7 +152,7 @@ TEST(TranscodePaths, FramedEncoderGetsFullFramesAndAPaddedLast) {
     bool atStart = true;
     for (int i = 0; i < 5; ++i) {
         av::FramePtr block = AudioBlock(AV_SAMPLE_FMT_S16, 44100, 2, 1000);
-        out.Process(block.get(), av_rescale(i * 1000, 1000000, 44100), atStart, settings, packets.Sink());
+        if (out.Process(block.get(), av_rescale(i * 1000, 1000000, 44100), atStart, settings, packets.Sink())) atStart = false;
     }
     EXPECT_EQ(out.SyncPts(), 4 * 1152);
     EXPECT_EQ(out.FifoSamples(), 5000 - 4 * 1152);
@@ -186,7 +186,7 @@ TEST(TranscodePaths, ConvertsChannelsRateAndSampleFormat) {
         bool atStart = true;
         for (int i = 0; i < 10; ++i) {
             av::FramePtr block = AudioBlock(c.inFmt, c.inRate, c.inChannels, 2205);
-            out.Process(block.get(), av_rescale(i * 2205, 1000000, c.inRate), atStart, settings, sink);
+            if (out.Process(block.get(), av_rescale(i * 2205, 1000000, c.inRate), atStart, settings, sink)) atStart = false;
         }
         out.Flush(sink);
         EXPECT_NEAR(samples.size() / 2.0 / (10 * 2205), c.expectedRatio, 0.01);

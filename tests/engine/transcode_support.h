@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "base/FFmpegLogger.h"
 #include "support/TestMedia.h"
 

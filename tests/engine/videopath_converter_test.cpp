@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/AVPtr.h"
-#include "engine/RgbFrameConverter.h"
-#include "engine/RgbFrameConverterYuv.h"
+#include "engine/video/RgbFrameConverter.h"
+#include "engine/video/RgbFrameConverterYuv.h"
 
 extern "C" {
 #include <libavutil/common.h>

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CustomFFmpeg.h"
-#include "engine/FrameHook.h"
+#include "engine/task/CustomFFmpeg.h"
+#include "engine/video/FrameHook.h"
 #include "engine/Previewer.h"
 #include "engine/transcode_support.h"
 

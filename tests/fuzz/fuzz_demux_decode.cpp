@@ -3,7 +3,7 @@
 // cheap output, close. Time is bounded by the run's length and frame limits.
 #include <filesystem>
 
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/CustomFFmpeg.h"
+#include "engine/task/CustomFFmpeg.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/FrameHookApi.h"
+#include "engine/video/FrameHookApi.h"
 #include "tests/engine/plugins/test_vhook_state.h"
 
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 /* Test plug-in with Process only: usable without arguments, refused with them. */
-#include "engine/FrameHookApi.h"
+#include "engine/video/FrameHookApi.h"
 
 int NoConfigureCalls;
 

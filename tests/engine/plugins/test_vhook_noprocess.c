@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 /* Test plug-in without a Process entry point. */
-#include "engine/FrameHookApi.h"
+#include "engine/video/FrameHookApi.h"
 
 int Configure(void** ctx, int argc, char* argv[]) {
     (void)argc;
