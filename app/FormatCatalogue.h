@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The output format catalogue: 25 categories of device profiles (115 formats) and one of today's
-// codecs after them, 123 formats in all. A format is
-// known by its code, category index * 100 + position in the category (both from 0). Everything a
-// format means beyond its name lives in the format file and the settings file, in the section
-// FormatSection(code) of each.
+// The output format catalogue: categories of device profiles and one of today's codecs after
+// them. A format is known by its code, category index * 100 + position in the category (both
+// from 0). The catalogue, like everything else about a format, comes from the format table
+// (data/make_format_file.py); what a format means beyond its name lives in the format file and
+// the settings file, in the section FormatSection(code) of each.
 //
 // Pure data and look-ups; safe to call from any thread.
 #include <optional>
@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kFormatCategoryCount = 26;
-inline constexpr int kFormatCount = 123;
+#include "FormatCounts.h"  // kFormatCategoryCount, kFormatCount: generated from the format table
+
 // The category of today's codecs (HEVC, AV1, VP9, H.264 at 1080p, Opus, FLAC).
 inline constexpr int kTodaysFormatsCategory = 25;
 

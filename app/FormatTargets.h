@@ -4,8 +4,8 @@
 // container, video codecs with the H.264 profile and level ceiling, largest picture and rate,
 // bit-rate ceiling, pixel formats, B-pictures, and the sound codecs, channels and sample rates.
 // The options builder makes every output meet its row; the verifier (FormatVerifier.h) reads an
-// output back against it. The catalogue (FormatCatalogue.h) names the formats; this table only
-// adds what the devices take.
+// output back against it. The rows come from the format table (data/make_format_file.py), each
+// format's entry, beside the devices' published specifications they follow.
 //
 // Pure data; any thread.
 #include <span>

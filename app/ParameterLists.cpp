@@ -11,6 +11,7 @@
 #include "app/AppText.h"
 #include "app/FormatCatalogue.h"
 #include "app/IniStore.h"
+#include "FormatTable.h"
 
 namespace {
 
@@ -89,6 +90,29 @@ constexpr TMapRow kAudioEncoders[] = {
     {"wma2", "wmav2"},
     {"opus", "libopus"},
 };
+
+// Every encoder item a format's list offers has its row above: without one the item would be
+// shown but its choice never stored.
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool SameLowered(std::string_view item, std::string_view rowItem) {
+    if (item.size() != rowItem.size()) return false;
+    for (size_t i = 0; i < item.size(); ++i)
+        if (LowerAscii(item[i]) != rowItem[i]) return false;
+    return true;
+}
+template <size_t N, size_t M>
+constexpr bool EveryItemHasARow(const char* const (&items)[N], const TMapRow (&rows)[M]) {
+    for (const char* item : items) {
+        bool found = false;
+        for (const TMapRow& row : rows) found = found || SameLowered(item, row.item);
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(EveryItemHasARow(formattable::kVideoEncoderItems, kVideoEncoders),
+              "a video encoder item of the format table has no row in kVideoEncoders");
+static_assert(EveryItemHasARow(formattable::kAudioEncoderItems, kAudioEncoders),
+              "an audio encoder item of the format table has no row in kAudioEncoders");
 
 // The item texts are shown translated (context "ParameterItems"); the stored text stays English.
 constexpr TMapRow kChannels[] = {

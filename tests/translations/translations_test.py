@@ -4,7 +4,9 @@ nothing else), and every one of them is translated, with the same placeholders a
 English has one, an accelerator. A text that puts a count before a word has plural forms (%n,
 numerus), and French puts a non-breaking space before its high punctuation.
 
-    python3 translations_test.py LUPDATE SOURCE_DIR [LUPDATE_OPTION...]
+    python3 translations_test.py LUPDATE SOURCE_DIR GENERATED_SOURCE [LUPDATE_OPTION...]
+
+GENERATED_SOURCE is the catalogue the build generates from the format table (FormatTable.h).
 """
 import glob
 import os
@@ -86,7 +88,7 @@ def text_problems(source, text, french):
 
 
 def main():
-    lupdate, source_dir, options = sys.argv[1], sys.argv[2], sys.argv[3:]
+    lupdate, source_dir, generated, options = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     ts_files = sorted(glob.glob(os.path.join(source_dir, "translations", "*.ts")))
     failures = []
     if len(ts_files) < 2:
@@ -99,7 +101,7 @@ def main():
             fresh_ts = os.path.join(work, name)
             shutil.copy(ts, fresh_ts)
             run = subprocess.run([lupdate, *options, "-I", source_dir,
-                                  *(os.path.join(source_dir, d) for d in ("ui", "widgets", "app")),
+                                  *(os.path.join(source_dir, d) for d in ("ui", "widgets", "app")), generated,
                                   "-ts", fresh_ts], capture_output=True, text=True)
             if run.returncode != 0:
                 failures.append(f"{name}: lupdate failed: {run.stdout}{run.stderr}")
