@@ -451,11 +451,14 @@ TTrackPlan PlanTracks(const TlvFilesRecord& job, const std::vector<TSourceTrack>
     }
 
     const TSubtitleChoice choice = SubtitleChoiceOf(job.Subtitles);
+    // Subtitles go with pictures or sound: alone they make a file no player shows, and the job
+    // fails for what it lacks instead.
+    const bool accompanied = (layout.Video && !OfKind(tracks, 'v').empty()) || !sound.empty();
     TKeptSubtitles kept;
     if (choice.mode == "burn") {
         plan.BurnFilter = PlanBurn(job, choice.track, tracks, layout);
         plan.DisableSubtitle = true;
-    } else if (choice.mode == "none") {
+    } else if (choice.mode == "none" || !accompanied) {
         plan.DisableSubtitle = true;
     } else {
         kept = PlanKeep(job, choice.mode == "keep", tracks, layout, plan);

@@ -63,7 +63,8 @@ TEST(ResumeCommand, KilledBatchResumesEveryJobOnceWithoutOverwriting) {
 
     const std::string journalFile = CliJournalFile();
     const std::string cli = Quote(testmedia::CliPath()) + " convert --settings " + Quote(dir + "/quillmar.ini");
-    const pid_t pid = Spawn(cli + " --output-dir " + Quote(out) + " " + Quote(sources[0].path) + " " +
+    // Two at once whatever the load: the longest starts first, and a short one must end while it runs.
+    const pid_t pid = Spawn(cli + " --jobs 2 --output-dir " + Quote(out) + " " + Quote(sources[0].path) + " " +
                             Quote(sources[1].path) + " " + Quote(sources[2].path) + " >" + Quote(dir + "/run1") + " 2>&1");
     ASSERT_GT(pid, 0);
 

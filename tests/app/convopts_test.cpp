@@ -218,16 +218,24 @@ TEST(BuildConversionOptions, CodecsPresetsContainersAndTargets) {
         {"ntsc-vcd", "mpeg1video", "352x240", "mpeg1video", "", "", 1, 2},
         {"pal-svcd", "mpeg2video", "480x576", "mpeg2video", "", "", 3, 1},  // the codec makes it a DVD
     };
+    TSourceFacts pal = Video(720, 576);
+    pal.FrameRate = 25;  // the engine tells an automatic norm by it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format + " " + c.encoder);
-        TBuilt b = Build(c.format, {{"paraVideoEncoder", c.encoder}, {"paraVideoSize", c.videoSize}},
-                         Video(720, 576), Job("full"));
+        TBuilt b = Build(c.format, {{"paraVideoEncoder", c.encoder}, {"paraVideoSize", c.videoSize}}, pal, Job("full"));
         EXPECT_EQ(b.out.VideoCodec, c.videoCodec);
         EXPECT_EQ(b.out.VideoPreset, c.preset);
         EXPECT_EQ(b.out.FileFormat, c.fileFormat);
         EXPECT_EQ(b.out.TargetType, c.targetType);
         EXPECT_EQ(b.out.TargetNorm, c.targetNorm);
         EXPECT_FALSE(b.out.DisableVideo);
+    }
+    // A source without a picture rate (a music file's cover) takes the norm of the format's rate.
+    for (const auto& [rate, norm] : {std::pair{"29.97", 2}, std::pair{"25", 1}}) {
+        SCOPED_TRACE(rate);
+        const TBuilt b = Build("mpeg", {{"paraVideoEncoder", "mpeg2video"}, {"paraFrameRate", rate}}, Video(160, 120),
+                               Job("full"));
+        EXPECT_EQ(b.out.TargetNorm, norm);
     }
 }
 
