@@ -163,6 +163,7 @@ bool TBatchControl::Start() {
     // A resumed batch keeps its format, zooms and destinations whatever the settings say now.
     std::optional<TBatchResumePlan> plan = std::move(ResumePlan);
     ResumePlan.reset();
+    ClaimJournal(plan.has_value());
     const int code = plan ? plan->FormatCode : settings_.FormatCode();
     const std::string section = FormatSection(code);
     const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
@@ -258,10 +259,12 @@ bool TBatchControl::Start() {
         engine_.ClearTasks();
         for (TOutputReservation& name : taken) name.Abandon();
         tasks_.clear();
+        EndJournal();
         throw;
     }
     if (tasks_.empty()) {
         engine_.ClearTasks();
+        EndJournal();
         return false;
     }
     running_ = true;
@@ -269,7 +272,7 @@ bool TBatchControl::Start() {
     if (parallel < 0) parallel = 0;
     scheduler_.emplace(std::move(weights), parallel, MachineLoad ? MachineLoad() : SystemMachineLoad());
     engine_.SetStartOrder(scheduler_->Order());
-    BeginJournal(code, plan.has_value());
+    BeginJournal(code);
     // Every start is the scheduler's: the engine starts the first ones here, the rest as asked.
     const int first = scheduler_->StartNow();
     MarkStarted(first);
@@ -468,22 +471,27 @@ void TBatchControl::JournalNotice(const std::string& text) {
     if (OnJournalNotice) OnJournalNotice(text);
 }
 
-void TBatchControl::BeginJournal(int code, bool resumed) {
-    journaling_ = false;
+void TBatchControl::ClaimJournal(bool resumed) {
+    journaling_ = journalLocked_ = false;
     if (!journal_) return;
     std::string problem;
     if (!journal_->Lock(&problem)) {
         JournalNotice(problem + " This batch keeps no journal.");
         return;
     }
-    // An unfinished batch nobody resumed: its cut-short outputs go aside before its journal is
-    // replaced. (A resume has set them aside already.)
+    journalLocked_ = true;
+    // An unfinished batch nobody resumed: its cut-short outputs go aside before this batch takes
+    // its names, which may be the same ones. (A resume has set them aside already.)
     if (const auto old = journal_->Load(problem); old && old->Unfinished() > 0 && !resumed) {
         JournalNotice("The unfinished batch of \"" + journal_->Path() + "\" was not resumed; this batch replaces its journal.");
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*old)) JournalNotice(SetAsideText(moved));
     } else if (!problem.empty()) {
         JournalNotice(problem);
     }
+}
+
+void TBatchControl::BeginJournal(int code) {
+    if (!journalLocked_) return;
     TJournalBatch& batch = journalBatch_ = TJournalBatch{};
     batch.FormatCode = code;
     batch.ParallelTasks = ParallelTasks;
@@ -519,5 +527,5 @@ void TBatchControl::EndJournal() {
     if (!journal_) return;
     if (journaling_) journal_->Remove();
     journaling_ = false;
-    journal_->Unlock();
+    if (std::exchange(journalLocked_, false)) journal_->Unlock();
 }

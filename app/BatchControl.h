@@ -193,7 +193,10 @@ private:
     void MarkStarted(int count);
     void FinishBatch();
     void JournalNotice(const std::string& text);
-    void BeginJournal(int code, bool resumed);
+    // Locks the journal before this Start takes its output names and sets aside what an
+    // unresumed batch left; BeginJournal then writes this batch's.
+    void ClaimJournal(bool resumed);
+    void BeginJournal(int code);
     void JournalTaskEnded(size_t task, bool completed, bool failed);
     void WriteJournal();
     void EndJournal();
@@ -222,6 +225,7 @@ private:
     std::string journalSettingsFile_;
     TJournalBatch journalBatch_;  // what the journal holds
     bool journaling_ = false;
+    bool journalLocked_ = false;
     // This batch for the engine's handlers; the destructor clears it. Read on the GUI thread only.
     std::shared_ptr<TBatchControl*> self_;
 };

@@ -136,3 +136,37 @@ TEST(ResumeCommand, ResumeTakesNoFilesAndDamagedJournalsAreRefused) {
     EXPECT_NE(text.find("is ignored: it is cut short"), std::string::npos) << text;
     fs::remove(CliJournalFile());
 }
+
+// A new batch over an unresumed one whose outputs are gone takes the same names again: setting
+// the old batch's leftovers aside must not take the new batch's own work files for them.
+TEST(ResumeCommand, ANewBatchKeepsItsOutputsWhereAnUnresumedOneHadTheSameNames) {
+    const std::string dir = testmedia::TempDir();
+    const std::string out = dir + "/out";
+    fs::copy_file(testmedia::SourceDataFile("quillmar.ini"), dir + "/quillmar.ini");
+    const std::vector<std::string> sources = {dir + "/one.mkv", dir + "/two.mkv"};
+    for (const std::string& s : sources)
+        ASSERT_EQ(testmedia::Run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v mpeg4 " + Quote(s)), 0);
+
+    // The batch that was killed: both jobs running into an output folder the user emptied since.
+    TJournalBatch old;
+    old.StartedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::system_clock::now().time_since_epoch() - std::chrono::minutes(1))
+                        .count();
+    old.SettingsFile = dir + "/quillmar.ini";
+    for (const std::string& s : sources)
+        old.Jobs.push_back({jsRunning, s, out + "/" + fs::path(s).stem().string() + "_(new).mp4", {}});
+    fs::create_directories(JournalFolder());
+    TBatchJournal(CliJournalFile()).Write(old);
+
+    std::string text;
+    const int status = testmedia::Run(Quote(testmedia::CliPath()) + " convert --settings " + Quote(dir + "/quillmar.ini") +
+                                          " --jobs 2 --output-dir " + Quote(out) + " " + Quote(sources[0]) + " " + Quote(sources[1]),
+                                      &text, true);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("was not resumed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("deleted while it was written"), std::string::npos) << text;
+    const std::vector<std::string> expected = {"one_(new).mp4", "two_(new).mp4"};
+    EXPECT_EQ(testmedia::FolderEntries(out), expected);
+    for (const std::string& name : expected) EXPECT_NEAR(testmedia::DurationSeconds(out + "/" + name), 1.0, 0.2) << name;
+    EXPECT_FALSE(fs::exists(CliJournalFile()));
+}
