@@ -347,6 +347,27 @@ TTrackPlan ApplyTracks(const TlvFilesRecord& job, const TSourceFacts& src, const
     return plan;
 }
 
+// A burned subtitle is drawn into the decoded pictures before the effects and the watermark (which
+// lie over it), inside the part the crop keeps (so it is never cut off).
+void ApplyBurn(const TTrackPlan& plan, const TlvFilesRecord& job, const TSourceFacts& src, TOutputOptions& out) {
+    if (plan.BurnFilter.empty() && plan.BurnStream < 0) return;
+    if (plan.BurnStream >= 0) AppendLine(out.ExtOptions, "burnsub=" + std::to_string(plan.BurnStream));
+    else AppendLine(out.ExtOptions, "burnvf=" + plan.BurnFilter);
+    // The crop is the engine's (full, pan) or the letterbox chain's (the job's margins).
+    int top = std::max(out.CropTop, 0), bottom = std::max(out.CropBottom, 0);
+    int left = std::max(out.CropLeft, 0), right = std::max(out.CropRight, 0);
+    if (top + bottom + left + right == 0 && job.Zoom == "lbox" && job.AnyCrop()) {
+        top = job.CropTop;
+        bottom = job.CropBottom;
+        left = job.CropLeft;
+        right = job.CropRight;
+    }
+    const int width = src.Width - left - right, height = src.Height - top - bottom;
+    if (top + bottom + left + right > 0 && width > 0 && height > 0)
+        AppendLine(out.ExtOptions, "burnarea=" + std::to_string(left) + ":" + std::to_string(top) + ":" +
+                                       std::to_string(width) + ":" + std::to_string(height));
+}
+
 }  // namespace
 
 TPads LetterboxPads(int Sw, int Sh, int W, int H) {
@@ -522,7 +543,8 @@ void BuildConversionOptions(const TlvFilesRecord& job, int code, TOutputOptions&
 
         BuildAudio(out, settings, section);
         plan = ApplyTracks(job, src, extension, out);
-        chain = WithBurnFilter(ApplyZoom(job, src, W, H, asSource, out), plan.BurnFilter);
+        chain = ApplyZoom(job, src, W, H, asSource, out);
+        ApplyBurn(plan, job, src, out);
         if (target) {
             const std::string before = MeetVideoTarget(*target, src, W > 0 ? W : src.Width, H > 0 ? H : src.Height, out);
             if (!before.empty()) chain = chain.empty() ? before : before + "," + chain;

@@ -178,9 +178,10 @@ std::string BurnFilterFor(const std::string& path, int subtitleNumber, const std
     return "setpts=PTS+" + shift + "," + filter + ",setpts=PTS-" + shift;
 }
 
-// The burn filter for the job's choice; ETrackChoice when there is nothing (usable) to burn.
-std::string PlanBurn(const TlvFilesRecord& job, const std::string& spec, const std::vector<TSourceTrack>& tracks,
-                     const TOutputLayout& layout) {
+// What burns the job's choice in: a filter for text, the stream for picture subtitles;
+// ETrackChoice when there is nothing (usable) to burn.
+void PlanBurn(const TlvFilesRecord& job, const std::string& spec, const std::vector<TSourceTrack>& tracks,
+              const TOutputLayout& layout, TTrackPlan& plan) {
     if (!layout.Video)
         throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\": subtitles cannot be burned in: the output has no pictures."),
                                   {job.SourceFile}));
@@ -210,16 +211,20 @@ std::string PlanBurn(const TlvFilesRecord& job, const std::string& spec, const s
         if (!track && !useExternal)
             throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\" has no subtitles to burn in."), {job.SourceFile}));
     }
-    if (useExternal) return BurnFilterFor(external->Path, -1, CheckedEncoding(*external), layout.SourceTimeUs);
-    if (track->Bitmap)
-        throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\", stream %2 (%3): picture subtitles cannot be burned in; choose a text subtitle track or a subtitle file."),
-                                  {job.SourceFile, std::to_string(track->Index), track->Codec}));
+    if (useExternal) {
+        plan.BurnFilter = BurnFilterFor(external->Path, -1, CheckedEncoding(*external), layout.SourceTimeUs);
+        return;
+    }
+    if (track->Bitmap) {
+        plan.BurnStream = track->Index;
+        return;
+    }
     int number = 0;
     for (const TSourceTrack* t : subtitles) {
         if (t == track) break;
         ++number;
     }
-    return BurnFilterFor(job.SourceFile, number, "", layout.SourceTimeUs);
+    plan.BurnFilter = BurnFilterFor(job.SourceFile, number, "", layout.SourceTimeUs);
 }
 
 // The subtitle codec a container takes: its own default, else the first it can hold of the
@@ -456,7 +461,7 @@ TTrackPlan PlanTracks(const TlvFilesRecord& job, const std::vector<TSourceTrack>
     const bool accompanied = (layout.Video && !OfKind(tracks, 'v').empty()) || !sound.empty();
     TKeptSubtitles kept;
     if (choice.mode == "burn") {
-        plan.BurnFilter = PlanBurn(job, choice.track, tracks, layout);
+        PlanBurn(job, choice.track, tracks, layout, plan);
         plan.DisableSubtitle = true;
     } else if (choice.mode == "none" || !accompanied) {
         plan.DisableSubtitle = true;
@@ -504,17 +509,6 @@ std::string FilterGraphPath(const std::string& path) {
         escaped += c;
     }
     return escaped;
-}
-
-std::string WithBurnFilter(const std::string& chain, const std::string& burnFilter) {
-    if (burnFilter.empty()) return chain;
-    if (chain.empty()) return burnFilter;
-    if (chain.rfind("crop=", 0) == 0) {
-        const size_t comma = chain.find(',');
-        if (comma == std::string::npos) return chain + "," + burnFilter;
-        return chain.substr(0, comma) + "," + burnFilter + chain.substr(comma);
-    }
-    return burnFilter + "," + chain;
 }
 
 std::string TrackChoiceSummary(const TlvFilesRecord& job) {

@@ -83,7 +83,10 @@ struct TTrackPlan {
     std::string SubtitleCodec;             // the first soft subtitles' codec ("copy", "mov_text", ...)
     std::string SubtitleLanguage;          // the first soft subtitles' language (a subtitle file's)
     bool DisableSubtitle = false;          // no soft subtitles
-    std::string BurnFilter;                // the filter that draws a subtitle into the pictures
+    // What draws a subtitle into the pictures: a filter for text subtitles, or the source's stream
+    // number of picture subtitles (-1: none).
+    std::string BurnFilter;
+    int BurnStream = -1;
     std::vector<std::string> Notes;        // what the output leaves out, for the user
 };
 // The stream numbers of the sound tracks the job's choice names, in the source's order; throws
@@ -92,8 +95,6 @@ std::vector<int> ChosenSoundTracks(const TlvFilesRecord& job, const std::vector<
 // The plan for `job` with the source's tracks; throws ETrackChoice.
 TTrackPlan PlanTracks(const TlvFilesRecord& job, const std::vector<TSourceTrack>& tracks, const TOutputLayout& layout);
 
-// Puts the burn filter into a picture chain after its crop (so a subtitle is never cut off).
-std::string WithBurnFilter(const std::string& chain, const std::string& burnFilter);
 // A file path as one option value in a filter graph description.
 std::string FilterGraphPath(const std::string& path);
 

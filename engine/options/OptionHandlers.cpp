@@ -360,6 +360,20 @@ struct TOptionHandlers {
         if (!value.empty()) Run(task).videoFilters = value;
     }
 
+    // "X:Y:WIDTH:HEIGHT".
+    static void BurnArea(TCustomFFmpeg& task, const std::string&, const std::string& value) {
+        std::array<int, 4> area{};
+        size_t at = 0;
+        for (size_t i = 0; i < area.size(); ++i) {
+            const size_t colon = value.find(':', at);
+            if ((colon == std::string::npos) != (i + 1 == area.size())) Fail("Incorrect burn area: " + value);
+            area[i] = ParseIntValue(value.substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+            at = colon + 1;
+        }
+        if (area[0] < 0 || area[1] < 0 || area[2] < 0 || area[3] < 0) Fail("Incorrect burn area: " + value);
+        Run(task).burnArea = area;
+    }
+
     static void Matrix(TCustomFFmpeg& task, const std::string& name, const std::string& value) {
         std::optional<TQuantMatrix>& m = name == "intra_matrix" ? Out(task).intraMatrix : Out(task).interMatrix;
         m.emplace();
@@ -536,6 +550,9 @@ std::vector<TOptionDef> TOptionHandlers::PictureRows() {
         {"vhook", K::vkCustom, &VideoHook},
         {"vfilters", K::vkText, &VideoFilters},
         {"vf", K::vkText, &VideoFilters},
+        {"burnvf", K::vkText, &Field<&S::run, &R::burnFilters>},
+        {"burnsub", K::vkInt, &Field<&S::run, &R::burnStream>},
+        {"burnarea", K::vkCustom, &BurnArea},
         {"intra_matrix", K::vkCustom, &Matrix},
         {"inter_matrix", K::vkCustom, &Matrix},
         {"top", K::vkInt, &Field<&S::run, &R::topFieldFirst>},

@@ -199,6 +199,12 @@ struct TRunSettings {
     bool forceFps = false;                   // force_fps: a filter chain's rate stays as it is
     int audioVolume = 256;                   // vol (256 = unchanged)
     bool usingVideoHooks = false;            // a "vhook" module was added (the task's hook list holds it)
+    // Subtitles drawn into the first input's pictures before the custom hook: a filter chain for
+    // text subtitles (burnvf), or a picture subtitle stream of that input (burnsub, -1 none), kept
+    // inside the part of the picture x, y, width, height (burnarea; width 0: the whole picture).
+    std::string burnFilters;                 // burnvf
+    int burnStream = -1;                     // burnsub
+    std::array<int, 4> burnArea = {0, 0, 0, 0};  // burnarea
 
     // ---- mapping ----
     std::vector<TStreamMap> streamMaps;      // map

@@ -192,6 +192,7 @@ TTranscodeRun::TFrameUse TTranscodeRun::PrepareVideo(TInputStream& ist, AVFrame*
     pre.videoHooks = &task_.videoHooks;
     pre.usingVideoHooks = s.usingVideoHooks;
     pre.sender = task_.sender;
+    if (ist.fileIndex == 0) pre.burner = burner_.get();
     task_.preprocessor.Process(frame, ist.Pts(), pre);
     frameCounter_ = task_.preprocessor.FrameCounter();
     frame->pts = ist.Pts();  // the filter chains' time base is microseconds

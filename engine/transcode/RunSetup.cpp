@@ -61,6 +61,7 @@ TTranscodeRun::~TTranscodeRun() { encodeStage_.reset(); }
 
 void TTranscodeRun::SetUp() {
     SetUpInputs();
+    SetUpBurn();
     CheckOutputs();
     MapStreams();
     SetUpStreams();
@@ -86,6 +87,15 @@ void TTranscodeRun::SetUpInputs() {
         firstInputStream_.push_back(static_cast<int>(inputStreams_.size()));
         for (int i = 0; i < input->StreamCount(); ++i) inputStreams_.push_back(&input->Stream(i));
     }
+}
+
+void TTranscodeRun::SetUpBurn() {
+    const TRunSettings& s = task_.run;
+    if ((s.burnStream < 0 && s.burnFilters.empty()) || inputs_.empty()) return;
+    const TBurnArea area{s.burnArea[0], s.burnArea[1], s.burnArea[2], s.burnArea[3]};
+    const TInputFile& source = *inputs_.front();
+    burner_ = s.burnStream >= 0 ? MakeBitmapBurner(source.FileName(), s.burnStream, source.TsOffsetUs(), area)
+                                : MakeFilterBurner(s.burnFilters, area);
 }
 
 void TTranscodeRun::CheckOutputs() {

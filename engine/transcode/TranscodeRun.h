@@ -18,6 +18,7 @@
 #include "engine/audio/AudioPath.h"
 #include "engine/transcode/EncodeStage.h"
 #include "engine/task/TaskContext.h"
+#include "engine/video/SubtitleBurn.h"
 #include "engine/video/VideoFilters.h"
 #include "engine/video/VideoPath.h"
 
@@ -75,6 +76,7 @@ private:
     // ---- RunSetup.cpp: the set-up steps in their order ----
     void SetUp();
     void SetUpInputs();
+    void SetUpBurn();
     void CheckOutputs();
     void MapStreams();
     int ChooseSource(const TOutputStreamState& ost, const TOutputStream& def, int outputNumber);
@@ -145,6 +147,9 @@ private:
     int frameCounter_ = 0;                         // decoded pictures (the hook's frame number)
     int64_t timerStartUs_ = 0;
     int64_t lastReportUs_ = 0;
+
+    // Subtitles burned into the first input's pictures ("burnvf", "burnsub"); null: none.
+    std::unique_ptr<TSubtitleBurner> burner_;
 
     // Encoders and muxers of the run: on a thread of their own unless the run is one-threaded.
     std::unique_ptr<TEncodeStage> encodeStage_;

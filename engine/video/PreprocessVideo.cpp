@@ -7,6 +7,7 @@
 #include "base/FFUtils.h"
 #include "base/FFmpegLogger.h"
 #include "engine/video/FrameHook.h"
+#include "engine/video/SubtitleBurn.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -101,7 +102,7 @@ void TVideoPreprocessor::Process(AVFrame* picture, int64_t ptsUs, const TSetting
     ++frameCounter_;
     const bool hooks = settings.videoHooks && !settings.videoHooks->Empty() &&
                        settings.usingVideoHooks && !videoHooksStopped_;
-    if (!settings.deinterlace && !customHook_ && !hooks) return;
+    if (!settings.deinterlace && !customHook_ && !hooks && !settings.burner) return;
     TFFLogger& log = TFFLogger::Instance();
 
     if (!PrepareWork(picture)) {
@@ -113,6 +114,19 @@ void TVideoPreprocessor::Process(AVFrame* picture, int64_t ptsUs, const TSetting
         if (!deinterlacer_) deinterlacer_ = std::make_unique<TDeinterlacer>();
         filled = deinterlacer_->Run(picture, work_.get());
         if (!filled) log.Log(settings.sender, llError, "Deinterlacing failed.");
+    }
+    // Subtitles before the hook: its watermark lies over them.
+    if (settings.burner) {
+        if (!filled && av_frame_copy(work_.get(), picture) < 0) {
+            log.Log(settings.sender, llError, "hook buf malloc error.");
+            return;
+        }
+        filled = true;
+        // The colour coding the subtitles are drawn in.
+        work_->colorspace = picture->colorspace;
+        work_->color_range = picture->color_range;
+        work_->sample_aspect_ratio = picture->sample_aspect_ratio;
+        settings.burner->Burn(work_.get(), ptsUs);
     }
     if (customHook_) {
         // The hook's picture is converted straight from the decoded (or deinterlaced) one and back

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pre-processing of every decoded video picture of a task, before filters and encoders: the frame
-// counter, deinterlacing, the custom hook (the picture as a 24-bit bitmap for the application,
+// counter, deinterlacing, burned-in subtitles, the custom hook (the picture as a 24-bit bitmap for the application,
 // taken back when the handler asks for it) or the loaded frame-hook plug-ins.
 //
 // Threads: the hook handler is set on the configuring thread before the run (ClearCustomHook also
@@ -15,6 +15,7 @@
 #include "base/Types.h"
 
 class TFrameHookList;
+class TSubtitleBurner;
 
 // (sender task, bitmap, frame number, pts in microseconds, update: in true, stop hook: in false).
 // The handler may draw into the bitmap but must not change its size; update = false leaves the
@@ -38,9 +39,11 @@ public:
         TFrameHookList* videoHooks = nullptr;  // used when not empty and no custom hook is set
         bool usingVideoHooks = true;           // a "vhook" module was added
         TFFBaseComponent* sender = nullptr;
+        TSubtitleBurner* burner = nullptr;     // subtitles drawn in before the hooks (not owned)
     };
     // One decoded picture (refcounted). Afterwards `picture` holds the processed picture (its own
-    // buffer when anything was done, with the decoded picture's properties).
+    // buffer when anything was done, with the decoded picture's properties). Throws FFmpegException
+    // when the burner cannot draw.
     void Process(AVFrame* picture, int64_t ptsUs, const TSettings& settings);
 
     // Pictures pre-processed so far; the frame number given to hooks and previews.

@@ -15,6 +15,7 @@
 #include "app/BatchJournal.h"
 #include "app/GlobalUnit.h"
 #include "app/TrackChoice.h"
+#include "support/BitmapSubtitles.h"
 #include "support/CliConvert.h"
 #include "support/TestMedia.h"
 
@@ -84,6 +85,37 @@ TBright BrightAt(const std::string& file, double seconds) {
     for (size_t i = 0; i < gray.size(); ++i)
         if (static_cast<unsigned char>(gray[i]) > 150) ++(i < gray.size() / 2 ? b.upper : b.lower);
     return b;
+}
+
+// The picture at `seconds` in grey, scaled to 320x240 (empty when it cannot be read).
+std::string GreyAt(const std::string& file, double seconds) {
+    std::string grey;
+    Run("ffmpeg -v error -ss " + std::to_string(seconds) + " -i " + Quote(file) +
+            " -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt gray -",
+        &grey);
+    return grey.size() == 320u * 240u ? grey : std::string();
+}
+int GreyPixel(const std::string& grey, int x, int y) { return static_cast<unsigned char>(grey[y * 320 + x]); }
+
+// Red, green and blue of one pixel of the picture at `seconds` (320x240).
+std::vector<int> RgbAt(const std::string& file, double seconds, int x, int y) {
+    std::string rgb;
+    Run("ffmpeg -v error -ss " + std::to_string(seconds) + " -i " + Quote(file) +
+            " -frames:v 1 -vf scale=320:240 -f rawvideo -pix_fmt rgb24 -",
+        &rgb);
+    if (rgb.size() != 320u * 240u * 3u) return {};
+    const size_t at = (static_cast<size_t>(y) * 320 + x) * 3;
+    return {static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
+            static_cast<unsigned char>(rgb[at + 2])};
+}
+
+// A one-colour BMP picture for a watermark.
+std::string ColourPicture(const std::string& colour, int width, int height) {
+    const std::string path = TempDir() + "/" + colour + std::to_string(width) + "x" + std::to_string(height) + ".bmp";
+    EXPECT_EQ(Run("ffmpeg -nostdin -v error -y -f lavfi -i color=c=" + colour + ":s=" + std::to_string(width) + "x" +
+                  std::to_string(height) + " -frames:v 1 -pix_fmt bgr24 " + Quote(path)),
+              0);
+    return path;
 }
 
 std::string SubtitleText(const std::string& file, int n) {
@@ -230,6 +262,95 @@ TEST(TrackConvert, BurnAfterTrimKeepsTheSubtitleAtItsSourceTime) {
     EXPECT_EQ(BrightAt(c.output, 0.2).lower, 0);
     EXPECT_GT(BrightAt(c.output, 1.0).lower, 100);
     EXPECT_EQ(BrightAt(c.output, 1.8).lower, 0);
+}
+
+TEST(TrackConvert, BitmapBurnChangesPicturesOnlyWhereAndWhenTheSubtitleShows) {
+    // The DVD subtitle's canvas is 720x576: the bar lands on the 320x240 picture scaled.
+    const TCliConverted burned = ConvertWithShippedSettings(BitmapSubtitleSource(), kMp4, {}, "--subtitles burn");
+    ASSERT_EQ(burned.exitCode, 0) << burned.log;
+    EXPECT_TRUE(Streams(burned.output, "s").empty());
+    const TCliConverted plain = ConvertWithShippedSettings(BitmapSubtitleSource(), kMp4, {}, "--subtitles none");
+    ASSERT_EQ(plain.exitCode, 0) << plain.log;
+    const TSubtitleBox box = BitmapSubtitleBox();
+    constexpr int kEdge = 3;  // coding blurs the bar's edges a little
+    for (const double seconds : {0.5, 1.2, 1.8, 2.5}) {
+        const bool shows = seconds > 1 && seconds < 2;
+        const std::string b = GreyAt(burned.output, seconds), p = GreyAt(plain.output, seconds);
+        ASSERT_FALSE(b.empty() || p.empty()) << seconds;
+        int inside = 0, insideCount = 0, changedOutside = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const bool in = x >= box.x0 + kEdge && x < box.x1 - kEdge && y >= box.y0 + kEdge && y < box.y1 - kEdge;
+                const bool near = x >= box.x0 - kEdge && x < box.x1 + kEdge && y >= box.y0 - kEdge && y < box.y1 + kEdge;
+                if (in) {
+                    inside += GreyPixel(b, x, y) > 200;
+                    ++insideCount;
+                } else if (!near && std::abs(GreyPixel(b, x, y) - GreyPixel(p, x, y)) > 4) {
+                    ++changedOutside;
+                }
+            }
+        EXPECT_EQ(changedOutside, 0) << seconds;
+        if (shows) {
+            EXPECT_EQ(inside, insideCount) << seconds;
+            // White as the subtitle's palette says, not tinted by the blue below it.
+            const std::vector<int> rgb = RgbAt(burned.output, seconds, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+            ASSERT_EQ(rgb.size(), 3u);
+            for (const int v : rgb) EXPECT_GT(v, 235) << seconds;
+        }
+        else EXPECT_EQ(inside, 0) << seconds;
+    }
+}
+
+TEST(TrackConvert, ABrokenBitmapTrackFailsItsJobAloneNamingTheFileAndTrack) {
+    const std::string dir = TempDir();
+    const std::string settings = dir + "/settings.ini";
+    fs::copy_file(ShippedSettingsFile(fs::path(CliPath()).parent_path().string()), settings);
+    const std::string broken = BrokenBitmapSubtitleSource(), good = BitmapSubtitleSource();
+    std::string log;
+    const int rc = testmedia::Run(Quote(CliPath()) + " convert --format 2500 --settings " + Quote(settings) +
+                                      " --output-dir " + Quote(dir + "/out") + " --subtitles burn " + Quote(broken) +
+                                      " " + Quote(good),
+                                  &log, true);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(log.find("failed: " + broken + ": \"" + broken +
+                       "\", stream 2 (dvd_subtitle): the subtitles cannot be burned in: none of them holds a picture"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("done: " + good), std::string::npos) << log;
+}
+
+// A burned subtitle lies under the watermark and inside what the crop keeps.
+TEST(TrackConvert, BurnedSubtitlesComeAfterTheCropAndBeforeTheWatermark) {
+    const TSubtitleBox box = BitmapSubtitleBox();
+    const int midX = (box.x0 + box.x1) / 2, midY = (box.y0 + box.y1) / 2;
+    {
+        // An opaque black picture over the left half of the bar, and over the text's line.
+        const std::string bar = "--subtitles burn --image " + Quote(ColourPicture("black", 40, 60)) + " --image-pos " +
+                                std::to_string(box.x0 - 10) + ",160 --alpha 255 --blend 1";
+        const TCliConverted c = ConvertWithShippedSettings(BitmapSubtitleSource(), kMp4, {}, bar);
+        ASSERT_EQ(c.exitCode, 0) << c.log;
+        const std::string g = GreyAt(c.output, 1.5);
+        ASSERT_FALSE(g.empty());
+        EXPECT_LT(GreyPixel(g, box.x0 + 10, midY), 40);  // the watermark's pixels
+        EXPECT_GT(GreyPixel(g, midX + 40, midY), 200);   // the subtitle beside it
+        const std::string text = "--subtitles burn:eng --image " + Quote(ColourPicture("black", 320, 50)) +
+                                 " --image-pos 0,190 --alpha 255 --blend 1";
+        const TCliConverted t = ConvertWithShippedSettings(MultiTrackSource(), kMp4, {}, text);
+        ASSERT_EQ(t.exitCode, 0) << t.log;
+        EXPECT_EQ(BrightAt(t.output, 1.5).lower, 0);
+    }
+    {
+        // The crop would take the bar's lower rows off (rows 190 and below): the bar moves up whole.
+        const TCliConverted c = ConvertWithShippedSettings(BitmapSubtitleSource(), kMp4, {}, "--subtitles burn --zoom full --crop 0,50,0,0");
+        ASSERT_EQ(c.exitCode, 0) << c.log;
+        const std::string g = GreyAt(c.output, 1.5);
+        ASSERT_FALSE(g.empty());
+        int rows = 0;
+        for (int y = 0; y < 240; ++y) rows += GreyPixel(g, midX, y) > 200;
+        // 25 rows of the bar, stretched by 240/190 back to the output's height.
+        EXPECT_GE(rows, (box.y1 - box.y0) * 240 / 190 - 2);
+        EXPECT_GT(GreyPixel(g, midX, 236), 200);  // the bar ends at the picture's foot
+    }
 }
 
 TEST(TrackConvert, Latin1SubtitleFileBesideTheSourceIsFoundAndReadRight) {
