@@ -178,15 +178,12 @@ std::string BurnFilterFor(const std::string& path, int subtitleNumber, const std
     return "setpts=PTS+" + shift + "," + filter + ",setpts=PTS-" + shift;
 }
 
-// What burns the job's choice in: a filter for text, the stream for picture subtitles;
-// ETrackChoice when there is nothing (usable) to burn.
-void PlanBurn(const TlvFilesRecord& job, const std::string& spec, const std::vector<TSourceTrack>& tracks,
-              const TOutputLayout& layout, TTrackPlan& plan) {
-    if (!layout.Video)
-        throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\": subtitles cannot be burned in: the output has no pictures."),
-                                  {job.SourceFile}));
+// The source's subtitle track a burn choice names, or null for the job's subtitle file (then in
+// `external`); ETrackChoice when there is none.
+const TSourceTrack* BurnTrack(const TlvFilesRecord& job, const std::string& spec, const std::vector<TSourceTrack>& tracks,
+                              std::optional<TSubtitleFile>& external) {
     const std::vector<const TSourceTrack*> subtitles = OfKind(tracks, 's');
-    const std::optional<TSubtitleFile> external = ExternalFile(job);
+    external = ExternalFile(job);
     const TSourceTrack* track = nullptr;
     bool useExternal = false;
     if (AllDigits(spec)) {
@@ -211,6 +208,20 @@ void PlanBurn(const TlvFilesRecord& job, const std::string& spec, const std::vec
         if (!track && !useExternal)
             throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\" has no subtitles to burn in."), {job.SourceFile}));
     }
+    return useExternal ? nullptr : track;
+}
+
+// What burns the job's choice in: a filter for text, the stream for picture subtitles;
+// ETrackChoice when there is nothing (usable) to burn.
+void PlanBurn(const TlvFilesRecord& job, const std::string& spec, const std::vector<TSourceTrack>& tracks,
+              const TOutputLayout& layout, TTrackPlan& plan) {
+    if (!layout.Video)
+        throw ETrackChoice(FillIn(AppText("TrackChoice", "\"%1\": subtitles cannot be burned in: the output has no pictures."),
+                                  {job.SourceFile}));
+    std::optional<TSubtitleFile> external;
+    const TSourceTrack* track = BurnTrack(job, spec, tracks, external);
+    const bool useExternal = !track;
+    const std::vector<const TSourceTrack*> subtitles = OfKind(tracks, 's');
     if (useExternal) {
         plan.BurnFilter = BurnFilterFor(external->Path, -1, CheckedEncoding(*external), layout.SourceTimeUs);
         return;
@@ -509,6 +520,26 @@ std::string FilterGraphPath(const std::string& path) {
         escaped += c;
     }
     return escaped;
+}
+
+void PreviewStreams(const TlvFilesRecord& job, const AVFormatContext* ctx, int& audio, int& subtitle) {
+    const std::vector<TSourceTrack> tracks = SourceTracksOf(ctx);
+    try {
+        const std::vector<int> sound = ChosenSoundTracks(job, tracks);
+        if (!sound.empty()) audio = sound.front();
+    } catch (const ETrackChoice&) {
+        // The conversion says what is wrong; the preview plays the file's own choice.
+    }
+    const TSubtitleChoice c = SubtitleChoiceOf(job.Subtitles);
+    if (c.mode == "none") subtitle = -2;
+    if (c.mode != "burn") return;
+    try {
+        std::optional<TSubtitleFile> external;
+        const TSourceTrack* track = BurnTrack(job, c.track, tracks, external);
+        subtitle = track ? track->Index : -2;  // a subtitle file is not part of the played file
+    } catch (const ETrackChoice&) {
+        subtitle = -2;
+    }
 }
 
 std::string TrackChoiceSummary(const TlvFilesRecord& job) {

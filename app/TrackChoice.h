@@ -98,5 +98,10 @@ TTrackPlan PlanTracks(const TlvFilesRecord& job, const std::vector<TSourceTrack>
 // A file path as one option value in a filter graph description.
 std::string FilterGraphPath(const std::string& path);
 
+// The streams a preview of the job plays, on any thread: its first chosen sound track and the
+// subtitle track it burns in (-1 left as it is: the file's own choice; subtitles -2: none, also
+// when the subtitles come from a file beside it).
+void PreviewStreams(const TlvFilesRecord& job, const AVFormatContext* ctx, int& audio, int& subtitle);
+
 // The choice at a glance: "Sound: default; subtitles: keep" and so on.
 std::string TrackChoiceSummary(const TlvFilesRecord& job);

@@ -104,6 +104,9 @@ std::unique_ptr<TPlayback> TCustomPlayer::PrepareOpen(const std::string& fileNam
     options.frameWidth = frameWidth_;
     options.frameHeight = frameHeight_;
     options.startPaused = startPaused;
+    options.audioStream = audioStream_;
+    options.subtitleStream = subtitleStream_;
+    options.chooseStreams = streamChooser_;
     options.sink = host ? host : &nullSink_;
     IPlaybackHost& self = *this;
     return std::make_unique<TPlayback>(self, options);
@@ -226,6 +229,8 @@ bool TCustomPlayer::Playing() const { return playback_ && !loopFinished_.IsSet()
 bool TCustomPlayer::Paused() const { return Playing() && playback_->Paused(); }
 int64_t TCustomPlayer::Position() const { return playback_ ? playback_->CurrentPositionUs() : -1; }
 int64_t TCustomPlayer::ShownPictureUs() const { return playback_ ? playback_->ShownPtsUs() : -1; }
+int TCustomPlayer::PlayingAudioStream() const { return playback_ ? playback_->AudioStreamIndex() : -1; }
+int TCustomPlayer::PlayingSubtitleStream() const { return playback_ ? playback_->SubtitleStreamIndex() : -1; }
 int TCustomPlayer::AudioDeviceChannels() const {
     return playback_ && playback_->HasAudio() ? playback_->AudioDeviceChannels() : 0;
 }

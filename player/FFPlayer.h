@@ -74,6 +74,9 @@ public:
     const std::string& LastErrorMessage() const { return lastError_; }
     // The player's probe, attached to the open input while a file is open.
     TAVProbe& Probe() { return probe_; }
+    // The streams the playing file plays (numbers in the file), -1 none or not playing.
+    int PlayingAudioStream() const;
+    int PlayingSubtitleStream() const;
     // The audio device as opened (0 without audio).
     int AudioDeviceChannels() const;
     int AudioDeviceRate() const;
@@ -94,6 +97,15 @@ public:
     void SetAudioVolume(TAudioVolume value);
     bool DisableAudio() const { return disableAudio_; }
     void SetDisableAudio(bool value) { disableAudio_ = value; }
+    // The streams the next Open plays: -1 the file's own choice (also for a number that is not a
+    // stream of the kind); subtitles -2: none.
+    int AudioStream() const { return audioStream_; }
+    void SetAudioStream(int value) { audioStream_ = value; }
+    int SubtitleStream() const { return subtitleStream_; }
+    void SetSubtitleStream(int value) { subtitleStream_ = value; }
+    // Chooses the two streams by what the file holds, on the read thread (null: the numbers above).
+    using TStreamChooser = std::function<void(const AVFormatContext* input, int& audioStream, int& subtitleStream)>;
+    void SetStreamChooser(TStreamChooser chooser) { streamChooser_ = std::move(chooser); }
     bool DisableVideo() const { return disableVideo_; }
     void SetDisableVideo(bool value) { disableVideo_ = value; }
     bool DisableDisplay() const { return disableDisplay_; }
@@ -170,6 +182,8 @@ private:
     bool disableAudio_ = false, disableVideo_ = false, disableDisplay_ = false;
     std::atomic<bool> mute_{false};
     int frameWidth_ = 0, frameHeight_ = 0;
+    int audioStream_ = -1, subtitleStream_ = -1;
+    TStreamChooser streamChooser_;
     std::atomic<bool> hook_{false};
     bool preciseSeek_ = false;
     int64_t stepTargetUs_ = -1;  // the last frame step's time, until another seek

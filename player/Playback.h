@@ -70,6 +70,13 @@ struct TPlaybackOptions {
     bool disableDisplay = false;
     int frameWidth = 0, frameHeight = 0;
     bool startPaused = false;
+    // The streams to play: -1 the file's own choice; a number that is not a stream of the kind
+    // falls back to it. Subtitles -2: none.
+    int audioStream = -1;
+    int subtitleStream = -1;
+    // When set, called on the read thread once the file's streams are known, to change the two
+    // above by what the file holds.
+    std::function<void(const AVFormatContext* input, int& audioStream, int& subtitleStream)> chooseStreams;
     IVideoSink* sink = nullptr;  // never null; outlives the playback
 };
 
@@ -105,6 +112,9 @@ public:
     int64_t StartTimeUs() const { return startTimeUs_; }
     bool HasVideo() const { return videoStream_ >= 0; }
     bool HasAudio() const { return audioStream_ >= 0; }
+    // The streams played: their numbers in the file, -1 none.
+    int AudioStreamIndex() const { return audioStream_; }
+    int SubtitleStreamIndex() const { return subtitleStream_; }
     int CodedWidth() const { return codedWidth_; }
     int CodedHeight() const { return codedHeight_; }
     int AudioDeviceRate() const { return audioRate_; }

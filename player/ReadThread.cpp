@@ -149,10 +149,17 @@ int TPlayback::OpenInput() {
 
     for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
     int audio = -1, video = -1, subtitle = -1;
-    if (!options_.disableAudio) audio = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // The stream asked for when it is one of the kind, else the file's own choice.
+    auto pick = [ic](AVMediaType type, int wanted) {
+        const int found = wanted >= 0 ? av_find_best_stream(ic, type, wanted, -1, nullptr, 0) : -1;
+        return found >= 0 ? found : av_find_best_stream(ic, type, -1, -1, nullptr, 0);
+    };
+    int wantedAudio = options_.audioStream, wantedSubtitle = options_.subtitleStream;
+    if (options_.chooseStreams) options_.chooseStreams(ic, wantedAudio, wantedSubtitle);
+    if (!options_.disableAudio) audio = pick(AVMEDIA_TYPE_AUDIO, wantedAudio);
     if (!options_.disableVideo) {
         video = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        subtitle = av_find_best_stream(ic, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
+        if (wantedSubtitle != -2) subtitle = pick(AVMEDIA_TYPE_SUBTITLE, wantedSubtitle);
     }
     if (audio >= 0) OpenStream(audio);
     if (video >= 0) OpenStream(video);

@@ -2549,10 +2549,6 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <translation>„%1“ hat keine Untertitel zum Einbrennen.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot;, stream %2 (%3): picture subtitles cannot be burned in; choose a text subtitle track or a subtitle file.</source>
-        <translation>„%1“, Datenstrom %2 (%3): Bilduntertitel lassen sich nicht einbrennen; wählen Sie eine Textuntertitelspur oder eine Untertiteldatei.</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; has no subtitles to keep.</source>
         <translation>„%1“ hat keine Untertitel zum Behalten.</translation>
     </message>

@@ -2549,10 +2549,6 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
         <translation>«&#xa0;%1&#xa0;» n’a aucun sous-titre à incruster.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot;, stream %2 (%3): picture subtitles cannot be burned in; choose a text subtitle track or a subtitle file.</source>
-        <translation>«&#xa0;%1&#xa0;», flux %2 (%3)&#xa0;: les sous-titres en images ne peuvent pas être incrustés&#xa0;; choisissez une piste de sous-titres texte ou un fichier de sous-titres.</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; has no subtitles to keep.</source>
         <translation>«&#xa0;%1&#xa0;» n’a aucun sous-titre à conserver.</translation>
     </message>

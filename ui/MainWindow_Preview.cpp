@@ -12,6 +12,7 @@
 #include "app/Snapshot.h"
 #include "base/FFUtils.h"
 #include "app/SystemActions.h"
+#include "app/TrackChoice.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressWindow.h"
 #include "widgets/GuiPost.h"
@@ -107,7 +108,13 @@ void TfrmMain::Play() {
 }
 
 void TfrmMain::OpenSelectedInPlayer() {
-    const std::string file = jobs_->Row(jobs_->Selected()).Caption;
+    const TJobRow& row = jobs_->Row(jobs_->Selected());
+    const std::string file = row.Caption;
+    // The job's sound track, and the subtitle it burns in, chosen on the read thread from the
+    // file's streams (a copy of the choice: the job may change while the file opens).
+    player_.SetStreamChooser([job = *row.Record](const AVFormatContext* input, int& audio, int& subtitle) {
+        PreviewStreams(job, input, audio, subtitle);
+    });
     // The file opens on the player's read thread (a large one takes a while); the window goes on.
     QPointer<TfrmMain> self(this);
     const bool started = player_.BeginOpen(file, pan1_, false, [self] {

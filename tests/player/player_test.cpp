@@ -290,6 +290,29 @@ TEST_F(PlayerTest, StartPausedShowsFirstPictureThenResumes) {
     player_.Stop(true);  // before the sink goes
 }
 
+TEST_F(PlayerTest, PlaysTheSoundAndSubtitleStreamsAskedFor) {
+    // Sound: stream 1 (English), 2 (German, marked default); subtitles: streams 3 and 4.
+    const std::string file = testmedia::MultiTrackSource();
+    struct {
+        int audio, subtitle;
+        int playedAudio, playedSubtitle;
+    } const cases[] = {
+        {-1, -1, 2, 3},  // the file's own choice: its default sound track
+        {1, 4, 1, 4},
+        {3, -2, 2, -1},  // not a sound track: the file's choice; no subtitles
+    };
+    for (const auto& k : cases) {
+        TRecordingVideoSink sink;
+        player_.SetAudioStream(k.audio);
+        player_.SetSubtitleStream(k.subtitle);
+        ASSERT_TRUE(player_.Open(file, &sink, true)) << player_.LastErrorMessage();
+        EXPECT_EQ(player_.PlayingAudioStream(), k.playedAudio) << k.audio;
+        EXPECT_EQ(player_.PlayingSubtitleStream(), k.playedSubtitle) << k.subtitle;
+        player_.Stop(true);
+        EXPECT_EQ(player_.PlayingAudioStream(), -1);
+    }
+}
+
 // Resumed while the start-paused pause is still being decoded towards (the video thread is held
 // in the hook of the second picture, the one that raises it): the pause must not follow the
 // resume, or the host shows "paused" while the file plays.
