@@ -5,6 +5,7 @@
 
 #include "base/FFUtils.h"
 #include "base/Types.h"
+#include "engine/video/VideoFilters.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -24,11 +25,6 @@ TBurnArea ClampedArea(const TBurnArea& area, int width, int height) {
 }
 
 namespace {
-
-struct InOutDeleter {
-    void operator()(AVFilterInOut* p) const { avfilter_inout_free(&p); }
-};
-using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
 
 [[noreturn]] void Fail(const std::string& reason) { throw FFmpegException("Cannot burn the subtitles in: " + reason); }
 
@@ -81,21 +77,7 @@ private:
         const AVPixelFormat formats[] = {static_cast<AVPixelFormat>(format_), AV_PIX_FMT_NONE};
         if (av_opt_set_int_list(sink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0)
             Fail("cannot open the filters");
-        InOutPtr outputs(avfilter_inout_alloc());
-        InOutPtr inputs(avfilter_inout_alloc());
-        if (!outputs || !inputs) Fail("out of memory");
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = source_;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = sink_;
-        AVFilterInOut* in = inputs.release();
-        AVFilterInOut* out = outputs.release();
-        const int rc = avfilter_graph_parse_ptr(g, description_.c_str(), &in, &out, nullptr);
-        InOutPtr leftIn(in), leftOut(out);
-        if (rc < 0) Fail(Format("cannot parse \"%s\": %s", description_.c_str(), LibraryErrorMessage(rc).c_str()));
-        if (leftIn || leftOut) Fail(Format("\"%s\" leaves a filter pad unconnected", description_.c_str()));
-        if (const int cfg = avfilter_graph_config(g, nullptr); cfg < 0)
-            Fail(Format("cannot configure \"%s\": %s", description_.c_str(), LibraryErrorMessage(cfg).c_str()));
+        if (const std::string why = LinkAndConfigure(g, description_, source_, sink_); !why.empty()) Fail(why);
         if (av_buffersink_get_w(sink_) != width_ || av_buffersink_get_h(sink_) != height_)
             Fail(Format("\"%s\" changes the picture size", description_.c_str()));
     }

@@ -36,6 +36,28 @@ void CheckPictureSizes(const AVFilterGraph* g, const std::string& description) {
 
 }  // namespace
 
+std::string LinkAndConfigure(AVFilterGraph* graph, const std::string& description, AVFilterContext* from,
+                             AVFilterContext* to) {
+    InOutPtr outputs(avfilter_inout_alloc());
+    InOutPtr inputs(avfilter_inout_alloc());
+    if (!outputs || !inputs) return "out of memory";
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = from;
+    outputs->pad_idx = 0;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = to;
+    inputs->pad_idx = 0;
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    const int rc = avfilter_graph_parse_ptr(graph, description.c_str(), &in, &out, nullptr);
+    InOutPtr leftIn(in), leftOut(out);
+    if (rc < 0) return Format("cannot parse \"%s\": %s", description.c_str(), LibraryErrorMessage(rc).c_str());
+    if (leftIn || leftOut) return Format("\"%s\" leaves a filter pad unconnected", description.c_str());
+    if (const int cfg = avfilter_graph_config(graph, nullptr); cfg < 0)
+        return Format("cannot configure \"%s\": %s", description.c_str(), LibraryErrorMessage(cfg).c_str());
+    return {};
+}
+
 TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output, const TCropBands& crop,
                                      int swsFlags, const std::string& description)
     : graph_(avfilter_graph_alloc()) {
@@ -72,23 +94,7 @@ TVideoFilterChain::TVideoFilterChain(const TInput& input, const TOutput& output,
     av_opt_set(g, "scale_sws_opts", Format("flags=0x%X", swsFlags).c_str(), 0);
 
     // The user's description: its "in" follows the last step, its "out" feeds the sink.
-    InOutPtr outputs(avfilter_inout_alloc());
-    InOutPtr inputs(avfilter_inout_alloc());
-    if (!outputs || !inputs) Fail("out of memory");
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = last;
-    outputs->pad_idx = 0;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = sink_;
-    inputs->pad_idx = 0;
-    AVFilterInOut* in = inputs.release();
-    AVFilterInOut* out = outputs.release();
-    const int rc = avfilter_graph_parse_ptr(g, description.c_str(), &in, &out, nullptr);
-    InOutPtr leftIn(in), leftOut(out);
-    if (rc < 0) Fail(Format("cannot parse \"%s\": %s", description.c_str(), LibraryErrorMessage(rc).c_str()));
-    if (leftIn || leftOut) Fail(Format("\"%s\" leaves a filter pad unconnected", description.c_str()));
-    if (const int cfg = avfilter_graph_config(g, nullptr); cfg < 0)
-        Fail(Format("cannot configure \"%s\": %s", description.c_str(), LibraryErrorMessage(cfg).c_str()));
+    if (const std::string why = LinkAndConfigure(g, description, last, sink_); !why.empty()) Fail(why);
     CheckPictureSizes(g, description);
 
     width_ = av_buffersink_get_w(sink_);

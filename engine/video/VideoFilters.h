@@ -14,6 +14,11 @@
 #include "base/AVPtr.h"
 #include "engine/video/VideoPath.h"  // TCropBands
 
+// Links `description` into `graph` between `from` (the description's open input "in") and `to`
+// (its open output "out") and configures the graph. "" when done, else why not.
+std::string LinkAndConfigure(AVFilterGraph* graph, const std::string& description, AVFilterContext* from,
+                             AVFilterContext* to);
+
 class TVideoFilterChain {
 public:
     struct TInput {
