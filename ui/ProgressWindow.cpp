@@ -215,6 +215,25 @@ void TfrmProgress::FormShow() {
     timer1_->start();
     progbarFile_->setRange(0, 100);
     progbarFile_->setValue(0);
+    preparing_ = false;
+}
+
+void TfrmProgress::ShowPreparing(const QString& source) {
+    preparing_ = true;
+    progbarFile_->setRange(0, 0);
+    lblOutput_->setText(source);
+    lblTimeLeft_->setText(tr("preparing"));
+    btnPause_->setEnabled(false);
+    btnResume_->setEnabled(false);
+}
+
+void TfrmProgress::EndPreparing() {
+    if (!preparing_) return;
+    progbarFile_->setRange(0, 100);
+    progbarFile_->setValue(0);
+    lblOutput_->clear();
+    SetPaused(false);
+    preparing_ = false;
 }
 
 void TfrmProgress::PaintPicture() {
