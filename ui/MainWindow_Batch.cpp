@@ -218,8 +218,12 @@ void TfrmMain::BatchPrepared(bool started, std::exception_ptr error) {
         return;
     }
     run.form->CloseAtBatchEnd();
-    EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
-                   {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
+    // As after a batch once Stop has disabled the list's buttons; else as before the start.
+    if (run.control.StopRequested())
+        EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
+                       {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
+    else
+        EnableButtons({{"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
     // A resume that could start nothing: the journal has served.
     if (resumed) {
         journal_.Remove();
@@ -233,7 +237,7 @@ void TfrmMain::BatchPrepared(bool started, std::exception_ptr error) {
         for (const std::string& f : run.failures) text += "\n" + f;
     }
     QTimer::singleShot(0, this, [this, error, text] {
-        if (error) ShowApplicationException(error, prompt_);
+        if (error) ShowApplicationException(error, services_.prompt);
         else if (!text.empty()) prompt_->ShowMessage(text);
     });
 }
