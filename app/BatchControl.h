@@ -79,7 +79,8 @@ public:
     virtual void SetBar(int percent) = 0;
     // After the task's last ShowProgress: it completed (true) or failed or was stopped (false).
     virtual void TaskEnded(int /*taskIndex*/, bool /*completed*/) {}
-    // While a start prepares: the source being opened now.
+    // While a start prepares: the source whose name and options were just settled (its task is
+    // opened next).
     virtual void Preparing(const std::string& /*source*/) {}
     virtual bool OpenFolderAfterConversion() const = 0;
     virtual bool ShutDownAfterConversion() const = 0;
