@@ -221,7 +221,7 @@ void TfrmProgress::FormShow() {
 void TfrmProgress::ShowPreparing(const QString& source) {
     preparing_ = true;
     progbarFile_->setRange(0, 0);
-    lblOutput_->setText(source);
+    ShowFile(source);
     lblTimeLeft_->setText(tr("preparing"));
     btnPause_->setEnabled(false);
     btnResume_->setEnabled(false);
@@ -254,7 +254,11 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
     lblLength_->setText(QString::fromStdString(texts.Length));
     lblSize_->setText(QString::fromStdString(texts.Size));
     lblProgress_->setText(QString::fromStdString(texts.Task));
-    lblOutput_->setText(QString::fromStdString(texts.File));
+    ShowFile(QString::fromStdString(texts.File));
+}
+
+void TfrmProgress::ShowFile(const QString& file) {
+    lblOutput_->setText(file);
     // A 50-character name can be wider than the label's design width in DejaVu Sans: widen (never
     // narrow) the label, and with it the window, rather than clip the end of the name.
     lblOutput_->setMinimumWidth(std::max(lblOutput_->minimumWidth(), lblOutput_->sizeHint().width()));

@@ -109,6 +109,8 @@ private:
 
     void FormShow();
     void PaintPicture();
+    // The source's name in the File label.
+    void ShowFile(const QString& file);
 
     bool paused_ = false;
     bool preparing_ = false;
