@@ -14,6 +14,7 @@
 
 #include "app/AppText.h"
 #include "app/BatchJournal.h"
+#include "app/BatchPreparation.h"
 #include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
 #include "app/FormatChoices.h"
@@ -33,24 +34,6 @@ namespace {
 std::string SecondsText(int64_t us) {
     const int seconds = static_cast<int>(us / 1000000);
     return FillIn(AppText("Units", "%1 Second", nullptr, seconds), {std::to_string(seconds)});
-}
-
-// What the scheduler weighs of a queued job: its length, the source's and the output's picture,
-// and the encoder.
-TSchedulerJob SchedulerJob(int task, int64_t expectedUs, const TSourceFacts& facts, const TOutputOptions& output) {
-    TSchedulerJob job;
-    job.Task = task;
-    job.DurationUs = expectedUs;
-    if (!facts.HasVideo || output.DisableVideo) return job;
-    job.Width = std::max(facts.Width, 0);
-    job.Height = std::max(facts.Height, 0);
-    int w = 0, h = 0;
-    if (std::sscanf(output.FrameSize.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
-        job.OutputWidth = w;
-        job.OutputHeight = h;
-    }
-    job.VideoCodec = output.VideoCodec;
-    return job;
 }
 
 // What became of the work file of a task that did not complete: it never takes the final name;
@@ -129,6 +112,7 @@ TBatchControl::TBatchControl(TCustomEngineComponent& engine, TJobList& jobs, TAp
 }
 
 TBatchControl::~TBatchControl() {
+    AbandonPreparation();
     *self_ = nullptr;
     engine_.SetOnProgress({});
     engine_.SetOnTerminate({});
@@ -136,148 +120,6 @@ TBatchControl::~TBatchControl() {
     engine_.SetOnCustomHook({});
     // Going while the batch runs is the user's stop (the window closed): nothing is left to resume.
     EndJournal();
-}
-
-bool TBatchControl::Start() {
-    if (running_) return false;
-    TThreadPriority priority{};
-    if (PriorityOfSetting(settings_.Priority(), priority)) engine_.SetThreadPriority(priority);
-
-    std::vector<int> checked;
-    for (int row = 0; row < jobs_.Count(); ++row)
-        if (jobs_.Row(row).Checked) checked.push_back(row);
-    if (checked.empty()) {
-        prompt_.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning), AppText("BatchControl", kMsgSelectFile));
-        return false;
-    }
-
-    tasks_.clear();
-    tasks_.reserve(checked.size());
-    scheduler_.reset();
-    runningTasks_.clear();
-    refused_.clear();
-    tasksReported_ = 0;
-    runEnded_ = stopRequested_ = lastTaskCompleted_ = false;
-    engine_.ClearTasks();
-
-    // A resumed batch keeps its format, zooms and destinations whatever the settings say now.
-    std::optional<TBatchResumePlan> plan = std::move(ResumePlan);
-    ResumePlan.reset();
-    ClaimJournal(plan.has_value());
-    const int code = plan ? plan->FormatCode : settings_.FormatCode();
-    const std::string section = FormatSection(code);
-    const std::string suffix = "." + formatFile_.ReadString(section, "FileExt", "mp4");
-    const TFormatChoices choices(formatFile_, settings_.Store(), prompt_, code);
-    const std::string zoom = choices.Store().ReadString(section, "parazoom", "lbox");
-    // This Start's names: given back if queuing fails half way.
-    std::vector<TOutputReservation> taken;
-    std::vector<TSchedulerJob> weights;
-    try {
-        for (const int row : checked) {
-            TJobRow& job = jobs_.Row(row);
-            TInputOptions input;
-            InitInputOptions(input);
-            input.FileName = job.Caption;
-            TOutputOptions output;
-            InitOutputOptions(output);
-            // Facts come from this source only: a probe that does not open leaves them unknown
-            // instead of carrying over another file's.
-            TCustomAVProbe& probe = engine_.Probe();
-            const bool opened = probe.LoadFile(job.Caption);
-            const TSourceFacts facts = opened ? SourceFactsOf(probe) : TSourceFacts{};
-            const int64_t sourceUs = opened ? probe.FileStreamInfo().Duration : -1;
-            if (opened) probe.Close();
-            TlvFilesRecord& record = *job.Record;
-            if (record.TrimStart >= 0) input.StartTime = record.TrimStart;
-            if (record.TrimLength > 0) output.RecordingTime = record.TrimLength;
-            const bool planned = plan && plan->Destinations.count(row) > 0;
-            if (planned) {
-                taken.push_back(ReservePlannedOutput(plan->Destinations.at(row), job.Caption, suffix));
-            } else {
-                taken.push_back(ReserveOutputName(UsableOutputFolder(settings_, prompt_), job.Caption, suffix));
-                record.Zoom = zoom;
-            }
-            TOutputReservation& name = taken.back();
-            jobs_.SetFailure(row, "");
-            jobs_.SetWritten(row, "");
-            jobs_.SetProgress(row, "");
-            if (!name.Ok()) {
-                Refuse(row, name.Error());
-                taken.pop_back();
-                continue;
-            }
-            const std::string destination = name.Path();
-            output.FileName = destination;
-            output.FileDescriptor = name.Fd();
-            TTrackPlan tracks;
-            try {
-                BuildConversionOptions(record, code, output, facts, input, formatFile_, choices.Store(), prompt_, &tracks);
-            } catch (const ETrackChoice& e) {
-                // A choice this source cannot meet fails its job alone.
-                Refuse(row, e.what());
-                name.Abandon();
-                taken.pop_back();
-                continue;
-            }
-            if (OnTrackNotice)
-                for (const std::string& note : tracks.Notes) OnTrackNotice(note);
-
-            const int task = engine_.AddTask(job.Caption, &input);
-            // Only accepted tasks get a table entry, so the engine's indices keep naming their rows.
-            bool queued = task >= 0 && task == static_cast<int>(tasks_.size());
-            if (queued && !tracks.InputFile.empty()) {
-                TInputOptions subtitles;
-                InitInputOptions(subtitles);
-                subtitles.ExtOptions = tracks.InputLines;
-                queued = engine_.AddInput(task, tracks.InputFile, &subtitles);
-            }
-            PictureSettings picture = record.Picture();
-            output.CustomHook = picture.NeedsDecoration();
-            if (queued) queued = engine_.SetOutputFile(task, destination, &output);
-            if (!queued) {
-                if (task >= 0) engine_.RemoveTask(task);
-                Refuse(row, engine_.LastErrorMessage());
-                name.Abandon();
-                taken.pop_back();
-                continue;
-            }
-            // The task writes through its own copy of the file from here on.
-            name.Close();
-            TBatchTask& added = tasks_.emplace_back();
-            added.Row = row;
-            added.Destination = destination;
-            added.Expected = TExpectedOutput{job.Caption, sourceUs, record.TrimStart, record.TrimLength};
-            added.Outcome.TaskIndex = -1;
-            added.Partial = planned ? TakeSetAsideOutput(plan->Destinations.at(row)) : "";
-            if (output.CustomHook) {
-                added.Picture = std::make_unique<TTaskPicture>();
-                added.Picture->settings = std::move(picture);
-            }
-            weights.push_back(SchedulerJob(task, added.Expected.Us(), facts, output));
-        }
-    } catch (...) {
-        engine_.ClearTasks();
-        for (TOutputReservation& name : taken) name.Abandon();
-        tasks_.clear();
-        EndJournal();
-        throw;
-    }
-    if (tasks_.empty()) {
-        engine_.ClearTasks();
-        EndJournal();
-        return false;
-    }
-    running_ = true;
-    int parallel = ParallelTasks != 0 ? ParallelTasks : settings_.ConversionsAtOnce();
-    if (parallel < 0) parallel = 0;
-    scheduler_.emplace(std::move(weights), parallel, MachineLoad ? MachineLoad() : SystemMachineLoad());
-    engine_.SetStartOrder(scheduler_->Order());
-    BeginJournal(code);
-    // Every start is the scheduler's: the engine starts the first ones here, the rest as asked.
-    const int first = scheduler_->StartNow();
-    MarkStarted(first);
-    engine_.StartTaskPaced(first);
-    return true;
 }
 
 void TBatchControl::MarkStarted(int count) {
@@ -319,6 +161,12 @@ std::vector<TTerminateInfo> TBatchControl::Outcomes() const {
 }
 
 void TBatchControl::Stop() {
+    if (preparing_) {
+        // The preparing thread stops before its next step; its end gives back what it took.
+        stopRequested_ = true;
+        preparation_->cancel = true;
+        return;
+    }
     if (!running_) return;
     stopRequested_ = true;
     engine_.Stop(true);

@@ -7,15 +7,22 @@
 // powering off) goes through injectable functions.
 //
 // Threads: every member runs on the GUI thread (quillmar-cli: its main thread), except
-// CCAVCCustomHook, which the engine calls on its worker threads. The engine's terminate threads
-// hand their events to the GUI thread through CallInMainThread, so the handlers run one at a time
-// there. The hook reads only the per-task picture records, each behind its own mutex; the tables
-// beside them change only in Start, while no task runs.
+// CCAVCCustomHook, which the engine calls on its worker threads, and the preparing thread of
+// StartInBackground (BatchControl_Start.cpp). That thread opens the sources and has the engine
+// queue their tasks (probe, AddTask, AddInput, SetOutputFile), which is the slow part of a start;
+// whatever touches the job list, the settings, the journal, the view or the user it hands to the
+// GUI thread through CallInMainThread (each job in two short calls), and it reads nothing of this
+// batch but the atomic cancel flag and what was fixed before it started. The engine's terminate
+// threads hand their events to the GUI thread through CallInMainThread, so the handlers run one
+// at a time there. The hook reads only the per-task picture records, each behind its own mutex;
+// the tables beside them change only while a start prepares, while no task runs.
 //
 // Lifetime: the engine may deliver a task's end after the batch has gone (its terminate threads
 // outlive a stop); the handlers reach the batch only through a pointer the destructor clears on
 // the GUI thread, so such late events are dropped there. The destructor calls none of the batch's
-// own functions (OnTaskEnded, OnBatchEnded, the view) while it stops the engine.
+// own functions (OnTaskEnded, OnBatchEnded, OnPrepared, the view) while it stops the engine; a
+// preparation still going is stopped and waited for (serving the main thread), touching neither
+// the rows nor the view.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,7 +30,10 @@
 #include <mutex>
 #include <optional>
 #include <QtGlobal>
+#include <atomic>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BatchJournal.h"
@@ -69,6 +79,9 @@ public:
     virtual void SetBar(int percent) = 0;
     // After the task's last ShowProgress: it completed (true) or failed or was stopped (false).
     virtual void TaskEnded(int /*taskIndex*/, bool /*completed*/) {}
+    // While a start prepares: the source whose name and options were just settled (its task is
+    // opened next).
+    virtual void Preparing(const std::string& /*source*/) {}
     virtual bool OpenFolderAfterConversion() const = 0;
     virtual bool ShutDownAfterConversion() const = 0;
     virtual void Close() = 0;
@@ -105,13 +118,27 @@ public:
     TBatchControl(const TBatchControl&) = delete;
     TBatchControl& operator=(const TBatchControl&) = delete;
 
-    // Queues the checked rows and starts the engine. False (after the warning) when no row is
-    // checked, or when no source could be queued. Throws what building the options throws,
-    // before anything starts.
+    // Queues the checked rows and starts the engine, all before it returns (the command line).
+    // False (after the warning) when no row is checked, or when no source could be queued.
+    // Throws what building the options throws, before anything starts.
     bool Start();
+    // The same with the sources opened on a thread of its own: returns at once, true when the
+    // preparation began (false after the warning when no row is checked, or when a batch is
+    // running). OnPrepared tells how it ended. Needs a main-thread dispatcher that the calling
+    // thread serves (the GUI's event loop).
+    bool StartInBackground();
+    // The end of a StartInBackground: the batch runs (started) or not (no source could be
+    // queued, the user stopped it, or building the options threw error). On the GUI thread,
+    // inside the preparing thread's last call: it must not wait (no message box).
+    std::function<void(bool started, std::exception_ptr error)> OnPrepared;
+    // Stop also stops a preparation: what it queued goes, its output names are given back and
+    // the rows it did not refuse read "Stopped".
     void Stop();
     void Pause();
     void Resume();
+    // Stops a preparation still going and waits for its end, serving the main thread; it leaves
+    // the rows and the view alone and raises no OnPrepared (the owner is going).
+    void AbandonPreparation();
 
     // Row of the job list for each engine task index of the current batch.
     std::vector<int> TaskRows() const;
@@ -122,7 +149,12 @@ public:
     // out shorter than its source (or unreadable) is failed with the reason. Tasks that have not
     // reported yet hold TaskIndex -1.
     std::vector<TTerminateInfo> Outcomes() const;
-    bool Running() const { return running_; }
+    // From a start until the batch has ended: its preparation included.
+    bool Running() const { return running_ || preparing_; }
+    // A StartInBackground is still opening the sources: nothing converts yet.
+    bool Preparing() const { return preparing_; }
+    // The user stopped this batch (or its preparation).
+    bool StopRequested() const { return stopRequested_; }
     // The engine tasks running now, in the order they started.
     const std::vector<int>& RunningTasks() const { return runningTasks_; }
 
@@ -154,6 +186,9 @@ public:
     std::function<TMachineLoad()> MachineLoad = SystemMachineLoad;
     // Taken (and cleared) by the next Start.
     std::optional<TBatchResumePlan> ResumePlan;
+    // Called on the preparing thread (the caller's for Start) before each source is opened; tests
+    // hold a preparation here. Set before the start.
+    std::function<void(const std::string& source)> BeforePreparing;
 
     // Records every batch in journal (not owned; null: none) from Start to its end, where the
     // journal is removed (a stop by the user included: nothing is left to resume). A journal
@@ -187,6 +222,22 @@ private:
         std::string Partial;  // the "<name>.partial" of its earlier run, or ""
     };
 
+    // A start in the making (BatchControl_Start.cpp): what the preparing thread and the GUI
+    // thread share, and what one job hands between them.
+    struct TPreparation;
+    struct TJobSetup;
+    // GUI thread: the checks, the journal claimed, the jobs listed; false when nothing starts.
+    bool BeginPreparation();
+    // The preparing thread (or the caller's, for Start): each job opened and queued. Never throws.
+    void PrepareJobs(TPreparation& prep);
+    // GUI thread, within PrepareJobs: a job's name, options and questions; then its queuing's end.
+    void SetUpJob(TPreparation& prep, TJobSetup& job);
+    void JobQueued(TPreparation& prep, TJobSetup& job);
+    // GUI thread: starts the engine, or gives back what was taken; whether the batch runs.
+    bool FinishPreparation(TPreparation& prep);
+    // The preparing thread's last call, on the GUI thread.
+    void EndBackgroundPreparation(TPreparation& prep);
+
     // Starts what the scheduler says now, marking those jobs running in the journal first.
     void StartScheduled();
     // The scheduler's last `count` starts are running now.
@@ -211,7 +262,7 @@ private:
     const TIniStore& formatFile_;
     IUserPrompt& prompt_;
     IProgressView& view_;
-    // Sized in Start while no task runs; the hook reads an entry's Picture (behind its mutex).
+    // Filled while a start prepares, no task running; the hook reads an entry's Picture (behind its mutex).
     std::vector<TBatchTask> tasks_;
     std::vector<TRefusedSource> refused_;
     std::optional<TBatchScheduler> scheduler_;
@@ -221,6 +272,10 @@ private:
     bool lastTaskCompleted_ = false;  // the highest task index completed; actions wait for the rest
     bool stopRequested_ = false;
     bool running_ = false;
+    bool preparing_ = false;
+    // The start being prepared (kept until the next one, after its thread has ended); its thread.
+    std::unique_ptr<TPreparation> preparation_;
+    std::thread preparer_;
     TBatchJournal* journal_ = nullptr;
     std::string journalSettingsFile_;
     TJournalBatch journalBatch_;  // what the journal holds

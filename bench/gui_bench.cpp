@@ -8,7 +8,7 @@
 //   gui_bench detect FILE      the crop dialog's Detect on FILE; also the same search run on the GUI
 //                              thread, as the dialog did it before it moved to a worker
 //   gui_bench fileinfo FILE    the file information window on FILE; also the reading on the GUI thread
-//   gui_bench batch FILE       Start a batch of FILE, let it convert for 3 s, Stop it
+//   gui_bench batch FILE...    Start a batch of the files, let it convert for 3 s, Stop it
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -167,12 +167,12 @@ int BenchFileInfo(const QString& file) {
     return facts.loaded ? 0 : 1;
 }
 
-int BenchBatch(const QString& file) {
+int BenchBatch(const QStringList& files) {
     QTemporaryDir dir;
     TfrmMain window(PrivateSettings(dir));
     window.show();
-    window.AddPaths({file});
-    RunLoopUntil([&] { return !window.Adding(); }, 30000);
+    window.AddPaths(files);
+    RunLoopUntil([&] { return !window.Adding() && window.Jobs().Count() == files.size(); }, 30000);
     auto* start = window.findChild<QToolButton*>("btnStart");
     QElapsedTimer t;
     t.start();
@@ -180,7 +180,8 @@ int BenchBatch(const QString& file) {
         EventLoopGuard guard;
         start->click();
         RunLoopUntil([&] { return window.Batch().Running() && !window.Jobs().Row(0).Progress.empty(); }, 30000);
-        Report("batch, Start to the first progress", guard, t.elapsed());
+        const std::string action = "batch of " + std::to_string(files.size()) + ", Start to the first progress";
+        Report(action.c_str(), guard, t.elapsed());
     }
     RunLoopUntil([] { return false; }, 3000);
     t.restart();
@@ -203,8 +204,8 @@ int main(int argc, char** argv) {
         if (args[1] == "preview") return BenchPreview(args[2]);
         if (args[1] == "detect") return BenchDetect(args[2]);
         if (args[1] == "fileinfo") return BenchFileInfo(args[2]);
-        if (args[1] == "batch") return BenchBatch(args[2]);
     }
-    std::fprintf(stderr, "usage: gui_bench add FOLDER | preview FILE | detect FILE | fileinfo FILE | batch FILE\n");
+    if (args.size() >= 3 && args[1] == "batch") return BenchBatch(args.mid(2));
+    std::fprintf(stderr, "usage: gui_bench add FOLDER | preview FILE | detect FILE | fileinfo FILE | batch FILE...\n");
     return 2;
 }

@@ -4,7 +4,7 @@
 # H.264 file for 10 s (goal: fewer than 1 % of the pictures dropped), and for each action that can
 # take long the longest stretch the window spends away from its event loop (goal < 50 ms): adding
 # the files, opening the preview, Detect on a 1080p letterboxed file, the file information of a
-# long file, starting and stopping a batch.
+# long file, starting and stopping a batch (of one 1080p file, and of four).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -35,3 +35,6 @@ run preview "$media/1080p.mp4"
 run detect "$media/letterbox1080.mp4"
 run fileinfo "$media/long.ts"
 run batch "$media/1080p.mp4"
+mkdir -p "$media/four"
+for i in 1 2 3 4; do [ -f "$media/four/1080p_$i.mp4" ] || cp "$media/1080p.mp4" "$media/four/1080p_$i.mp4"; done
+run batch "$media"/four/1080p_*.mp4

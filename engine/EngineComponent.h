@@ -6,7 +6,10 @@
 //
 // Threads:
 // - Every operation is meant for the application's main thread. ClearTasks may also come from an
-//   OnTerminate handler once the run is all done.
+//   OnTerminate handler once the run is all done. While no run is going, AddTask, AddInput,
+//   SetOutputFile, RemoveTask, LastErrorMessage and ClearTasks may come from one other thread
+//   instead (the application opens a batch's sources there); the main thread then calls none of
+//   them, and what it may still call (the preview switches, the handlers, Stop) takes the locks.
 // - OnCustomHook runs on the task's worker thread, under the hook lock (workers take turns).
 // - OnProgress and OnPreviewBitmap run on the main thread through CallInMainThread (the worker
 //   waits) when TriggerEventInMainThread is true, else on the worker; each under its event lock.

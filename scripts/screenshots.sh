@@ -3,7 +3,7 @@
 # Writes a PNG of every window of the desktop program, with real content, under Xvfb (the real
 # X11 platform): the main window once per theme with three jobs and a playing preview, the splash,
 # about and folder chooser, the preference, file information, format settings, trim, crop,
-# sound-and-subtitle and effect dialogs, and the progress and preview windows of a running batch. OUTDIR gets them at
+# sound-and-subtitle and effect dialogs, and the progress window of a batch being prepared and the progress and preview windows of a running batch. OUTDIR gets them at
 # 100 %, OUTDIR/200 at 200 % (QT_SCALE_FACTOR=2).
 #   bash scripts/screenshots.sh OUTDIR
 # docs/main-window.png is OUTDIR/main-0-default.png made small:

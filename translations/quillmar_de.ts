@@ -1910,6 +1910,10 @@ desto kleiner die Datei, aber auf Kosten der Bildqualität.</translation>
         <source>Converting now</source>
         <translation>Wird gerade konvertiert</translation>
     </message>
+    <message>
+        <source>preparing</source>
+        <translation>wird vorbereitet</translation>
+    </message>
 </context>
 <context>
     <name>TfrmSettings</name>

@@ -1910,6 +1910,10 @@ plus le fichier est petit, mais au détriment de la qualité de l&apos;image.</t
         <source>Converting now</source>
         <translation>En cours de conversion</translation>
     </message>
+    <message>
+        <source>preparing</source>
+        <translation>préparation</translation>
+    </message>
 </context>
 <context>
     <name>TfrmSettings</name>

@@ -220,6 +220,8 @@ TfrmMain::~TfrmMain() {
     player_.SetOnFileOpen({});
     player_.Stop(true);
     prober_.Cancel();
+    // A batch being prepared stops while the window's parts are all here to serve its calls.
+    AbandonBatchPreparation();
     engine_.SetOnProgress({});
     engine_.SetOnTerminate({});
     engine_.SetOnCustomHook({});

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <array>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -161,10 +162,14 @@ private:
     void StopBatch();
     // Closing the window: stops the batch and closes its window, whatever the engine still delivers.
     void StopBatchForClosing();
+    // Stops a batch being prepared and waits for its end (the window is going).
+    void AbandonBatchPreparation();
     void PauseBatch(bool paused);
     void BatchProgressed(const TProgressInfo& info);
     void BatchTaskEnded(const TTerminateInfo& info, int row);
     void BatchEnded();
+    // The end of a start's preparation (TBatchControl::OnPrepared).
+    void BatchPrepared(bool started, std::exception_ptr error);
     // At start-up: offers to resume the jobs a batch of an earlier run left unfinished.
     void OfferResume();
     void ResumeJobs(const TJournalBatch& stored);

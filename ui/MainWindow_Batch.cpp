@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's batch: Start from its four entry points, the modal progress window with the
+// The main window's batch: Start from its four entry points (the sources opened on the batch's
+// own thread while the progress window shows the preparation), the modal progress window with the
 // frames being encoded, Pause, Resume and Stop on both windows, the engine's own preview window,
 // and the end of a batch (the after-conversion actions, a summary of what failed, a desktop
 // notification when the user looks elsewhere).
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
@@ -21,6 +24,7 @@
 #include "app/OutputNames.h"
 #include "app/SystemActions.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/GuiUserPrompt.h"
 #include "ui/MainWindow.h"
 #include "ui/PreviewerWindow.h"
 #include "ui/ProgressWindow.h"
@@ -52,6 +56,9 @@ struct TBatchRun final : IProgressView {
         ShowRunning();
     }
     void SetBar(int) override {}  // ShowProgress and TaskEnded set it for the followed job
+    void Preparing(const std::string& source) override {
+        form->ShowPreparing(QString::fromStdString(ShortFileLabel(source)));
+    }
     void TaskEnded(int task, bool completed) override {
         if (completed && task == Followed()) form->SetBar(100);
         lines.erase(task);
@@ -87,6 +94,7 @@ struct TBatchRun final : IProgressView {
     std::vector<std::string> failures;  // "source: reason" for the summary at the end
     std::map<int, TProgressTexts> lines;  // the last line of each running task
     bool userAway = false;
+    bool resuming = false;  // the batch being prepared resumes the journal's
     QTimer clock;  // the time left counts down between the engine's reports
 };
 
@@ -101,6 +109,7 @@ TBatchRun& TfrmMain::BatchRun() {
     run.control.OnTaskProgress = [this](const TProgressInfo& info, int) { BatchProgressed(info); };
     run.control.OnTaskEnded = [this](const TTerminateInfo& info, int row) { BatchTaskEnded(info, row); };
     run.control.OnBatchEnded = [this] { BatchEnded(); };
+    run.control.OnPrepared = [this](bool started, std::exception_ptr error) { BatchPrepared(started, error); };
     run.control.UseJournal(&journal_);
     run.control.OnJournalNotice = [this](const std::string& text) { JournalLog(text); };
     // What an output leaves out of its source's subtitles goes to the log memo.
@@ -161,6 +170,7 @@ void TfrmMain::StartBatch() {
     // A frame size typed into its box counts as when the box is left.
     RunRule(combos_[0], panel_.cmbVideoSize, [this](TParameterRules& rules) { rules.CheckVideoSize(panel_.cmbVideoSize); });
     TBatchRun& run = BatchRun();
+    const bool resuming = std::exchange(run.resuming, false);
     if (run.control.Running()) return;
     bool anyChecked = false;
     for (int r = 0; r < jobs_->Count() && !anyChecked; ++r) anyChecked = jobs_->Row(r).Checked;
@@ -172,35 +182,68 @@ void TfrmMain::StartBatch() {
     run.previewBitmap.Resize(0, 0);
     ShowEnginePreview(false);
     showWritten_ = false;
-    const bool started = run.control.Start();
+    if (!run.control.StartInBackground()) {
+        RefreshDestinations();
+        return;
+    }
+    run.resuming = resuming;
+    // The sources open on the batch's own thread; meanwhile the progress window says so, and its
+    // Cancel stops the preparation as it stops a batch.
+    EnableButtons({{"btnStop", true}, {"btnPause", false}, {"btnResume", false}});
+    run.form->show();
+    run.form->ShowPreparing({});
+}
+
+void TfrmMain::BatchPrepared(bool started, std::exception_ptr error) {
+    TBatchRun& run = *batch_;
+    const bool resumed = std::exchange(run.resuming, false);
+    if (closing_) return;
     RefreshDestinations();
     // A folder that could not be made was replaced: the field shows the one the files go to.
     edDirectory_->setText(QString::fromStdString(settings_.OutPutDir()));
     for (const TRefusedSource& refused : run.control.Refused())
         run.failures.push_back(jobs_->Row(refused.Row).Caption + ": " + refused.Message);
-    if (!started) {
-        // Every source refused: no progress window, but the reasons.
-        if (!run.failures.empty()) {
-            std::string text = tr("No file could be converted.").toStdString();
-            for (const std::string& f : run.failures) text += "\n" + f;
-            prompt_->ShowMessage(text);
+    if (started) {
+        std::vector<int64_t> lengths;
+        for (const int row : run.control.TaskRows()) {
+            const TlvFilesRecord& record = *jobs_->Row(row).Record;
+            lengths.push_back(record.TrimLength > 0 ? record.TrimLength
+                                                    : int64_t{record.DurationSec} * 1000000 - std::max<int64_t>(record.TrimStart, 0));
         }
+        run.estimate.Begin(std::move(lengths), static_cast<int>(run.control.Refused().size()));
+        EnableButtons({{"btnStop", true}, {"btnPause", true}, {"btnResume", false}});
+        run.form->EndPreparing();
+        run.form->ShowBatch(run.estimate.Done(), run.estimate.Failed(), run.estimate.Left(), -1);
+        run.clock.start();
         return;
     }
-    std::vector<int64_t> lengths;
-    for (const int row : run.control.TaskRows()) {
-        const TlvFilesRecord& record = *jobs_->Row(row).Record;
-        lengths.push_back(record.TrimLength > 0 ? record.TrimLength
-                                                : int64_t{record.DurationSec} * 1000000 - std::max<int64_t>(record.TrimStart, 0));
+    run.form->CloseAtBatchEnd();
+    // As after a batch once Stop has disabled the list's buttons; else as before the start.
+    if (run.control.StopRequested())
+        EnableButtons({{"btnAdd", true}, {"btnRemove", true}, {"btnClear", true}, {"btnStart", true},
+                       {"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
+    else
+        EnableButtons({{"btnStop", false}, {"btnPause", false}, {"btnResume", false}});
+    // A resume that could start nothing: the journal has served.
+    if (resumed) {
+        journal_.Remove();
+        journal_.Unlock();
     }
-    run.estimate.Begin(std::move(lengths), static_cast<int>(run.control.Refused().size()));
-    EnableButtons({{"btnStop", true}, {"btnPause", true}, {"btnResume", false}});
-    run.form->show();
-    run.form->ShowBatch(run.estimate.Done(), run.estimate.Failed(), run.estimate.Left(), -1);
-    run.clock.start();
+    // Told once the preparing thread's call is over: a message box would hold it.
+    std::string text;
+    if (!error && !run.control.StopRequested() && !run.failures.empty()) {
+        // Every source refused: the reasons.
+        text = tr("No file could be converted.").toStdString();
+        for (const std::string& f : run.failures) text += "\n" + f;
+    }
+    QTimer::singleShot(0, this, [this, error, text] {
+        if (error) ShowApplicationException(error, services_.prompt);
+        else if (!text.empty()) prompt_->ShowMessage(text);
+    });
 }
 
 void TfrmMain::StopBatch() {
+    // Running: being prepared too.
     if (!batch_ || !batch_->control.Running()) return;
     EnableButtons({{"btnStop", false}, {"btnAdd", true}, {"btnRemove", false}, {"btnClear", false},
                    {"btnStart", false}, {"btnPause", false}, {"btnResume", false}});
@@ -211,6 +254,10 @@ void TfrmMain::StopBatchForClosing() {
     StopBatch();
     // The run's last event may come after the window has let go of the engine's events.
     if (batch_) batch_->form->CloseAtBatchEnd();
+}
+
+void TfrmMain::AbandonBatchPreparation() {
+    if (batch_) batch_->control.AbandonPreparation();
 }
 
 void TfrmMain::CloseForSystem() {
@@ -331,7 +378,8 @@ void TfrmMain::OfferResume() {
         for (const TSetAsideOutput& moved : SetAsidePartialOutputs(*stored)) JournalLog(SetAsideText(moved));
     }
     if (resume) ResumeJobs(*stored);
-    // Declined, or nothing could be started: the journal has served.
+    // Declined, or nothing could be started: the journal has served. (A resume being prepared
+    // hands it on: BatchPrepared lets it go if that starts nothing.)
     if (!batch_ || !batch_->control.Running()) {
         if (stored) journal_.Remove();
         journal_.Unlock();
@@ -363,11 +411,13 @@ void TfrmMain::ResumeJobs(const TJournalBatch& stored) {
         return;
     }
     Batch().ResumePlan = std::move(plan);
+    BatchRun().resuming = true;
     StartBatch();
 }
 
 void TfrmMain::RefreshDestinations() {
-    if (refreshingNames_ || closing_) return;
+    // While a start takes its names, the column keeps the ones it will take.
+    if (refreshingNames_ || closing_ || (batch_ && batch_->control.Preparing())) return;
     refreshingNames_ = true;
     Guarded([&] {
         const std::string section = FormatSection(settings_.FormatCode());

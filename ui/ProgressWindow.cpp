@@ -215,6 +215,25 @@ void TfrmProgress::FormShow() {
     timer1_->start();
     progbarFile_->setRange(0, 100);
     progbarFile_->setValue(0);
+    preparing_ = false;
+}
+
+void TfrmProgress::ShowPreparing(const QString& source) {
+    preparing_ = true;
+    progbarFile_->setRange(0, 0);
+    ShowFile(source);
+    lblTimeLeft_->setText(tr("preparing"));
+    btnPause_->setEnabled(false);
+    btnResume_->setEnabled(false);
+}
+
+void TfrmProgress::EndPreparing() {
+    if (!preparing_) return;
+    progbarFile_->setRange(0, 100);
+    progbarFile_->setValue(0);
+    lblOutput_->clear();
+    SetPaused(false);
+    preparing_ = false;
 }
 
 void TfrmProgress::PaintPicture() {
@@ -235,7 +254,11 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
     lblLength_->setText(QString::fromStdString(texts.Length));
     lblSize_->setText(QString::fromStdString(texts.Size));
     lblProgress_->setText(QString::fromStdString(texts.Task));
-    lblOutput_->setText(QString::fromStdString(texts.File));
+    ShowFile(QString::fromStdString(texts.File));
+}
+
+void TfrmProgress::ShowFile(const QString& file) {
+    lblOutput_->setText(file);
     // A 50-character name can be wider than the label's design width in DejaVu Sans: widen (never
     // narrow) the label, and with it the window, rather than clip the end of the name.
     lblOutput_->setMinimumWidth(std::max(lblOutput_->minimumWidth(), lblOutput_->sizeHint().width()));

@@ -65,6 +65,11 @@ public:
     // The bitmap has a new frame: the next tick of the timer paints it.
     void PreviewChanged() { fresh_ = true; }
 
+    // While the batch is being prepared: a busy bar, the source being opened (may be empty),
+    // "preparing" for the time left, and no Pause. EndPreparing when the batch runs.
+    void ShowPreparing(const QString& source);
+    void EndPreparing();
+    bool ShowsPreparing() const { return preparing_; }
     // The running task's labels and bar.
     void ShowProgress(const TProgressTexts& texts);
     // One line per running job while more than one runs (none: the list hides).
@@ -104,8 +109,11 @@ private:
 
     void FormShow();
     void PaintPicture();
+    // The source's name in the File label.
+    void ShowFile(const QString& file);
 
     bool paused_ = false;
+    bool preparing_ = false;
     TTimeLeftSmoother timeLeft_;
     QElapsedTimer clock_;  // for the smoother
 

@@ -134,7 +134,8 @@ TEST(MainWindowUser, TheProgressWindowSaysWhenTheBatchIsPaused) {
     auto w = ShownWith(f, {longer});
     ClickInWindow(Find<QToolButton>(*w, "btnStart"));
     TfrmProgress& progress = w->ProgressWindow();
-    ASSERT_TRUE(WaitFor([&] { return progress.isVisible() && w->Batch().Running(); })) << "no batch";
+    ASSERT_TRUE(WaitFor([&] { return progress.isVisible() && w->Batch().Running() && !w->Batch().Preparing(); }))
+        << "no batch";
     auto* timeLeft = Find<QLabel>(progress, "lblTimeLeft");
     auto* pause = Find<QPushButton>(progress, "btnPause");
     auto* resume = Find<QPushButton>(progress, "btnResume");

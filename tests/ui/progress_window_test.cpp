@@ -280,8 +280,8 @@ TEST(ProgressWindow, ConvertsThreeFilesOfWhichOneIsBroken) {
 }
 
 // Start from each of its four entry points with no checked row warns and opens no window; the
-// frame size typed into its box is checked first; a batch of sources that are all refused opens
-// no window but tells why; and Start stops the preview.
+// frame size typed into its box is checked first; a batch of sources that are all refused closes
+// the window of its preparation and tells why; and Start stops the preview.
 TEST(ProgressWindow, StartEntryPointsWarningsAndRefusedSources) {
     BatchFixture f;
     const std::string dir = testmedia::TempDir();
@@ -324,10 +324,9 @@ TEST(ProgressWindow, StartEntryPointsWarningsAndRefusedSources) {
     fs::remove(gone);  // the player keeps what it opened; the batch cannot open it any more
     f.prompt.messages.clear();
     uitest::Click(Find<QToolButton>(*w, "btnStart"));
-    EXPECT_FALSE(w->ProgressWindow().isVisible());
-    EXPECT_FALSE(w->Batch().Running());
     EXPECT_TRUE(Find<QToolButton>(*w, "imgbtnPlay")->isEnabled());  // the preview was stopped
     EXPECT_FALSE(Find<QToolButton>(*w, "imgbtnStop")->isEnabled());
+    ASSERT_TRUE(Eventually([&] { return BatchOver(*w) && !f.prompt.messages.empty(); }));
     ASSERT_EQ(f.prompt.messages.size(), 1u);
     EXPECT_EQ(f.prompt.messages[0].rfind("No file could be converted.\n" + gone + ": ", 0), 0u) << f.prompt.messages[0];
     EXPECT_FALSE(w->Jobs().Row(0).Failure.empty());
@@ -469,6 +468,7 @@ TEST(ProgressWindow, PreviewPauseSnapshotCancelAndClose) {
     // The window's close button does the same.
     uitest::Click(Find<QToolButton>(*w, "btnStart"));
     ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(Eventually([&] { return !w->Batch().Preparing(); }));
     EXPECT_TRUE(pause->isEnabled() && !resume->isEnabled());  // as at every start
     ASSERT_TRUE(Eventually([&] { return bar->value() > 0; }));
     form.close();

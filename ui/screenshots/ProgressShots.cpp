@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/BatchControl.h"
 #include "ui/MainWindow.h"
@@ -14,10 +17,30 @@
 
 bool ShootProgress(TfrmMain& window, const QString& out) {
     TfrmProgress& form = window.ProgressWindow();
+    // The preparation held before its second source, for the shot of the window meanwhile.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int prepared = 0;
+    bool release = false;
+    window.Batch().BeforePreparing = [&](const std::string&) {
+        std::unique_lock lock(mutex);
+        if (++prepared == 2) changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    };
     window.findChild<QToolButton*>("btnStart")->click();
+    bool ok = shots::WaitUntil(30000, [&] {
+        std::lock_guard lock(mutex);
+        return prepared >= 2 || !window.Batch().Preparing();
+    });
+    shots::WaitUntil(300);  // the busy bar moving
+    ok &= shots::Save(form, out, "progress-preparing");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
     auto* bar = form.findChild<QProgressBar*>("progbarFile");
     auto* timeLeft = form.findChild<QLabel*>("lblTimeLeft");
-    bool ok = shots::WaitUntil(120000, [&] { return bar->value() >= 15 && timeLeft->text().contains(':'); });
+    ok &= shots::WaitUntil(120000, [&] { return bar->value() >= 15 && timeLeft->text().contains(':'); });
     if (!ok) std::fprintf(stderr, "the batch did not get going\n");
     shots::WaitUntil(150);  // the newest frame painted
     ok &= shots::Save(form, out, "progress");
@@ -43,5 +66,6 @@ bool ShootProgress(TfrmMain& window, const QString& out) {
     }
     form.findChild<QPushButton*>("btnCancel")->click();
     ok &= shots::WaitUntil(60000, [&] { return !form.isVisible() && !window.Batch().Running(); });
+    window.Batch().BeforePreparing = {};
     return ok;
 }
