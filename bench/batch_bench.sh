@@ -11,6 +11,10 @@
 # memory of the whole batch (the largest resident set of the batch's processes, MB), and the paired
 # ratios of auto's wall to the others' (median of the per-round ratios). Also the peak memory of
 # the largest single job of each batch (its 1080p file, resp. one WAV, alone with --jobs 1).
+# On a virtual machine the host may take the cores away for a while (the "steal" time of
+# /proc/stat): that time was no core's to use, so the use counts against the core time the batch
+# had (cores x wall - steal); the stolen seconds are printed beside it, and raw_use is the use
+# against cores x wall.
 # Goals: auto's use >= 0.97, its wall <= 0.85 x --jobs 1's and <= --jobs 2's, its peak memory
 # <= 2 x the largest single job's.
 #
@@ -71,12 +75,15 @@ tool_batch() {  # batch outdir
   done
 }
 
-# Runs one way of converting a batch under /usr/bin/time; appends wall, CPU and peak MB to the
-# arrays <way>_wall, <way>_cpu and <way>_rss. /usr/bin/time counts every process the batch waited
-# for, and its peak is the largest of them.
+# Steal seconds since boot, all cores (the eighth figure of /proc/stat's cpu line).
+steal_seconds() { awk -v hz="$(getconf CLK_TCK)" '/^cpu /{print $9 / hz; exit}' /proc/stat; }
+
+# Runs one way of converting a batch under /usr/bin/time; appends wall, CPU, peak MB and stolen
+# seconds to the arrays <way>_wall, <way>_cpu, <way>_rss and <way>_steal. /usr/bin/time counts
+# every process the batch waited for, and its peak is the largest of them.
 run_way() {  # batch way
   local batch=$1 way=$2 out="$work/out.$1.$2"
-  local -n walls=${way}_wall cpus=${way}_cpu peaks=${way}_rss
+  local -n walls=${way}_wall cpus=${way}_cpu peaks=${way}_rss steals=${way}_steal
   rm -rf "$out" "$work/settings.ini"
   local cmd=()
   case $way in
@@ -85,7 +92,8 @@ run_way() {  # batch way
     jobs1) cmd=("$cli" convert --settings "$work/settings.ini" --format "$(format_of "$batch")" --output-dir "$out" --jobs 1 "$work/$batch"/*) ;;
     jobs2) cmd=("$cli" convert --settings "$work/settings.ini" --format "$(format_of "$batch")" --output-dir "$out" --jobs 2 "$work/$batch"/*) ;;
   esac
-  local t0 t1
+  local t0 t1 s0 s1
+  s0=$(steal_seconds)
   t0=$(date +%s.%N)
   if [ "$way" = tool ]; then
     /usr/bin/time -f "%M %U %S" -o "$work/time" \
@@ -95,11 +103,13 @@ run_way() {  # batch way
     /usr/bin/time -f "%M %U %S" -o "$work/time" "${cmd[@]}" >/dev/null 2>&1 || { echo "quillmar-cli failed on $batch ($way)" >&2; exit 1; }
   fi
   t1=$(date +%s.%N)
+  s1=$(steal_seconds)
   local rss user sys
   read -r rss user sys < <(tail -1 "$work/time")
   walls+=("$(echo "$t1 - $t0" | bc -l)")
   cpus+=("$(echo "$user + $sys" | bc -l)")
   peaks+=("$(echo "$rss / 1024" | bc -l)")
+  steals+=("$(echo "$s1 - $s0" | bc -l)")
 }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 ratios() {  # array-a array-b: the per-round ratios a/b
@@ -120,7 +130,7 @@ batches=(mixed mp3)
 [ -n "${ONLY:-}" ] && batches=("$ONLY")
 ways=(auto jobs1 jobs2 tool)
 for batch in "${batches[@]}"; do
-  for w in "${ways[@]}"; do eval "${w}_wall=() ${w}_cpu=() ${w}_rss=()"; done
+  for w in "${ways[@]}"; do eval "${w}_wall=() ${w}_cpu=() ${w}_rss=() ${w}_steal=()"; done
   for ((r = 0; r < rounds; r++)); do
     for ((k = 0; k < ${#ways[@]}; k++)); do
       run_way "$batch" "${ways[$(((k + r) % ${#ways[@]}))]}"
@@ -131,16 +141,21 @@ for batch in "${batches[@]}"; do
     mp3) single=$(single_peak "$work/mp3/wav1.wav" 2400) ;;
   esac
   printf "\n%s batch, %d rounds, %d cores; largest single job's peak %.1f MB\n" "$batch" "$rounds" "$cores" "$single"
-  printf "%-6s %8s %8s %6s %8s %7s %12s\n" way wall_s cpu_s use peak_mb peak_x auto_wall_x
+  printf "%-6s %8s %8s %8s %6s %8s %8s %7s %12s\n" way wall_s cpu_s steal_s use raw_use peak_mb peak_x auto_wall_x
   for w in "${ways[@]}"; do
-    eval "walls=(\"\${${w}_wall[@]}\") cpus=(\"\${${w}_cpu[@]}\") peaks=(\"\${${w}_rss[@]}\")"
+    eval "walls=(\"\${${w}_wall[@]}\") cpus=(\"\${${w}_cpu[@]}\") peaks=(\"\${${w}_rss[@]}\") steals=(\"\${${w}_steal[@]}\")"
     mw=$(printf "%s\n" "${walls[@]}" | median)
     mc=$(printf "%s\n" "${cpus[@]}" | median)
     mp=$(printf "%s\n" "${peaks[@]}" | median)
-    uses=()
-    for ((i = 0; i < ${#walls[@]}; i++)); do uses+=("$(echo "${cpus[$i]} / $cores / ${walls[$i]}" | bc -l)"); done
+    ms=$(printf "%s\n" "${steals[@]}" | median)
+    uses=() raws=()
+    for ((i = 0; i < ${#walls[@]}; i++)); do
+      uses+=("$(echo "${cpus[$i]} / ($cores * ${walls[$i]} - ${steals[$i]})" | bc -l)")
+      raws+=("$(echo "${cpus[$i]} / $cores / ${walls[$i]}" | bc -l)")
+    done
     mu=$(printf "%s\n" "${uses[@]}" | median)
+    mr=$(printf "%s\n" "${raws[@]}" | median)
     if [ "$w" = auto ]; then rx=1; else rx=$(ratios auto_wall "${w}_wall" | median); fi
-    printf "%-6s %8.2f %8.2f %6.3f %8.1f %7.2f %12.3f\n" "$w" "$mw" "$mc" "$mu" "$mp" "$(echo "$mp / $single" | bc -l)" "$rx"
+    printf "%-6s %8.2f %8.2f %8.2f %6.3f %8.3f %8.1f %7.2f %12.3f\n" "$w" "$mw" "$mc" "$ms" "$mu" "$mr" "$mp" "$(echo "$mp / $single" | bc -l)" "$rx"
   done
 done
