@@ -3,7 +3,7 @@
 # Whole-batch benchmark: `quillmar-cli convert` with --jobs auto against --jobs 1, --jobs 2 and the
 # ffmpeg tool converting the same files one after another, on two batches made at run time:
 #   mixed: two 20 s 1080p, two 20 s 720p and four 60 s sound-only files into H.264 MP4 (format 205,
-#          1280x720 at 3000 kb/s, AAC 160 kb/s);
+#          1280x720 at 4000 kb/s with the format's x264 settings, AAC 160 kb/s);
 #   mp3:   eight 60 s WAV files into MP3 (format 2400, 128 kb/s).
 # Every round runs the four ways in turn (rotated from round to round, so none always goes first),
 # then the medians over the rounds: wall seconds, CPU seconds (user + sys of every process), the
@@ -54,7 +54,11 @@ tool_options() {  # batch file
   case $1 in
     mixed)
       if ffprobe -v error -select_streams v -show_entries stream=codec_type -of csv=p=0 "$2" | grep -q video; then
-        echo "-s 1280x720 -r 29.97 -c:v libx264 -b:v 3000k -maxrate 5000k -bufsize 10000k -c:a aac -b:a 160k -ar 48000 -ac 2"
+        # The format's own x264 settings (its device preset: UMH search, trellis 2, no 8x8 transform),
+        # so that both do the same work.
+        echo "-s 1280x720 -r 29.97 -c:v libx264 -b:v 4000k -maxrate 5000k -bufsize 10000k" \
+          "-x264-params me=umh:trellis=2:8x8dct=0:partitions=i4x4,p8x8,b8x8:open-gop=1:qpmin=10:qpmax=51:ipratio=1.41" \
+          "-c:a aac -b:a 160k -ar 48000 -ac 2"
       else
         echo "-c:a aac -b:a 160k -ar 48000 -ac 2"
       fi ;;
