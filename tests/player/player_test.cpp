@@ -382,7 +382,11 @@ TEST_F(PlayerTest, SeekToStartRestartsAndNeverShowsOldPictures) {
         player_.Seek(4, wait, 0);
         const size_t shownAtSeek = sink.ShownCount();
         const int64_t restarted = kPaceChecks ? 300000 : 1000000;
-        ASSERT_TRUE(Serve([&] { return LastPosition() >= 0 && LastPosition() < restarted; })) << "did not restart";
+        // Any report since the seek counts: a starved test thread may serve several at once.
+        ASSERT_TRUE(Serve([&] {
+            const auto ps = Positions();
+            return std::any_of(ps.begin(), ps.end(), [&](const Pos& p) { return p.us >= 0 && p.us < restarted; });
+        })) << "did not restart";
         ASSERT_TRUE(Serve([&] { return LastPosition() >= 700000; }));
         const auto shown = sink.Shown();
         // With wait the seek is done when Seek returns: nothing shown later may be older than it.

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "EventLoopGuard.h"
+#include "HoldGate.h"
 #include "UiTestSupport.h"
 #include "app/BatchControl.h"
 #include "app/IniStore.h"
@@ -80,11 +81,8 @@ struct StartFixture : WindowFixture {
 // Holds the preparation before it opens the source `at` until released (or a generous while has
 // passed, so that a window that waits for it fails the test instead of hanging it), and notes
 // the threads the sources were opened on.
-struct HeldPreparation {
-    std::mutex mutex;
-    std::condition_variable changed;
+struct HeldPreparation : THoldGate {
     std::string at;
-    bool entered = false, released = false;
     std::set<QThread*> threads;
 
     std::function<void(const std::string&)> Hook() {
@@ -96,15 +94,6 @@ struct HeldPreparation {
             changed.notify_all();
             changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
         };
-    }
-    void Release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    bool Entered() {
-        std::lock_guard lock(mutex);
-        return entered;
     }
 };
 

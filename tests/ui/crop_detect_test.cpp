@@ -15,6 +15,7 @@
 
 #include "probe/BlackBars.h"
 #include "tests/ui/EventLoopGuard.h"
+#include "tests/ui/HoldGate.h"
 #include "tests/ui/TrimCropTestSupport.h"
 #include "ui/CropDialog.h"
 #include "widgets/RectTracker.h"
@@ -99,10 +100,8 @@ TEST(CropDetectThenChange, OkConvertsTheChangedMargins) {
 }
 
 // A search the test holds until it lets it go: which thread it ran on, whether it was told to stop.
-struct HeldSearch {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false, released = false, sawCancel = false;
+struct HeldSearch : THoldGate {
+    bool sawCancel = false;
     QThread* thread = nullptr;
     TBlackBarsResult result;
 
@@ -121,15 +120,6 @@ struct HeldSearch {
             r.Cancelled = cancel;
             return r;
         };
-    }
-    void Release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    bool Entered() {
-        std::lock_guard lock(mutex);
-        return entered;
     }
 };
 
