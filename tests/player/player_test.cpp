@@ -759,6 +759,7 @@ TEST_F(PlayerTest, StopGivesUpAnOpenWhoseReadsBlock) {
     ASSERT_TRUE(Serve([&] { return player_.FinishOpen() != 0; }));
     EXPECT_TRUE(player_.Playing());
     EXPECT_EQ(player_.FileName(), testmedia::Fixture("av.mp4"));
+    player_.Stop(true);  // before the sink goes
 }
 
 }  // namespace
