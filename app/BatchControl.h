@@ -186,8 +186,9 @@ public:
     std::function<TMachineLoad()> MachineLoad = SystemMachineLoad;
     // Taken (and cleared) by the next Start.
     std::optional<TBatchResumePlan> ResumePlan;
-    // Called on the preparing thread (the caller's for Start) before each source is opened; tests
-    // hold a preparation here. Set before the start.
+    // Called on the preparing thread (the caller's for Start) before each source's job is set up
+    // and its task opened (the source may have been probed ahead already); tests hold a
+    // preparation here. Set before the start.
     std::function<void(const std::string& source)> BeforePreparing;
 
     // Records every batch in journal (not owned; null: none) from Start to its end, where the

@@ -56,7 +56,9 @@ int64_t CgroupValue(const std::string& folder, const char* file, int64_t* second
     }
 }
 
-int AllowedCores() {
+}  // namespace
+
+int UsableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
     int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
@@ -66,6 +68,8 @@ int AllowedCores() {
     if (quota > 0 && period > 0) cores = std::min<int>(cores, static_cast<int>(std::ceil(double(quota) / double(period))));
     return std::max(cores, 1);
 }
+
+namespace {
 
 int64_t AvailableNow() {
     int64_t available = MemInfoBytes("MemAvailable");
@@ -92,7 +96,7 @@ TMachineLoad SystemMachineLoad() {
     load.NowUs = [] { return ClockUs(CLOCK_MONOTONIC); };
     load.CpuUs = [] { return ClockUs(CLOCK_PROCESS_CPUTIME_ID); };
     load.AvailableBytes = AvailableNow;
-    load.Cores = AllowedCores();
+    load.Cores = UsableCores();
     // What the desktop and the page cache need to keep the system from swapping.
     const int64_t total = MemInfoBytes("MemTotal");
     load.ReserveBytes = std::max<int64_t>(256LL << 20, total > 0 ? total / 20 : 0);

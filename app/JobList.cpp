@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "app/AppText.h"
+#include "app/BatchScheduler.h"
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
@@ -65,6 +68,33 @@ TProbedSource ProbeSource(const std::string& path) {
     return source;
 }
 
+std::vector<TProbedSource> ProbeSources(const std::vector<std::string>& paths, const std::atomic<bool>* cancel,
+                                        const std::function<void(int done, int total)>& onProgress) {
+    std::vector<TProbedSource> sources(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) sources[i].Path = paths[i];
+    // Opening a source is mostly the libraries reading and guessing its format on one core: a
+    // folder of many files opens as many times faster as there are cores.
+    const size_t threads = std::min<size_t>(static_cast<size_t>(UsableCores()), paths.size());
+    std::atomic<size_t> next{0};
+    std::mutex progressMutex;
+    int done = 0;
+    const auto work = [&] {
+        for (size_t i; (i = next++) < paths.size();) {
+            if (cancel && *cancel) return;
+            sources[i] = ProbeSource(paths[i]);
+            if (!onProgress) continue;
+            std::lock_guard lock(progressMutex);
+            if (cancel && *cancel) return;  // a cancelled run reports nothing more
+            onProgress(++done, static_cast<int>(paths.size()));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    return sources;
+}
+
 std::string SkippedSourcesText(const std::vector<TProbedSource>& sources) {
     std::string text;
     for (const TProbedSource& s : sources)
@@ -74,10 +104,15 @@ std::string SkippedSourcesText(const std::vector<TProbedSource>& sources) {
 
 int TJobList::Add(const std::vector<std::string>& paths, const std::string& libraryFolder) {
     if (!engine_.LoadLibraries(libraryFolder)) return 0;
+    // Sources listed already stay unopened, which AddProbed skips without a word.
+    std::vector<std::string> fresh;
+    for (const std::string& path : paths)
+        if (!Contains(path)) fresh.push_back(path);
+    std::vector<TProbedSource> probed = ProbeSources(fresh);
     std::vector<TProbedSource> sources;
     sources.reserve(paths.size());
-    for (const std::string& path : paths)
-        sources.push_back(Contains(path) ? TProbedSource{path, false, -1, ""} : ProbeSource(path));
+    for (size_t i = 0, f = 0; i < paths.size(); ++i)
+        sources.push_back(Contains(paths[i]) ? TProbedSource{paths[i], false, -1, ""} : std::move(probed[f++]));
     return AddProbed(sources);
 }
 

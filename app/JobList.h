@@ -6,8 +6,10 @@
 // view and draws them with the colours below.
 //
 // Threads: the GUI thread only (the engine's operations are main-thread operations too), except
-// ProbeSource, which any thread may call (the GUI probes on a worker and adds the results here).
+// ProbeSource and ProbeSources, which any thread may call (the GUI probes on a worker and adds the
+// results here).
 #include <QtGlobal>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +55,12 @@ struct TProbedSource {
 // Opens the file with a probe of its own (no engine task, so it is safe while a batch runs).
 // The media libraries must be loaded; a file that cannot be probed, for any reason, is not Opened.
 TProbedSource ProbeSource(const std::string& path);
+// ProbeSource for every path, several at once (one thread per usable core, at most one per path),
+// the results in the paths' order. Once *cancel is set no further probe begins (those paths stay
+// unopened, without an error). onProgress(done, total) after each probe, never two calls at once,
+// on the probing threads. Any thread may call it.
+std::vector<TProbedSource> ProbeSources(const std::vector<std::string>& paths, const std::atomic<bool>* cancel = nullptr,
+                                        const std::function<void(int done, int total)>& onProgress = {});
 // "These files were not added:" and one line "path: why" for each source that was not Opened;
 // "" when every source was (folders and sources already listed are no failures).
 std::string SkippedSourcesText(const std::vector<TProbedSource>& sources);

@@ -57,14 +57,7 @@ void TSourceProber::Start(std::vector<std::string> paths, TProgress onProgress, 
     running_ = true;
     worker_ = std::thread([this, paths = std::move(paths), onProgress = std::move(onProgress),
                            onDone = std::move(onDone)] {
-        std::vector<TProbedSource> sources;
-        sources.reserve(paths.size());
-        const int total = static_cast<int>(paths.size());
-        for (const std::string& path : paths) {
-            if (cancel_) break;
-            sources.push_back(ProbeSource(path));
-            if (onProgress) onProgress(static_cast<int>(sources.size()), total);
-        }
+        std::vector<TProbedSource> sources = ProbeSources(paths, &cancel_, onProgress);
         if (!cancel_ && onDone) onDone(std::move(sources));
         running_ = false;
     });

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-// The process-wide codec lock: held around opening and closing codecs and around reading an
-// input's stream information.
+// The process-wide codec lock: held around opening and closing our own codec contexts. Reading an
+// input's stream information goes without it (the libraries lock their codec set-up themselves).
 std::mutex& CodecLock();
 
 // "name: text" for a library error code (AVERROR), with the texts users know for the common codes.

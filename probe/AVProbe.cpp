@@ -130,11 +130,9 @@ bool TCustomAVProbe::LoadFile(const std::string& fileName, const std::string& fo
     owned_.reset(raw);
     ctx_ = raw;
 
-    int found;
-    {
-        std::lock_guard lock(CodecLock());
-        found = avformat_find_stream_info(ctx_, nullptr);
-    }
+    // No codec lock: the libraries lock their own codec set-up, and a scan that decodes for a
+    // while must not hold up every other open in the process.
+    const int found = avformat_find_stream_info(ctx_, nullptr);
     if (found < 0) {
         lastError_ = Format("%s: could not find codec parameters", fileName.c_str());
         Close();

@@ -5,7 +5,7 @@
 //
 // Threads: a probe has no lock of its own; it belongs to one thread at a time, its owner (the
 // application's main thread for the engine's probes, the player's open path for the player's).
-// Opening holds the process-wide CodecLock() around the stream-information scan only.
+// Opening takes no process-wide lock: probes on several threads open their files at once.
 //
 // Errors: set-up operations return false and leave the reason in LastErrorMessage(); queries on
 // a closed probe or with a bad stream index record the reason there too and return the empty

@@ -26,12 +26,9 @@ TVideoSampler::TVideoSampler(const std::string& fileName) {
         return;
     }
     av::InputContextPtr input(raw);
-    {
-        std::lock_guard<std::mutex> lock(CodecLock());
-        if (avformat_find_stream_info(input.get(), nullptr) < 0) {
-            error_ = "the file's streams cannot be read";
-            return;
-        }
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
+        error_ = "the file's streams cannot be read";
+        return;
     }
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "base/FFUtils.h"
@@ -176,11 +175,8 @@ void TInputFile::SelectProgram() {
 
 void TInputFile::FindStreamInfo(TTaskContext& task) {
     AVFormatContext* ic = ctx_.get();
-    int found;
-    {
-        std::lock_guard lock(CodecLock());
-        found = avformat_find_stream_info(ic, nullptr);
-    }
+    // Without the codec lock, as the probe's (AVProbe.cpp): inputs open side by side.
+    const int found = avformat_find_stream_info(ic, nullptr);
     if (found < 0 && task.run.verbose >= 0) {
         const std::string message = Format("%s: could not find codec parameters", fileName_.c_str());
         TFFLogger::Instance().Log(task.sender, llVerbose, message);

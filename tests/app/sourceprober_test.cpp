@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Probing an Add's sources on a worker: results in order, cancel without results, and folders
-// expanded into the media files the open dialog's filter knows.
+// Probing an Add's sources on a worker (several at once): results in order, cancel without
+// results, and folders expanded into the media files the open dialog's filter knows.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -75,6 +75,53 @@ TEST(SourceProber, CancelledRunDeliversNothing) {
     EXPECT_TRUE(prober.Idle());
     EXPECT_FALSE(delivered);
     EXPECT_EQ(probed, 1);
+}
+
+// Several probes at once (a thread per core) tell each source exactly what one probe at a time
+// tells, in the paths' order, also for sources that fail; progress counts up once per source.
+TEST(SourceProber, ProbesSideBySideAsOneByOne) {
+    ZAReravIRE engine;
+    ASSERT_TRUE(engine.LoadLibraries(""));
+    const std::string dir = testmedia::TempDir() + "/side";
+    fs::create_directories(dir + "/folder.mkv");
+    testmedia::WriteFile(dir + "/empty.wav", "");
+    std::vector<std::string> paths;
+    for (int round = 0; round < 3; ++round)
+        for (const char* name : {"av.mkv", "audio.mp3", "random.bin", "h720.mp4", "short.wav", "av.ts"})
+            paths.push_back(testmedia::Fixture(name));
+    paths.insert(paths.begin() + 4, {dir + "/folder.mkv", dir + "/empty.wav", dir + "/missing.mp4"});
+
+    std::vector<int> progress;
+    const std::vector<TProbedSource> together =
+        ProbeSources(paths, nullptr, [&](int done, int total) {
+            EXPECT_EQ(total, static_cast<int>(paths.size()));
+            progress.push_back(done);  // never two calls at once: no lock here
+        });
+    ASSERT_EQ(together.size(), paths.size());
+    ASSERT_EQ(progress.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(progress[i], static_cast<int>(i) + 1);
+        const TProbedSource alone = ProbeSource(paths[i]);
+        EXPECT_EQ(together[i].Path, paths[i]);
+        EXPECT_EQ(together[i].Opened, alone.Opened);
+        EXPECT_EQ(together[i].DurationUs, alone.DurationUs);
+        EXPECT_EQ(together[i].HasPictures, alone.HasPictures);
+        EXPECT_EQ(together[i].Error, alone.Error);
+    }
+    EXPECT_TRUE(together[0].Opened && together[0].HasPictures);
+    EXPECT_FALSE(together[4].Opened);  // the folder
+    EXPECT_NE(together[5].Error, "");  // empty
+    EXPECT_NE(together[6].Error, "");  // missing
+
+    // Cancelled before it begins: nothing is opened, nothing reported, no error made up.
+    std::atomic<bool> cancel{true};
+    int reported = 0;
+    for (const TProbedSource& s : ProbeSources(paths, &cancel, [&](int, int) { ++reported; })) {
+        EXPECT_FALSE(s.Opened);
+        EXPECT_EQ(s.Error, "");
+    }
+    EXPECT_EQ(reported, 0);
 }
 
 TEST(SourceProber, FoldersExpandToTheirMediaFilesRecursively) {

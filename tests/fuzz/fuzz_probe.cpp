@@ -3,7 +3,6 @@
 // description text must come out of whatever the demuxer makes of them.
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "base/AVPtr.h"
 #include "base/FFUtils.h"
@@ -73,10 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     raw->probesize = 1 << 16;
     if (avformat_open_input(&raw, "", nullptr, nullptr) < 0) return 0;  // frees raw
     av::InputContextPtr ctx(raw);
-    {
-        std::lock_guard lock(CodecLock());
-        if (avformat_find_stream_info(ctx.get(), nullptr) < 0) return 0;
-    }
+    if (avformat_find_stream_info(ctx.get(), nullptr) < 0) return 0;
     TAVProbe probe;
     probe.AttachContext(ctx.get());
     (void)probe.FileStreamInfo();
