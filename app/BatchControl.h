@@ -9,7 +9,8 @@
 // Threads: every member runs on the GUI thread (quillmar-cli: its main thread), except
 // CCAVCCustomHook, which the engine calls on its worker threads, and the preparing thread of
 // StartInBackground (BatchControl_Start.cpp). That thread opens the sources and has the engine
-// queue their tasks (probe, AddTask, AddInput, SetOutputFile), which is the slow part of a start;
+// queue their tasks (probe, AddTask, AddInput, SetOutputFile), which is the slow part of a start
+// (each next source is probed ahead on a short-lived thread that reads only its path);
 // whatever touches the job list, the settings, the journal, the view or the user it hands to the
 // GUI thread through CallInMainThread (each job in two short calls), and it reads nothing of this
 // batch but the atomic cancel flag and what was fixed before it started. The engine's terminate

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starting a batch. Each checked row is opened in turn: the source probed, then the engine's task
-// with its inputs and its output, which for a large source takes a good part of a second. That
-// runs on the preparing thread (StartInBackground) or the caller's (Start); the rest of a job
+// Starting a batch. Each checked row is opened in turn: the source probed (the next one already
+// while this one's task opens), then the engine's task with its inputs and its output, which for a
+// large source takes a good part of a second. That runs on the preparing thread
+// (StartInBackground) or the caller's (Start), the probe ahead on one of its own; the rest of a job
 // (its output name, its options and any question they ask, the row's texts) runs on the GUI
 // thread through CallInMainThread, so the window answers between the jobs.
 #include <algorithm>

@@ -18,6 +18,10 @@
 # Goals: auto's use >= 0.97, its wall <= 0.85 x --jobs 1's and <= --jobs 2's, its peak memory
 # <= 2 x the largest single job's.
 #
+# The mp3 batch takes a few seconds a run, where the host's drift from run to run is as large as
+# the differences sought: it runs four times the rounds. A number of rounds divisible by four lets
+# every way go first equally often.
+#
 # usage: bench/batch_bench.sh [path/to/quillmar-cli] [rounds]
 #        ONLY=mixed|mp3 bench/batch_bench.sh ...   one batch only
 set -euo pipefail
@@ -135,7 +139,9 @@ batches=(mixed mp3)
 ways=(auto jobs1 jobs2 tool)
 for batch in "${batches[@]}"; do
   for w in "${ways[@]}"; do eval "${w}_wall=() ${w}_cpu=() ${w}_rss=() ${w}_steal=()"; done
-  for ((r = 0; r < rounds; r++)); do
+  batch_rounds=$rounds
+  [ "$batch" = mp3 ] && batch_rounds=$((rounds * 4))
+  for ((r = 0; r < batch_rounds; r++)); do
     for ((k = 0; k < ${#ways[@]}; k++)); do
       run_way "$batch" "${ways[$(((k + r) % ${#ways[@]}))]}"
     done
@@ -144,7 +150,7 @@ for batch in "${batches[@]}"; do
     mixed) single=$(single_peak "$work/mixed/a1080.mp4" 205) ;;
     mp3) single=$(single_peak "$work/mp3/wav1.wav" 2400) ;;
   esac
-  printf "\n%s batch, %d rounds, %d cores; largest single job's peak %.1f MB\n" "$batch" "$rounds" "$cores" "$single"
+  printf "\n%s batch, %d rounds, %d cores; largest single job's peak %.1f MB\n" "$batch" "$batch_rounds" "$cores" "$single"
   printf "%-6s %8s %8s %8s %6s %8s %8s %7s %12s\n" way wall_s cpu_s steal_s use raw_use peak_mb peak_x auto_wall_x
   for w in "${ways[@]}"; do
     eval "walls=(\"\${${w}_wall[@]}\") cpus=(\"\${${w}_cpu[@]}\") peaks=(\"\${${w}_rss[@]}\") steals=(\"\${${w}_steal[@]}\")"
