@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 

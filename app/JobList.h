@@ -59,7 +59,8 @@ TProbedSource ProbeSource(const std::string& path);
 // the results in the paths' order. Once *cancel is set no further probe begins (those paths stay
 // unopened, without an error). onProgress(done, total) after each probe, never two calls at once,
 // on the probing threads. Any thread may call it.
-std::vector<TProbedSource> ProbeSources(const std::vector<std::string>& paths, const std::atomic<bool>* cancel = nullptr,
+std::vector<TProbedSource> ProbeSources(const std::vector<std::string>& paths,
+                                        const std::atomic<bool>* cancel = nullptr,
                                         const std::function<void(int done, int total)>& onProgress = {});
 // "These files were not added:" and one line "path: why" for each source that was not Opened;
 // "" when every source was (folders and sources already listed are no failures).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Probes the sources of an Add on a worker thread (and helpers beside it, one per core), so that adding many files never blocks the
-// GUI; the results go to TJobList::AddProbed on the GUI thread. Cancel stops between files.
+// Probes the sources of an Add on a worker thread (and helpers beside it, one per core), so that
+// adding many files never blocks the GUI; the results go to TJobList::AddProbed on the GUI thread.
+// Cancel stops between files.
 //
 // Threads: Start, Cancel and the destructor on the owner's thread; the callbacks run on the
 // worker thread or its helpers, one at a time (the GUI hands them over to its own thread).
