@@ -382,10 +382,15 @@ TEST_F(PlayerTest, SeekToStartRestartsAndNeverShowsOldPictures) {
         player_.Seek(4, wait, 0);
         const size_t shownAtSeek = sink.ShownCount();
         const int64_t restarted = kPaceChecks ? 300000 : 1000000;
-        // Any report since the seek counts: a starved test thread may serve several at once.
+        // Any report since the seek counts, and so does a picture of the new start on screen: a
+        // starved test thread may serve several reports at once, or see the event ring drop them
+        // while it is full, but the sink hears of every picture shown.
         ASSERT_TRUE(Serve([&] {
             const auto ps = Positions();
-            return std::any_of(ps.begin(), ps.end(), [&](const Pos& p) { return p.us >= 0 && p.us < restarted; });
+            const auto pictures = sink.Shown();
+            return std::any_of(ps.begin(), ps.end(), [&](const Pos& p) { return p.us >= 0 && p.us < restarted; }) ||
+                   std::any_of(pictures.begin() + static_cast<std::ptrdiff_t>(std::min(shownAtSeek, pictures.size())),
+                               pictures.end(), [&](const auto& picture) { return picture.ptsUs < restarted; });
         })) << "did not restart";
         ASSERT_TRUE(Serve([&] { return LastPosition() >= 700000; }));
         const auto shown = sink.Shown();
