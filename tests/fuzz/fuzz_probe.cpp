@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/AVPtr.h"
-#include "base/FFUtils.h"
 #include "fuzz/FuzzSupport.h"
 #include "probe/AVProbe.h"
 
