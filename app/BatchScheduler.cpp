@@ -193,11 +193,16 @@ int TBatchScheduler::StartNow() {
     for (size_t t = 0; t < jobs_.size(); ++t)
         if (runningTask_[t]) expected += ExpectedCores(jobs_[t]);
     bool measured = false;
-    while (started_ + count < static_cast<int>(order_.size()) && running_ + count < cap_) {
+    const int total = static_cast<int>(order_.size());
+    while (started_ + count < total) {
         const int task = order_[static_cast<size_t>(started_ + count)];
         const TSchedulerJob& next = jobs_[static_cast<size_t>(task)];
         const int running = running_ + count;
-        bool start = running == 0 || running < target_;
+        // The last sound-only jobs go together once the first of them may: sharing the cores,
+        // they end together instead of the last one alone on one core.
+        const bool joinsTail = Automatic() && tailStarted_ && SoundOnly(next);
+        if (running >= cap_ && !joinsTail) break;
+        bool start = running == 0 || running < target_ || joinsTail;
         if (!start && Automatic()) {
             // Before any measuring: jobs that together fit the cores (sound-only ones) go at once.
             start = expected + ExpectedCores(next) <= load_.Cores + 1e-9;
@@ -214,7 +219,8 @@ int TBatchScheduler::StartNow() {
         startedAtUs_[static_cast<size_t>(task)] = load_.NowUs ? load_.NowUs() : 0;
         expected += ExpectedCores(next);
         ++count;
-        target_ = std::max(target_, running + 1);
+        if (!joinsTail) target_ = std::max(target_, running + 1);
+        if (started_ + count > total - load_.Cores && SoundOnly(next)) tailStarted_ = true;
     }
     if (count > 0) {
         started_ += count;

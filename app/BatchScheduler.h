@@ -4,7 +4,9 @@
 // does not end on one long job alone on one core) and how many run at once. With a fixed number
 // the batch keeps that many running. Left to the program, it starts another job whenever the
 // running ones leave cores idle (the process's CPU time over the last second against the cores)
-// and the memory the system has free holds the next job's estimate; never more jobs than cores.
+// and the memory the system has free holds the next job's estimate; never more jobs than cores,
+// but for the batch's last sound-only jobs: they start together as soon as the first of them may,
+// so that they share the cores and end together rather than the last one alone on one core.
 //
 // Threads: none of its own. One thread (the GUI thread, quillmar-cli's main thread) calls every
 // member; the machine's sources are called on that thread too.
@@ -55,7 +57,8 @@ public:
     // The order the engine starts the tasks in.
     const std::vector<int>& Order() const { return order_; }
     bool Automatic() const { return atOnce_ <= 0; }
-    // The most jobs that ever run at once.
+    // The most jobs that run at once; left to the program, the last sound-only jobs of a batch
+    // (no more of them than cores) also start together beside it, to end together.
     int Cap() const { return cap_; }
 
     // How many jobs to start now: at the batch's start (at least one), after a task ended, and on
@@ -94,6 +97,7 @@ private:
     int running_ = 0;
     int target_ = 1;  // the most at once that measuring (or the fixed number) found useful
     bool paused_ = false;
+    bool tailStarted_ = false;  // a sound-only job among the last `Cores` of the order started
     int64_t changedUs_ = 0;
     // CPU samples since the last change (time, CPU time).
     std::vector<std::pair<int64_t, int64_t>> samples_;

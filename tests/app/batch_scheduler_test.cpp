@@ -186,6 +186,46 @@ TEST(BatchScheduler, NeverMoreJobsThanTheCap) {
     EXPECT_EQ(sound.StartNow(), 0);  // none left
 }
 
+// The batch's last sound-only jobs (as many as cores) start together once the first of them
+// may: beside the one still running they share the cores and end together. Video jobs, which
+// fill the cores alone, never go beyond the cap, and memory still decides.
+TEST(BatchScheduler, LastSoundJobsStartTogether) {
+    std::vector<TSchedulerJob> sounds;
+    for (int t = 0; t < 8; ++t) sounds.push_back(Sound(t, 60));
+    FakeMachine m;
+    TBatchScheduler s(sounds, 0, m.Load());
+    EXPECT_EQ(s.StartNow(), 2);
+    for (int ended = 0; ended < 5; ++ended) {  // the first five end one by one
+        s.Ended(s.Order()[static_cast<size_t>(ended)]);
+        EXPECT_EQ(s.StartNow(), ended < 4 ? 1 : 2) << "after " << ended + 1 << " ended";
+    }
+    EXPECT_EQ(s.Running(), 3);
+    EXPECT_EQ(s.Started(), 8);
+
+    // Three sound jobs on two cores: all three at once.
+    TBatchScheduler three({Sound(0, 60), Sound(1, 60), Sound(2, 60)}, 0, m.Load());
+    EXPECT_EQ(three.StartNow(), 3);
+
+    // A tail of video jobs keeps the cap.
+    TBatchScheduler video({Video(0, 20, 1280, 720), Video(1, 20, 1280, 720), Video(2, 20, 1280, 720)}, 0, m.Load());
+    EXPECT_EQ(video.StartNow(), 1);
+    EXPECT_EQ(Report(video, m, 3 * kSecond, 1.0), 1);
+    video.Ended(video.Order()[0]);
+    EXPECT_EQ(video.StartNow(), 1);
+    EXPECT_EQ(video.Running(), 2);
+
+    // Memory for one more only: the tail waits for it.
+    FakeMachine small;
+    small.available = small.reserve + JobMemoryEstimate(Sound(0, 60)) * 5 / 2;
+    TBatchScheduler tight({Sound(0, 60), Sound(1, 60), Sound(2, 60)}, 0, small.Load());
+    EXPECT_EQ(tight.StartNow(), 2);
+    EXPECT_EQ(tight.Running(), 2);
+
+    // A fixed number is kept to.
+    TBatchScheduler fixed({Sound(0, 60), Sound(1, 60), Sound(2, 60)}, 2, m.Load());
+    EXPECT_EQ(fixed.StartNow(), 2);
+}
+
 // A paused batch uses no CPU: that is no reason to start more, neither while paused nor from
 // the samples across the pause once resumed.
 TEST(BatchScheduler, PauseStartsNothingAndResumeMeasuresAfresh) {
