@@ -131,7 +131,7 @@ void TBatchControl::MarkStarted(int count) {
         // Marked before the engine starts it: a crash from here on finds the job's output set aside.
         if (journaling_) journalBatch_.Jobs[static_cast<size_t>(task)].State = jsRunning;
     }
-    if (count > 0 && journaling_) WriteJournal();
+    if (journaling_) WriteJournal();
 }
 
 void TBatchControl::StartScheduled() {
@@ -345,13 +345,13 @@ void TBatchControl::BeginJournal(int code) {
     batch.ParallelTasks = ParallelTasks;
     batch.SettingsFile = journalSettingsFile_.empty() ? settings_.Store().Path() : journalSettingsFile_;
     batch.StartedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    // Each job is marked running as it starts (MarkStarted).
+    // Each job is marked running as it starts (MarkStarted), which writes the journal: the first
+    // write already has the first jobs running, as a crash before them would leave nothing to tell.
     for (const TBatchTask& task : tasks_) {
         const TJobRow& row = jobs_.Row(task.Row);
         batch.Jobs.push_back({jsPending, row.Caption, task.Destination, *row.Record});
     }
     journaling_ = true;
-    WriteJournal();
 }
 
 void TBatchControl::JournalTaskEnded(size_t task, bool completed, bool failed) {

@@ -242,12 +242,12 @@ private:
 
     // Starts what the scheduler says now, marking those jobs running in the journal first.
     void StartScheduled();
-    // The scheduler's last `count` starts are running now.
+    // The scheduler's last `count` starts are running now; writes the journal.
     void MarkStarted(int count);
     void FinishBatch();
     void JournalNotice(const std::string& text);
     // Locks the journal before this Start takes its output names and sets aside what an
-    // unresumed batch left; BeginJournal then writes this batch's.
+    // unresumed batch left; BeginJournal then makes this batch's, for MarkStarted to write.
     void ClaimJournal(bool resumed);
     void BeginJournal(int code);
     void JournalTaskEnded(size_t task, bool completed, bool failed);
