@@ -15,7 +15,7 @@ TEncodeStage::~TEncodeStage() {
         queue_.clear();
         pictures_ = 0;
     }
-    changed_.notify_all();
+    queued_.notify_all();
     thread_.join();
 }
 
@@ -51,20 +51,28 @@ void TEncodeStage::Submit(AVPacket* packet, TPacketJob job) {
 
 void TEncodeStage::Enqueue(TJob job) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-        return failure_ || (queue_.size() < kMaxJobs && (!job.picture || pictures_ < kMaxPictures));
-    });
+    const auto room = [&](size_t jobs) { return queue_.size() < jobs && (!job.picture || pictures_ < kMaxPictures); };
+    if (!failure_ && !room(kMaxJobs)) {
+        // A full queue takes jobs again once the stage has worked off half of it: let on after
+        // every single job, the two threads would take turns job by job, a switch each (sound
+        // frames are many and quick to encode).
+        workerWaiting_ = true;
+        space_.wait(lock, [&] { return failure_ || room(kResumeJobs + 1); });
+        workerWaiting_ = false;
+    }
     RethrowFailure();
     if (job.picture) ++pictures_;
     queue_.push_back(std::move(job));
     lock.unlock();
-    changed_.notify_all();
+    queued_.notify_one();
 }
 
 void TEncodeStage::Drain() {
     if (!Threaded()) return;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failure_ || (queue_.empty() && !busy_); });
+    workerWaiting_ = true;
+    space_.wait(lock, [&] { return failure_ || (queue_.empty() && !busy_); });
+    workerWaiting_ = false;
     RethrowFailure();
 }
 
@@ -75,7 +83,7 @@ void TEncodeStage::RethrowFailure() {
 void TEncodeStage::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+        queued_.wait(lock, [&] { return ending_ || !queue_.empty(); });
         if (ending_) return;
         TJob job = std::move(queue_.front());
         queue_.pop_front();
@@ -99,6 +107,13 @@ void TEncodeStage::Loop() {
             queue_.clear();
             pictures_ = 0;
         }
-        changed_.notify_all();
+        // The worker waits for room (half the queue, or a picture's place) or for the end of
+        // the queue; it is woken only when one of those may have come.
+        const bool wake = workerWaiting_ && (failure_ || picture || queue_.size() <= kResumeJobs || queue_.empty());
+        if (wake) {
+            lock.unlock();
+            space_.notify_one();
+            lock.lock();
+        }
     }
 }

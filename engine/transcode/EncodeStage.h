@@ -29,9 +29,11 @@ public:
     using TFrameJob = std::function<void(AVFrame* frame)>;     // frame null: end of stream
     using TPacketJob = std::function<void(AVPacket* packet)>;  // packet null: end of stream
 
-    // Pictures (and other jobs) the queue holds at most before the worker waits.
+    // Pictures (and other jobs) the queue holds at most before the worker waits; a worker that
+    // found the queue full goes on once no more than kResumeJobs are left.
     static constexpr size_t kMaxPictures = 3;
     static constexpr size_t kMaxJobs = 24;
+    static constexpr size_t kResumeJobs = kMaxJobs / 2;
 
     // threaded false: every job runs at once in Submit, on the caller's thread.
     explicit TEncodeStage(bool threaded);
@@ -64,10 +66,12 @@ private:
     void RethrowFailure();  // caller holds mutex_
 
     std::mutex mutex_;
-    std::condition_variable changed_;  // a job queued or done, a failure, the end
+    std::condition_variable queued_;   // the stage's: a job queued, the end
+    std::condition_variable space_;    // the worker's: room in the queue, the queue done, a failure
     std::deque<TJob> queue_;           // guarded by mutex_
     size_t pictures_ = 0;              // guarded by mutex_: queued jobs that hold a picture
     bool busy_ = false;                // guarded by mutex_: a job runs now
+    bool workerWaiting_ = false;       // guarded by mutex_: the worker waits on space_
     bool ending_ = false;              // guarded by mutex_
     std::exception_ptr failure_;       // guarded by mutex_
     std::thread thread_;               // started last, joined by the destructor

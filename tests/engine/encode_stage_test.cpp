@@ -106,6 +106,55 @@ TEST(EncodeStage, HoldsAtMostItsBoundOfPictures) {
     EXPECT_EQ(accepted.load(), 9u);
 }
 
+// A producer that found the queue full is let on once half of it has run, not after each job:
+// otherwise the two threads take turns job by job, a thread switch for every sound frame.
+TEST(EncodeStage, AFullQueueTakesJobsAgainOnceHalfOfItRan) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int released = 0, entered = 0, ran = 0;
+    TEncodeStage stage(true);
+    const auto job = [&](AVPacket*) {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released > ran; });
+        ++ran;
+        changed.notify_all();
+    };
+    const auto release = [&](int jobs) {
+        std::unique_lock lock(mutex);
+        released += jobs;
+        changed.notify_all();
+        changed.wait(lock, [&] { return ran == released; });
+    };
+    // One job runs (held), the queue behind it fills up.
+    stage.Submit(static_cast<AVPacket*>(nullptr), job);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered == 1; });
+    }
+    std::atomic<size_t> accepted{1};
+    std::thread producer([&] {
+        for (size_t i = 1; i < TEncodeStage::kMaxJobs + 2; ++i) {
+            stage.Submit(static_cast<AVPacket*>(nullptr), job);
+            ++accepted;
+        }
+    });
+    const size_t held = TEncodeStage::kMaxJobs + 1;
+    while (accepted.load() < held) std::this_thread::yield();
+    // Until no more than half the queue is left, the producer waits however long it is given
+    // (a correct stage never lets it on, so the wait cannot fail wrongly).
+    release(static_cast<int>(TEncodeStage::kMaxJobs - TEncodeStage::kResumeJobs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(accepted.load(), held);
+    release(1);  // now the queue holds kResumeJobs: the producer goes on
+    while (accepted.load() < TEncodeStage::kMaxJobs + 2) std::this_thread::yield();
+    release(static_cast<int>(TEncodeStage::kMaxJobs + 2) - released);
+    producer.join();
+    stage.Drain();
+    EXPECT_EQ(ran, static_cast<int>(TEncodeStage::kMaxJobs + 2));
+}
+
 TEST(EncodeStage, AFailedJobEndsTheStageWithItsMessage) {
     TEncodeStage stage(true);
     std::atomic<int> ranAfter{0};
