@@ -109,9 +109,10 @@ TEST(EncodeStage, HoldsAtMostItsBoundOfPictures) {
 // A producer that found the queue full is let on once half of it has run, not after each job:
 // otherwise the two threads take turns job by job, a thread switch for every sound frame.
 TEST(EncodeStage, AFullQueueTakesJobsAgainOnceHalfOfItRan) {
+    constexpr int kAll = static_cast<int>(TEncodeStage::kMaxJobs) + 2;
     std::mutex mutex;
     std::condition_variable changed;
-    int released = 0, entered = 0, ran = 0;
+    int released = 0, entered = 0, ran = 0, accepted = 0;  // guarded by mutex
     TEncodeStage stage(true);
     const auto job = [&](AVPacket*) {
         std::unique_lock lock(mutex);
@@ -121,38 +122,46 @@ TEST(EncodeStage, AFullQueueTakesJobsAgainOnceHalfOfItRan) {
         ++ran;
         changed.notify_all();
     };
-    const auto release = [&](int jobs) {
-        std::unique_lock lock(mutex);
-        released += jobs;
+    const auto submit = [&] {
+        stage.Submit(static_cast<AVPacket*>(nullptr), job);
+        std::lock_guard lock(mutex);
+        ++accepted;
         changed.notify_all();
-        changed.wait(lock, [&] { return ran == released; });
+    };
+    const auto waitFor = [&](const auto& done) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, done);
+    };
+    const auto release = [&](int jobs) {
+        {
+            std::lock_guard lock(mutex);
+            released += jobs;
+            changed.notify_all();
+        }
+        waitFor([&] { return ran == released; });
     };
     // One job runs (held), the queue behind it fills up.
-    stage.Submit(static_cast<AVPacket*>(nullptr), job);
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return entered == 1; });
-    }
-    std::atomic<size_t> accepted{1};
+    submit();
+    waitFor([&] { return entered == 1; });
     std::thread producer([&] {
-        for (size_t i = 1; i < TEncodeStage::kMaxJobs + 2; ++i) {
-            stage.Submit(static_cast<AVPacket*>(nullptr), job);
-            ++accepted;
-        }
+        for (int i = 1; i < kAll; ++i) submit();
     });
-    const size_t held = TEncodeStage::kMaxJobs + 1;
-    while (accepted.load() < held) std::this_thread::yield();
+    const int held = static_cast<int>(TEncodeStage::kMaxJobs) + 1;
+    waitFor([&] { return accepted == held; });
     // Until no more than half the queue is left, the producer waits however long it is given
     // (a correct stage never lets it on, so the wait cannot fail wrongly).
     release(static_cast<int>(TEncodeStage::kMaxJobs - TEncodeStage::kResumeJobs));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(accepted.load(), held);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(accepted, held);
+    }
     release(1);  // now the queue holds kResumeJobs: the producer goes on
-    while (accepted.load() < TEncodeStage::kMaxJobs + 2) std::this_thread::yield();
-    release(static_cast<int>(TEncodeStage::kMaxJobs + 2) - released);
+    waitFor([&] { return accepted == kAll; });
+    release(kAll - released);
     producer.join();
     stage.Drain();
-    EXPECT_EQ(ran, static_cast<int>(TEncodeStage::kMaxJobs + 2));
+    EXPECT_EQ(ran, kAll);
 }
 
 TEST(EncodeStage, AFailedJobEndsTheStageWithItsMessage) {
