@@ -57,8 +57,8 @@ public:
     // The order the engine starts the tasks in.
     const std::vector<int>& Order() const { return order_; }
     bool Automatic() const { return atOnce_ <= 0; }
-    // The most jobs that run at once; left to the program, the last sound-only jobs of a batch
-    // (no more of them than cores) also start together beside it, to end together.
+    // The most jobs that run at once, but for an automatic batch's last sound-only jobs (no more
+    // of them than cores), which start together whatever runs, to end together.
     int Cap() const { return cap_; }
 
     // How many jobs to start now: at the batch's start (at least one), after a task ended, and on

@@ -107,9 +107,9 @@ void TEncodeStage::Loop() {
             queue_.clear();
             pictures_ = 0;
         }
-        // The worker waits for room (half the queue, or a picture's place) or for the end of
-        // the queue; it is woken only when one of those may have come.
-        const bool wake = workerWaiting_ && (failure_ || picture || queue_.size() <= kResumeJobs || queue_.empty());
+        // The worker waits for room (half the queue, or a picture's place) or for the queue to
+        // be done; it is woken only when one of those may have come.
+        const bool wake = workerWaiting_ && (failure_ || picture || queue_.size() <= kResumeJobs);
         if (wake) {
             lock.unlock();
             space_.notify_one();

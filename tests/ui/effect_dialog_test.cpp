@@ -504,14 +504,19 @@ TEST(EffectDialog, EndOfFilePausesAtTheStart) {
     EXPECT_TRUE(Find<QLabel>(*d, "lblPTS")->text().startsWith("Time:    ")) <<
         Find<QLabel>(*d, "lblPTS")->text().toStdString();
     ASSERT_TRUE(WaitFor([&] { return d->Player().Paused(); }));
+    const int64_t hooked = d->HookedPictures();
     uitest::Click(Find<QToolButton>(*d, "spdBtnPlay"));
     EXPECT_TRUE(seek->isEnabled());
     EXPECT_TRUE(Find<QToolButton>(*d, "spdBtnPause")->isEnabled());
-    EXPECT_TRUE(NextPicture(*d));
-    // Played again, the time follows the pictures from the start.
+    EXPECT_TRUE(NextPicture(*d, hooked));
+    // Played again, the time follows the pictures from the start. A GUI thread starved for the
+    // whole (one-second) file hears only the newest position, the end's; then the pictures
+    // decorated since tell that it played from the start: most of the file's 25 again.
     auto* time = Find<QLabel>(*d, "lblPTS");
-    EXPECT_TRUE(WaitFor([&] { return time->text().startsWith("Time:    00:00:00.") && !time->text().endsWith(".000"); }))
-        << time->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        const bool early = time->text().startsWith("Time:    00:00:00.") && !time->text().endsWith(".000");
+        return early || (d->Player().Paused() && d->HookedPictures() - hooked >= 20);
+    })) << time->text().toStdString() << ", " << d->HookedPictures() - hooked << " pictures";
 }
 
 // The "%" fields take typed values: Enter moves the slider (and so the preview); a value past
