@@ -109,11 +109,6 @@ void TEncodeStage::Loop() {
         }
         // The worker waits for room (half the queue, or a picture's place) or for the queue to
         // be done; it is woken only when one of those may have come.
-        const bool wake = workerWaiting_ && (failure_ || picture || queue_.size() <= kResumeJobs);
-        if (wake) {
-            lock.unlock();
-            space_.notify_one();
-            lock.lock();
-        }
+        if (workerWaiting_ && (failure_ || picture || queue_.size() <= kResumeJobs)) space_.notify_one();
     }
 }
