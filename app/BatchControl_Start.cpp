@@ -7,6 +7,7 @@
 // thread through CallInMainThread, so the window answers between the jobs.
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <future>
 #include <tuple>
 #include <utility>
@@ -120,16 +121,17 @@ bool TBatchControl::BeginPreparation() {
 }
 
 void TBatchControl::PrepareJobs(TPreparation& prep) {
-    // The next source is probed on a thread of its own while this one's task opens it: on more
-    // than one core that halves the wait before the first conversion.
-    std::future<TSourceProbe> ahead;
-    const auto probeAhead = [&](size_t i) {
-        if (i < prep.jobs.size() && !prep.cancel)
-            ahead = std::async(std::launch::async, ProbeFacts, std::cref(prep.jobs[i].Source));
+    // Sources are probed ahead, one thread per usable core, while this thread opens the current
+    // one's task: until the first conversion starts, the preparation keeps every core busy.
+    std::deque<std::future<TSourceProbe>> ahead;  // in job order: the front one is the current job's
+    size_t probed = 0;                            // the jobs whose probe has been started
+    const size_t window = static_cast<size_t>(std::max(1, UsableCores()));
+    const auto probeAhead = [&] {
+        while (probed < prep.jobs.size() && ahead.size() < window && !prep.cancel)
+            ahead.push_back(std::async(std::launch::async, ProbeFacts, std::cref(prep.jobs[probed++].Source)));
     };
     bool aborted = false;
     try {
-        probeAhead(0);
         for (size_t i = 0; i < prep.jobs.size(); ++i) {
             const TPreparation::TJob& job = prep.jobs[i];
             if (prep.cancel) break;
@@ -137,8 +139,13 @@ void TBatchControl::PrepareJobs(TPreparation& prep) {
             TJobSetup setup;
             setup.Row = job.Row;
             setup.Source = job.Source;
-            if (ahead.valid()) std::tie(setup.Facts, setup.SourceUs) = ahead.get();
-            probeAhead(i + 1);
+            probeAhead();
+            // Empty only when a stop came meanwhile: the job is then not queued.
+            if (!ahead.empty()) {
+                std::tie(setup.Facts, setup.SourceUs) = ahead.front().get();
+                ahead.pop_front();
+            }
+            probeAhead();
             CallInMainThread([&] { SetUpJob(prep, setup); });
             if (setup.Abort) {
                 aborted = true;
