@@ -21,6 +21,7 @@
 #include "app/JobList.h"
 #include "app/ParameterLists.h"
 #include "base/MainThread.h"
+#include "base/SystemResources.h"
 #include "engine/EngineComponent.h"
 #include "probe/AVProbe.h"
 

@@ -34,8 +34,6 @@ struct TMachineLoad {
     int Cores = 1;                            // cores this process may run on
     int64_t ReserveBytes = 0;                 // left free for the rest of the system
 };
-// The cores this process may run on: its affinity mask, within a cgroup CPU quota; at least 1.
-int UsableCores();
 // This machine: the monotonic clock, CLOCK_PROCESS_CPUTIME_ID, MemAvailable from /proc/meminfo
 // (or a tighter cgroup memory limit), the cores of the affinity mask within a cgroup CPU quota.
 TMachineLoad SystemMachineLoad();

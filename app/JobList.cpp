@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "app/AppText.h"
-#include "app/BatchScheduler.h"
 #include "app/FormatCatalogue.h"
 #include "app/GlobalUnit.h"
 #include "app/IniStore.h"
+#include "base/SystemResources.h"
 #include "engine/EngineComponent.h"
 #include "probe/AVProbe.h"
 

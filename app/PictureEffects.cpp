@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PictureEffects.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "base/SystemResources.h"
 
 namespace {
 
@@ -32,21 +32,16 @@ constexpr int64_t kPixelsPerScalarBand = 256 * 1024;
 constexpr int64_t kPixelsPerVectorBand = 2 * 1024 * 1024;
 constexpr unsigned kMaxBands = 4;
 
-// Cores this process may run on (its affinity, which containers and taskset narrow).
-unsigned UsableCores() {
-    static const unsigned cores = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-        return std::max(1u, std::thread::hardware_concurrency());
-    }();
+// The cores the bands may use, read once: the bands are split for every picture.
+unsigned BandCores() {
+    static const unsigned cores = static_cast<unsigned>(UsableCores());
     return cores;
 }
 
 template <class Work>
 void ForEachBand(const TBitmapView& frame, int64_t pixelsPerBand, const Work& work) {
     const int64_t pixels = static_cast<int64_t>(frame.width) * frame.height;
-    const unsigned cores = UsableCores();
+    const unsigned cores = BandCores();
     const int bands = static_cast<int>(
         std::clamp<int64_t>(pixels / pixelsPerBand, 1, std::min(cores, kMaxBands)));
     const auto bandStart = [&](int b) { return static_cast<int>(static_cast<int64_t>(frame.height) * b / bands); };
