@@ -133,6 +133,7 @@ void TBatchControl::PrepareJobs(TPreparation& prep) {
     };
     bool aborted = false;
     try {
+        probeAhead();
         for (size_t i = 0; i < prep.jobs.size(); ++i) {
             const TPreparation::TJob& job = prep.jobs[i];
             if (prep.cancel) break;
@@ -140,7 +141,6 @@ void TBatchControl::PrepareJobs(TPreparation& prep) {
             TJobSetup setup;
             setup.Row = job.Row;
             setup.Source = job.Source;
-            probeAhead();
             // Empty only when a stop came meanwhile: the job is then not queued.
             if (!ahead.empty()) {
                 std::tie(setup.Facts, setup.SourceUs) = ahead.front().get();
