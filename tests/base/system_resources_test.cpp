@@ -46,27 +46,33 @@ TEST(SystemResources, AvailableMemoryIsPartOfTheTotal) {
 
 namespace {
 
-// A /proc and /sys/fs/cgroup of its own in a temporary folder.
+using TFiles = std::vector<std::pair<std::string, std::string>>;  // path under sys/fs/cgroup, text
+
+// A /proc and /sys/fs/cgroup of its own in a temporary folder: this /proc/self/cgroup ("" for
+// none) and these cgroup files.
 class TFakeSystem {
 public:
-    TFakeSystem() {
+    TFakeSystem(const std::string& cgroup, const TFiles& files) {
         root_ = std::filesystem::temp_directory_path() /
                 ("quillmar-sysres-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::remove_all(root_);
         Write("proc/meminfo", "MemTotal:       8388608 kB\nMemFree:  1024 kB\nMemAvailable:   4194304 kB\n");
+        if (!cgroup.empty()) Write("proc/self/cgroup", cgroup);
+        for (const auto& [path, text] : files) Write("sys/fs/cgroup/" + path, text);
     }
     ~TFakeSystem() {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
+    std::string Root() const { return root_.string(); }
+
+private:
     void Write(const std::string& path, const std::string& text) const {
         const std::filesystem::path file = root_ / path;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-    std::string Root() const { return root_.string(); }
 
-private:
     static inline int counter_ = 0;
     std::filesystem::path root_;
 };
@@ -80,8 +86,8 @@ constexpr int64_t kAvailable = 4LL << 30;  // the fake MemAvailable
 TEST(SystemResources, MemoryLeftUnderACgroupLimit) {
     struct Case {
         const char* what;
-        std::string cgroup;                                    // /proc/self/cgroup
-        std::vector<std::pair<std::string, std::string>> files;  // under sys/fs/cgroup
+        std::string cgroup;
+        TFiles files;
         int64_t expected;
     };
     const std::string v1 = "4:memory:/svc\n1:cpu,cpuacct:/svc\n0::/\n";
@@ -101,10 +107,7 @@ TEST(SystemResources, MemoryLeftUnderACgroupLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeSystem system;
-        if (!c.cgroup.empty()) system.Write("proc/self/cgroup", c.cgroup);
-        for (const auto& [path, text] : c.files) system.Write("sys/fs/cgroup/" + path, text);
-        EXPECT_EQ(AvailableMemoryUnder(system.Root()), c.expected);
+        EXPECT_EQ(AvailableMemoryUnder(TFakeSystem(c.cgroup, c.files).Root()), c.expected);
     }
 }
 
@@ -112,7 +115,7 @@ TEST(SystemResources, CpuQuotaOfTheCgroupInWholeCores) {
     struct Case {
         const char* what;
         std::string cgroup;
-        std::vector<std::pair<std::string, std::string>> files;
+        TFiles files;
         int expected;
     };
     const std::vector<Case> cases = {
@@ -128,9 +131,6 @@ TEST(SystemResources, CpuQuotaOfTheCgroupInWholeCores) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeSystem system;
-        if (!c.cgroup.empty()) system.Write("proc/self/cgroup", c.cgroup);
-        for (const auto& [path, text] : c.files) system.Write("sys/fs/cgroup/" + path, text);
-        EXPECT_EQ(CoreQuotaUnder(system.Root()), c.expected);
+        EXPECT_EQ(CoreQuotaUnder(TFakeSystem(c.cgroup, c.files).Root()), c.expected);
     }
 }
