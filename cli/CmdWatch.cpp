@@ -330,8 +330,13 @@ void TWatcher::Reap(bool wait) {
         }
         const TRunning& run = it->second;
         std::string report = ReadOwnFile(run.report).value_or("");
-        const bool ended = done > 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
-        if (gStop != 0 && report.rfind("done: ", 0) != 0) {
+        const bool reportedDone = report.rfind("done: ", 0) == 0;
+        // Our stop's SIGTERM may reach a convert that has already reported its file done, on its
+        // way out: the file is complete, and the job is not failed for it.
+        const bool stoppedOnItsWayOut =
+            gStop != 0 && reportedDone && done > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+        const bool ended = done > 0 && ((WIFEXITED(status) && WEXITSTATUS(status) <= 1) || stoppedOnItsWayOut);
+        if (gStop != 0 && !reportedDone) {
             // Stopped with us (a Ctrl-C reaches it too, and a second signal ends it at once): its
             // journal resumes it at the next start.
             Log("stopped %s; it resumes at the next start", run.source);
