@@ -13,6 +13,7 @@
 #include "base/FFUtils.h"
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 }
 
@@ -167,6 +168,36 @@ int BlockingSourceError(const std::string& libraryName) {
     return 0;
 }
 
+// A 16-bit PCM WAVE file may hold DTS or MP3 data under a PCM tag, so the WAVE demuxer has every
+// codec probe look at its first packets, over a buffer that grows by one packet at a time: about
+// 6 ms for each open of the file, the better part of opening it. Such data shows within the first
+// few packets; eight (32 KB) rather than the library's 24 keep its finding.
+constexpr int kWaveProbePackets = 8;
+
+bool IsWaveFile(const std::string& path) {
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char head[12];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof head)) return false;
+    const std::string_view riff(head, 4);
+    return (riff == "RIFF" || riff == "RIFX" || riff == "RF64" || riff == "BW64") &&
+           std::string_view(head + 8, 4) == "WAVE";
+}
+
+// Shortens the codec probe of a WAVE source unless the caller chose its own.
+int PrepareInputContext(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* fmt,
+                        AVDictionary** options) {
+    if ((fmt && std::strcmp(fmt->name, "wav") != 0) || (options && av_dict_get(*options, "max_probe_packets", nullptr, 0)) ||
+        !IsWaveFile(LocalPathOf(libraryName)))
+        return 0;
+    if (!*ctx && !(*ctx = avformat_alloc_context())) return AVERROR(ENOMEM);
+    (*ctx)->max_probe_packets = kWaveProbePackets;
+    return 0;
+}
+
 bool IsOurContext(const AVIOContext* pb) {
     return pb && (pb->read_packet == &ReadPacket || pb->write_packet == &WritePacket);
 }
@@ -214,6 +245,7 @@ int OpenInputFile(AVFormatContext** ctx, const std::string& libraryName, const A
         *ctx = nullptr;
         return refused;
     }
+    if (const int failed = PrepareInputContext(ctx, libraryName, fmt, options)) return failed;
     if (!IsUnicodeUrl(libraryName)) return avformat_open_input(ctx, libraryName.c_str(), fmt, options);
 
     AVFormatContext* given = *ctx;

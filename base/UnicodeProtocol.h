@@ -31,6 +31,8 @@ void RegisterUnicodeProtocol();
 // A local name that is neither a regular file, a folder nor a block device (a named pipe, a socket,
 // a character device) is refused with kErrorNamedPipe, kErrorSocket or kErrorCharDevice before
 // anything opens it: opening or reading those blocks until some other program writes.
+// A WAVE file's codec probe (for DTS or MP3 data under a PCM tag) looks at 8 packets rather than
+// 24, unless `options` sets max_probe_packets.
 // Close the result with CloseInputFile (av::InputContextPtr does), never avformat_close_input
 // alone: that leaves our I/O context and its file open.
 int OpenInputFile(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* fmt,

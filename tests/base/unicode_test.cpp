@@ -256,3 +256,63 @@ TEST(UnicodeProtocol, OutputThroughADescriptorWritesTheCallersFile) {
     EXPECT_EQ(CloseOutputFile(&pb), 0);
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
+
+// A WAVE source opens with a short codec probe (it costs most of the open), and what that probe is
+// for still works: DTS or MP3 data stored under a PCM tag is found as such. Other files, and a
+// caller's own choice, keep theirs.
+TEST(UnicodeProtocol, WaveSourcesProbeTheirCodecBriefly) {
+    const std::string dir = testmedia::TempDir();
+    const std::string pcm = testmedia::GeneratedOnce(
+        "probe_pcm.wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=5 -ac 2 -c:a pcm_s16le");
+    const std::string aiff = testmedia::GeneratedOnce(
+        "probe_pcm.aiff", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=5 -ac 2");
+    // Compressed data passed off as 16-bit stereo PCM, as a DTS music disc's tracks are.
+    const auto underPcmTag = [&](const std::string& codec, const std::string& name) {
+        const std::string raw = dir + "/" + name + ".raw";
+        const std::string wav = dir + "/" + name + ".wav";
+        EXPECT_EQ(testmedia::Run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=5 "
+                                 "-ac 2 " + codec + " -f " + name + " " + testmedia::Quote(raw) +
+                                 " && ffmpeg -nostdin -v error -y -f s16le -ar 44100 -ac 2 -i " + testmedia::Quote(raw) +
+                                 " -c:a copy " + testmedia::Quote(wav)),
+                  0);
+        return wav;
+    };
+    const std::string dts = underPcmTag("-c:a dca -strict -2 -b:a 1411k", "dts");
+    const std::string mp3 = underPcmTag("-c:a libmp3lame -b:a 320k", "mp3");
+    const std::string named = dir + "/\xC3\xA9t\xC3\xA9 \xff.wav";  // not UTF-8: through our own I/O context
+    fs::copy_file(dts, named);
+    ASSERT_EQ(LibraryFileName(named), std::string(kUnicodeUrlPrefix) + named);
+
+    AVFormatContext* plain = avformat_alloc_context();
+    ASSERT_NE(plain, nullptr);
+    const int libraryDefault = plain->max_probe_packets;
+    avformat_free_context(plain);
+
+    struct Case {
+        std::string name;
+        const char* given;  // max_probe_packets the caller sets, or nullptr
+        AVCodecID codec;
+        int probePackets;
+    };
+    const std::vector<Case> cases = {
+        {pcm, nullptr, AV_CODEC_ID_PCM_S16LE, 8},
+        {dts, nullptr, AV_CODEC_ID_DTS, 8},
+        {mp3, nullptr, AV_CODEC_ID_MP3, 8},
+        {LibraryFileName(named), nullptr, AV_CODEC_ID_DTS, 8},
+        {pcm, "30", AV_CODEC_ID_PCM_S16LE, 30},
+        {aiff, nullptr, AV_CODEC_ID_PCM_S16BE, libraryDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AVDictionary* options = nullptr;
+        if (c.given) av_dict_set(&options, "max_probe_packets", c.given, 0);
+        AVFormatContext* raw = nullptr;
+        ASSERT_EQ(OpenInputFile(&raw, c.name, nullptr, &options), 0);
+        av_dict_free(&options);
+        av::InputContextPtr ctx(raw);
+        EXPECT_EQ(ctx->max_probe_packets, c.probePackets);
+        ASSERT_GE(avformat_find_stream_info(ctx.get(), nullptr), 0);
+        ASSERT_EQ(ctx->nb_streams, 1u);
+        EXPECT_EQ(ctx->streams[0]->codecpar->codec_id, c.codec) << avcodec_get_name(ctx->streams[0]->codecpar->codec_id);
+    }
+}
