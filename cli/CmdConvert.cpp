@@ -307,6 +307,15 @@ int RunConvert(const std::vector<std::string>& args) {
     }
 
     const std::string programFolder = ProgramFolder();
+    const std::string formatPath = LocateFormatFile(programFolder);
+    if (std::error_code ec; !fs::is_regular_file(formatPath, ec)) {
+        // Without it every format would quietly become the default MP4 with no settings of its own.
+        std::fprintf(stderr,
+                     "quillmar-cli convert: the format file \"%s\" is missing, so no format can be made as it "
+                     "should; reinstall Quillmar or run the quillmar-cli that came with it\n",
+                     formatPath.c_str());
+        return 1;
+    }
     TRunSettings runSettings;
     try {
         RemoveStaleSettingsCopies(JournalFolder());
@@ -318,7 +327,7 @@ int RunConvert(const std::vector<std::string>& args) {
 
     const std::unique_ptr<QGuiApplication> fonts = FontsFor(opts.job.NeedsFonts() || AnyTextWatermark(resumed));
     TAppSettings settings(runSettings.path);
-    const TIniStore formatFile(LocateFormatFile(programFolder));
+    const TIniStore formatFile(formatPath);
     TConsolePrompt prompt;
     prompt.namedOutputFolder = outputDir;
     TConsoleView view(isatty(STDERR_FILENO) != 0);
