@@ -54,6 +54,9 @@ inline constexpr int kConversionsAutomatic = -1;
 
 inline constexpr const char* kMsgSelectFile =
     QT_TRANSLATE_NOOP("BatchControl", "Please select a file by clicking the check box!");
+// %1: the format file's path.
+inline constexpr const char* kMsgFormatFileMissing = QT_TRANSLATE_NOOP(
+    "BatchControl", "The format file \"%1\" is missing, so no format can be made as it should. Please reinstall Quillmar.");
 
 // What the progress window shows of a running task. With several conversions at once the lines
 // of the running tasks arrive interleaved; TaskIndex tells them apart.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <future>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -88,6 +90,12 @@ bool TBatchControl::BeginPreparation() {
         if (jobs_.Row(row).Checked) checked.push_back(row);
     if (checked.empty()) {
         prompt_.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning), AppText("BatchControl", kMsgSelectFile));
+        return false;
+    }
+    // Without it every format would quietly become the default MP4 with no settings of its own.
+    if (std::error_code ec; !std::filesystem::is_regular_file(formatFile_.Path(), ec)) {
+        prompt_.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning),
+                               FillIn(AppText("BatchControl", kMsgFormatFileMissing), {formatFile_.Path()}));
         return false;
     }
 

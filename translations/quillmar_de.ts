@@ -31,6 +31,10 @@
         <source>; it stays as &quot;%1&quot;</source>
         <translation>; sie bleibt als &quot;%1&quot; erhalten</translation>
     </message>
+    <message>
+        <source>The format file &quot;%1&quot; is missing, so no format can be made as it should. Please reinstall Quillmar.</source>
+        <translation>Die Formatdatei &quot;%1&quot; fehlt, daher kann kein Format so erstellt werden, wie es sein soll. Bitte installieren Sie Quillmar neu.</translation>
+    </message>
 </context>
 <context>
     <name>BatchEstimate</name>

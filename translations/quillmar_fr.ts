@@ -31,6 +31,10 @@
         <source>; it stays as &quot;%1&quot;</source>
         <translation>&#x202f;; elle reste sous le nom «&#xa0;%1&#xa0;»</translation>
     </message>
+    <message>
+        <source>The format file &quot;%1&quot; is missing, so no format can be made as it should. Please reinstall Quillmar.</source>
+        <translation>Le fichier des formats «&#xa0;%1&#xa0;» est introuvable&#xa0;: aucun format ne peut donc être produit comme il se doit. Veuillez réinstaller Quillmar.</translation>
+    </message>
 </context>
 <context>
     <name>BatchEstimate</name>

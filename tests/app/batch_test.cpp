@@ -431,21 +431,45 @@ TEST(ConvertCommand, InterruptStopsCleanly) {
     EXPECT_LT(seconds, 59.0);
 }
 
-TEST(BatchControl, StartWithoutCheckedRowsWarnsAndQueuesNothing) {
-    const std::string dir = testmedia::TempDir();
-    TAppSettings settings(dir + "/quillmar.ini");
-    const TIniStore formats(DataFile("quillmarformat.ini"));
-    TRecordingPrompt prompt;
-    TRecordingView view;
-    ZAReravIRE engine;
-    TJobList jobs(engine, settings.Store(), formats, [](const std::string& s, const std::string&) { return s; });
-    ASSERT_EQ(jobs.Add({testmedia::Fixture("av.mp4")}, ""), 1);
-    jobs.UncheckAll();
-    TBatchControl batch(engine, jobs, settings, formats, prompt, view);
-    EXPECT_FALSE(batch.Start());
-    EXPECT_EQ(prompt.boxes, (std::vector<std::string>{"Warning|Please select a file by clicking the check box!"}));
-    EXPECT_TRUE(batch.TaskRows().empty());
-    EXPECT_EQ(engine.TaskCount(), 0);
+// A start that cannot begin says why and leaves everything as it was: no task, no output folder,
+// the rows untouched. Without the format file every format would be the default MP4.
+TEST(BatchControl, StartThatCannotBeginWarnsAndQueuesNothing) {
+    const std::string missingFormats = testmedia::TempDir() + "/gone/quillmarformat.ini";
+    const struct {
+        const char* name;
+        bool checked;
+        std::string formatFile;
+        std::string message;
+    } cases[] = {
+        {"nothing checked", false, DataFile("quillmarformat.ini"),
+         "Warning|Please select a file by clicking the check box!"},
+        {"no format file", true, missingFormats,
+         "Warning|The format file \"" + missingFormats +
+             "\" is missing, so no format can be made as it should. Please reinstall Quillmar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testmedia::TempDir();
+        fs::copy_file(DataFile("quillmar.ini"), dir + "/quillmar.ini");
+        TAppSettings settings(dir + "/quillmar.ini");
+        settings.SetOutPutDir(dir + "/out");
+        const TIniStore formats(c.formatFile);
+        TRecordingPrompt prompt;
+        TRecordingView view;
+        ZAReravIRE engine;
+        TJobList jobs(engine, settings.Store(), formats, [](const std::string& s, const std::string&) { return s; });
+        ASSERT_EQ(jobs.Add({testmedia::Fixture("av.mp4")}, ""), 1);
+        if (!c.checked) jobs.UncheckAll();
+        const std::string progressBefore = jobs.Row(0).Progress;
+        TBatchControl batch(engine, jobs, settings, formats, prompt, view);
+        EXPECT_FALSE(batch.Start());
+        EXPECT_EQ(prompt.boxes, (std::vector<std::string>{c.message}));
+        EXPECT_TRUE(batch.TaskRows().empty());
+        EXPECT_FALSE(batch.Running());
+        EXPECT_EQ(engine.TaskCount(), 0);
+        EXPECT_EQ(jobs.Row(0).Progress, progressBefore);
+        EXPECT_FALSE(fs::exists(dir + "/out"));
+    }
 }
 
 }  // namespace

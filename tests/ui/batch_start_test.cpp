@@ -3,7 +3,7 @@
 // own thread while the progress window shows the preparation and takes clicks; the batch then
 // converts every file to the name the Destination File column shows. Cancel during the
 // preparation stops it: no output stays, the names are given back and the rows say "Stopped";
-// closing the window meanwhile is safe.
+// closing the window meanwhile is safe. Without the format file nothing starts.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -51,7 +51,8 @@ std::vector<std::string> Sources1080p(const std::string& dir, int count) {
 
 // A window on the shipped settings with its own output folder, holding the given files.
 struct StartFixture : WindowFixture {
-    explicit StartFixture(int sources) {
+    explicit StartFixture(int sources, const std::string& formatFile = "") {
+        if (!formatFile.empty()) services.formatFile = formatFile;
         fs::copy_file(testmedia::SourceDataFile("quillmar.ini"), settingsFile);
         outDir = folder + "/out";
         TIniStore(settingsFile).WriteString(kSettingsSection, "OutPutDir", outDir);
@@ -136,6 +137,23 @@ TEST(BatchStart, SeveralFullHdSourcesOpenOffTheGuiThreadAndConvertToTheNamesShow
     }
     EXPECT_EQ(testmedia::FolderEntries(f.outDir).size(), 3u);
     EXPECT_TRUE(f.prompt.messages.empty()) << f.prompt.messages.front();
+    EXPECT_TRUE(Find<QToolButton>(*f.window, "btnStart")->isEnabled());
+}
+
+// A program that lost its format file says so at the start, names the file, and converts nothing:
+// every format would otherwise be the default MP4 with none of its settings.
+TEST(BatchStart, WithoutTheFormatFileNothingIsConvertedAndTheMessageNamesIt) {
+    const std::string missing = testmedia::TempDir() + "/share/quillmar/quillmarformat.ini";
+    StartFixture f(1, missing);
+    Click(Find<QToolButton>(*f.window, "btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); })) << "no message";
+    EXPECT_EQ(f.prompt.messages, (std::vector<std::string>{"Warning: The format file \"" + missing +
+                                                            "\" is missing, so no format can be made as it "
+                                                            "should. Please reinstall Quillmar."}));
+    EXPECT_FALSE(f.window->Batch().Running());
+    EXPECT_FALSE(f.Progress().isVisible());
+    EXPECT_EQ(f.window->Jobs().Row(0).Progress, "");
+    EXPECT_FALSE(fs::exists(f.outDir));
     EXPECT_TRUE(Find<QToolButton>(*f.window, "btnStart")->isEnabled());
 }
 
