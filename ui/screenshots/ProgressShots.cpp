@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "app/BatchControl.h"
+#include "app/GlobalUnit.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/screenshots/ShotSupport.h"
@@ -67,5 +68,23 @@ bool ShootProgress(TfrmMain& window, const QString& out) {
     form.findChild<QPushButton*>("btnCancel")->click();
     ok &= shots::WaitUntil(60000, [&] { return !form.isVisible() && !window.Batch().Running(); });
     window.Batch().BeforePreparing = {};
+    return ok;
+}
+
+bool ShootSeveralRunning(TfrmMain& window, const QString& out) {
+    if (MaxConversionsAtOnce() < 2) return true;  // one core: never more than one line
+    TfrmProgress& form = window.ProgressWindow();
+    const int stored = window.Settings().ConversionsAtOnce();
+    window.Settings().SetConversionsAtOnce(2);
+    window.findChild<QToolButton*>("btnStart")->click();
+    auto* running = form.findChild<QLabel*>("lblRunning");
+    auto* bar = form.findChild<QProgressBar*>("progbarFile");
+    bool ok = shots::WaitUntil(120000, [&] { return running->isVisible() && bar->value() >= 10; });
+    if (!ok) std::fprintf(stderr, "the batch did not run two conversions at once\n");
+    shots::WaitUntil(150);  // the newest frame painted
+    ok &= shots::Save(form, out, "progress-several");
+    form.findChild<QPushButton*>("btnCancel")->click();
+    ok &= shots::WaitUntil(60000, [&] { return !form.isVisible() && !window.Batch().Running(); });
+    window.Settings().SetConversionsAtOnce(stored);
     return ok;
 }

@@ -3,8 +3,9 @@
 // content and writes one PNG each: the splash, the main window with the files in its list and
 // the first one playing (once per theme, and with the format list open), the about window, the
 // folder chooser, the preference, file information and format settings dialogs, the effect
-// dialog, and the progress and preview windows of a running batch. The first FILE should be a
-// video. Run it on a real display (scripts/screenshots.sh uses Xvfb).
+// dialog, and the progress and preview windows of a running batch (also with two conversions at
+// once). The first FILE should be a video. Run it on a real display (scripts/screenshots.sh uses
+// Xvfb).
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     window.Stop();
     window.Settings().SetOutPutDir((work.path() + "/out").toStdString());
     ok &= ShootProgress(window, out);
+    ok &= ShootSeveralRunning(window, out);
     window.close();
     return ok ? 0 : 1;
 }
