@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,134 @@ bool AnyTextWatermark(const TJournalBatch& batch) {
     return std::any_of(batch.Jobs.begin(), batch.Jobs.end(), [](const TJournalJob& j) { return !j.Record.WaterText.empty(); });
 }
 
+// While it lives, SIGINT and SIGTERM ask the main loop to stop the batch (NoteInterrupt); the
+// handlers in place before come back when it goes.
+class TInterruptWatch {
+public:
+    TInterruptWatch() {
+        struct sigaction action {};
+        action.sa_handler = NoteInterrupt;
+        sigemptyset(&action.sa_mask);
+        gInterrupted = 0;
+        gServing = true;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~TInterruptWatch() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        gServing = false;
+    }
+    TInterruptWatch(const TInterruptWatch&) = delete;
+    TInterruptWatch& operator=(const TInterruptWatch&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// The run's job options go to every row; a resumed job takes back its journal's record and
+// destination instead.
+TBatchResumePlan ApplyJobOptions(TJobList& jobs, const TConvertJobOptions& options, const TJournalBatch& resumed) {
+    TBatchResumePlan plan{resumed.FormatCode, {}};
+    for (int r = 0; r < jobs.Count(); ++r) {
+        TJobRow& row = jobs.Row(r);
+        options.ApplyTo(*row.Record);
+        for (const TJournalJob& job : resumed.Jobs) {
+            if (job.State == jsDone || job.Source != row.Caption) continue;
+            *row.Record = job.Record;
+            plan.Destinations[r] = job.Destination;
+        }
+    }
+    return plan;
+}
+
+// Why the engine cannot take a file the list refused.
+std::string RefusalReason(const std::string& file, TCustomEngineComponent& engine) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return "Is a directory";
+    std::string why = "cannot be opened";
+    try {
+        // The engine's reason, which names files the probe reads but nothing can convert.
+        const int task = engine.AddTask(file);
+        if (task < 0) why = engine.LastErrorMessage();
+        else engine.RemoveTask(task);
+        if (why.rfind(file + ": ", 0) == 0) why.erase(0, file.size() + 2);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    return why;
+}
+
+// Files the list would not take (unreadable, folders, repeated) fail alone, each with its line;
+// returns how many failed.
+int ReportFilesNotListed(const std::vector<std::string>& files, const TJobList& jobs, TCustomEngineComponent& engine) {
+    int failed = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& f = files[i];
+        bool listed = false;
+        for (int r = 0; r < jobs.Count(); ++r) listed = listed || jobs.Row(r).Caption == f;
+        const auto before = files.begin() + static_cast<long>(i);
+        if (std::find(files.begin(), before, f) != before) {
+            std::printf("skipped: %s: %s\n", LineSafe(f).c_str(), "named twice; converted once");
+        } else if (!listed) {
+            std::printf("failed: %s: %s\n", LineSafe(f).c_str(), LineSafe(RefusalReason(f, engine)).c_str());
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+// Runs the batch to its end on this thread's dispatcher, a line on stdout as each job ends; a
+// signal stops it so that --resume can finish it. Adds the jobs that failed to failed; false when
+// the batch did not start.
+bool RunToTheEnd(TBatchControl& batch, const TJobList& jobs, TQueueDispatcher& dispatcher, int& failed) {
+    bool ended = false;
+    // Each job's line as it ends, flushed: a run killed later still has told what it finished.
+    batch.OnTaskEnded = [&](const TTerminateInfo& info, int row) {
+        const std::string dest = batch.Destinations().at(static_cast<size_t>(info.TaskIndex));
+        if (info.Completed && !info.Failed) {
+            std::printf("done: %s -> %s\n", LineSafe(jobs.Row(row).Caption).c_str(), LineSafe(dest).c_str());
+        } else {
+            ++failed;
+            std::printf("failed: %s: %s\n", LineSafe(jobs.Row(row).Caption).c_str(), LineSafe(TaskEndReason(info)).c_str());
+        }
+        std::fflush(stdout);
+    };
+    batch.OnBatchEnded = [&] { ended = true; };
+    // The two above hold this call's locals; the batch outlives it.
+    struct TDetach {
+        TBatchControl& batch;
+        ~TDetach() {
+            batch.OnTaskEnded = {};
+            batch.OnBatchEnded = {};
+        }
+    } detach{batch};
+
+    std::optional<TInterruptWatch> watch(std::in_place);
+    const bool started = batch.Start();
+    for (const TRefusedSource& r : batch.Refused()) {
+        std::printf("failed: %s: %s\n", LineSafe(jobs.Row(r.Row).Caption).c_str(), LineSafe(r.Message).c_str());
+        ++failed;
+    }
+    bool stopping = false;
+    while (started && !ended) {
+        dispatcher.ServeUntil([&] { return ended || gInterrupted.load() != 0; }, 100);
+        if (gInterrupted != 0 && !stopping) {
+            stopping = true;
+            // Whatever stopped it, the batch stays resumable: its cut-short outputs wait under
+            // their ".partial" names for --resume to finish them.
+            batch.KeepJournal();
+            batch.Stop();
+        }
+    }
+    watch.reset();
+    if (stopping && failed > 0)
+        std::fprintf(stderr, "quillmar-cli convert: stopped; \"quillmar-cli convert --resume\" finishes the batch.\n");
+    if (!started && batch.Refused().empty()) ++failed;
+    return started;
+}
+
 int RunConvert(const std::vector<std::string>& args) {
     TConvertArgs opts;
     std::string error;
@@ -354,49 +483,8 @@ int RunConvert(const std::vector<std::string>& args) {
                                : BuildOutputName(settings, prompt, source, suffix);
         });
         jobs.Add(opts.files, "");
-        TBatchResumePlan plan{resumed.FormatCode, {}};
-        for (int r = 0; r < jobs.Count(); ++r) {
-            TJobRow& row = jobs.Row(r);
-            opts.job.ApplyTo(*row.Record);
-            for (const TJournalJob& job : resumed.Jobs) {
-                if (job.State == jsDone || job.Source != row.Caption) continue;
-                *row.Record = job.Record;
-                plan.Destinations[r] = job.Destination;
-            }
-        }
-        // Files the list would not take (unreadable, folders, repeated) fail alone.
-        for (size_t i = 0; i < opts.files.size(); ++i) {
-            const std::string& f = opts.files[i];
-            bool listed = false;
-            for (int r = 0; r < jobs.Count(); ++r) listed = listed || jobs.Row(r).Caption == f;
-            const bool repeated = std::find(opts.files.begin(), opts.files.begin() + static_cast<long>(i), f) !=
-                                  opts.files.begin() + static_cast<long>(i);
-            if (listed && !repeated) continue;
-            std::string why = "named twice; converted once";
-            if (!repeated) {
-                why = "cannot be opened";
-                std::error_code ec;
-                if (fs::is_directory(f, ec)) {
-                    why = "Is a directory";
-                } else {
-                    try {
-                        // The engine's reason, which names files the probe reads but nothing can convert.
-                        const int task = engine.AddTask(f);
-                        if (task < 0) why = engine.LastErrorMessage();
-                        else engine.RemoveTask(task);
-                        if (why.rfind(f + ": ", 0) == 0) why.erase(0, f.size() + 2);
-                    } catch (const std::exception& e) {
-                        why = e.what();
-                    }
-                }
-            }
-            if (repeated) {
-                std::printf("skipped: %s: %s\n", LineSafe(f).c_str(), LineSafe(why).c_str());
-            } else {
-                std::printf("failed: %s: %s\n", LineSafe(f).c_str(), LineSafe(why).c_str());
-                ++failed;
-            }
-        }
+        TBatchResumePlan plan = ApplyJobOptions(jobs, opts.job, resumed);
+        failed += ReportFilesNotListed(opts.files, jobs, engine);
         if (jobs.Count() == 0) {
             if (opts.resume) journal.Remove();  // none of its sources opens any more: nothing left to resume
             SetMainThreadDispatcher(nullptr);
@@ -413,52 +501,7 @@ int RunConvert(const std::vector<std::string>& args) {
         if (opts.resume) batch.ResumePlan = std::move(plan);
         batch.OpenFolder = [](const std::string&) {};
         batch.ShutdownComputer = [] {};
-        bool ended = false;
-        // Each job's line as it ends, flushed: a run killed later still has told what it finished.
-        batch.OnTaskEnded = [&](const TTerminateInfo& info, int row) {
-            const std::string dest = batch.Destinations().at(static_cast<size_t>(info.TaskIndex));
-            if (info.Completed && !info.Failed) {
-                std::printf("done: %s -> %s\n", LineSafe(jobs.Row(row).Caption).c_str(), LineSafe(dest).c_str());
-            } else {
-                ++failed;
-                std::printf("failed: %s: %s\n", LineSafe(jobs.Row(row).Caption).c_str(), LineSafe(TaskEndReason(info)).c_str());
-            }
-            std::fflush(stdout);
-        };
-        batch.OnBatchEnded = [&] { ended = true; };
-
-        struct sigaction action {};
-        struct sigaction previousInt {};
-        struct sigaction previousTerm {};
-        action.sa_handler = NoteInterrupt;
-        sigemptyset(&action.sa_mask);
-        gInterrupted = 0;
-        gServing = true;
-        sigaction(SIGINT, &action, &previousInt);
-        sigaction(SIGTERM, &action, &previousTerm);
-
-        const bool started = batch.Start();
-        for (const TRefusedSource& r : batch.Refused()) {
-            std::printf("failed: %s: %s\n", LineSafe(jobs.Row(r.Row).Caption).c_str(), LineSafe(r.Message).c_str());
-            ++failed;
-        }
-        bool stopping = false;
-        while (started && !ended) {
-            dispatcher->ServeUntil([&] { return ended || gInterrupted.load() != 0; }, 100);
-            if (gInterrupted != 0 && !stopping) {
-                stopping = true;
-                // Whatever stopped it, the batch stays resumable: its cut-short outputs wait under
-                // their ".partial" names for --resume to finish them.
-                batch.KeepJournal();
-                batch.Stop();
-            }
-        }
-        sigaction(SIGINT, &previousInt, nullptr);
-        sigaction(SIGTERM, &previousTerm, nullptr);
-        gServing = false;
-        if (stopping && failed > 0)
-            std::fprintf(stderr, "quillmar-cli convert: stopped; \"quillmar-cli convert --resume\" finishes the batch.\n");
-        if (!started && batch.Refused().empty()) ++failed;
+        const bool started = RunToTheEnd(batch, jobs, *dispatcher, failed);
         if (!started && opts.resume) journal.Remove();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillmar-cli convert: %s\n", e.what());
