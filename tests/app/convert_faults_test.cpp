@@ -109,6 +109,25 @@ TEST(ConvertFaults, NamedPipesAreRefusedAtOnce) {
     EXPECT_EQ(testmedia::FolderEntries(place.out), (std::vector<std::string>{"short_(new).mp4", "short_(new_1).mp4"}));
 }
 
+// Names the list does not take each get their own line: a folder fails with the reason, a file
+// named twice is converted once and the repeat is skipped; the run's status says a file failed.
+TEST(ConvertFaults, FoldersFailAndRepeatedNamesAreConvertedOnce) {
+    const TPlace place;
+    const std::string folder = place.dir + "/clips.mp4";
+    fs::create_directories(folder);
+    const std::string good = testmedia::Fixture("short.mp4");
+    std::string text;
+    EXPECT_EQ(RunBounded(place.Convert("--jobs 1 --output-dir " + Quote(place.out) + " " + Quote(good) + " " +
+                                       Quote(folder) + " " + Quote(good)),
+                         &text, false),
+              1)
+        << text;
+    EXPECT_EQ(Count(text, "failed: " + folder + ": Is a directory\n"), 1u) << text;
+    EXPECT_EQ(Count(text, "skipped: " + good + ": named twice; converted once\n"), 1u) << text;
+    EXPECT_EQ(Count(text, "done: " + good + " -> "), 1u) << text;
+    EXPECT_EQ(testmedia::FolderEntries(place.out), (std::vector<std::string>{"short_(new).mp4"}));
+}
+
 // A folder named with --output-dir that cannot be made ends the run; the default folder is not
 // used in its place.
 TEST(ConvertFaults, AnOutputFolderThatCannotBeMadeEndsTheRun) {
