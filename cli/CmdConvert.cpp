@@ -32,6 +32,7 @@
 #include "app/SettingsCopy.h"
 #include "cli/CliCommand.h"
 #include "cli/ConvertJobOptions.h"
+#include "cli/PassedOptions.h"
 #include "cli/SharedFolders.h"
 #include "engine/EngineComponent.h"
 #include "base/MainThread.h"
@@ -435,16 +436,11 @@ int RunConvert(const std::vector<std::string>& args) {
         if (!MakeNamedOutputFolder(outputDir)) return 1;
     }
 
-    const std::string programFolder = ProgramFolder();
-    const std::string formatPath = LocateFormatFile(programFolder);
-    if (std::error_code ec; !fs::is_regular_file(formatPath, ec)) {
-        // Without it every format would quietly become the default MP4 with no settings of its own.
-        std::fprintf(stderr,
-                     "quillmar-cli convert: the format file \"%s\" is missing, so no format can be made as it "
-                     "should; reinstall Quillmar or run the quillmar-cli that came with it\n",
-                     formatPath.c_str());
+    if (const std::string problem = FormatFileProblem(); !problem.empty()) {
+        std::fprintf(stderr, "quillmar-cli convert: %s\n", problem.c_str());
         return 1;
     }
+    const std::string programFolder = ProgramFolder();
     TRunSettings runSettings;
     try {
         RemoveStaleSettingsCopies(JournalFolder());
@@ -456,7 +452,7 @@ int RunConvert(const std::vector<std::string>& args) {
 
     const std::unique_ptr<QGuiApplication> fonts = FontsFor(opts.job.NeedsFonts() || AnyTextWatermark(resumed));
     TAppSettings settings(runSettings.path);
-    const TIniStore formatFile(formatPath);
+    const TIniStore formatFile(LocateFormatFile(programFolder));
     TConsolePrompt prompt;
     prompt.namedOutputFolder = outputDir;
     TConsoleView view(isatty(STDERR_FILENO) != 0);

@@ -179,6 +179,10 @@ int RunSubmit(const std::vector<std::string>& args) {
         std::fprintf(stderr, "quillmar-cli submit: %s\n%s\n", error.c_str(), kUsage);
         return 2;
     }
+    if (const std::string problem = FormatFileProblem(); !problem.empty()) {
+        std::fprintf(stderr, "quillmar-cli submit: %s\n", problem.c_str());
+        return 1;
+    }
     const std::string runs = opts.outputDir + "/" + kRunsFolder;
     if (std::string problem = OwnFolder(runs); !problem.empty()) {
         std::fprintf(stderr, "quillmar-cli submit: %s.\n", problem.c_str());

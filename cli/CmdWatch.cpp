@@ -395,6 +395,10 @@ int RunWatch(const std::vector<std::string>& args) {
         std::fprintf(stderr, "quillmar-cli watch: %s\n%s\n", error.c_str(), kUsage);
         return 2;
     }
+    if (const std::string problem = FormatFileProblem(); !problem.empty()) {
+        std::fprintf(stderr, "quillmar-cli watch: %s\n", problem.c_str());
+        return 1;
+    }
     std::error_code ec;
     fs::create_directories(opts.outputDir, ec);
     TWatchState state(opts.stateDir);

@@ -2,8 +2,10 @@
 #include "cli/PassedOptions.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "app/FormatCatalogue.h"
+#include "app/GlobalUnit.h"
 #include "app/ParameterLists.h"
 #include "cli/ConvertJobOptions.h"
 
@@ -36,4 +38,11 @@ bool ParseCount(const std::string& option, const std::string& value, int& count,
     }
     count = IntegerOfText(value);
     return true;
+}
+
+std::string FormatFileProblem() {
+    const std::string path = LocateFormatFile(ProgramFolder());
+    if (std::error_code ec; std::filesystem::is_regular_file(path, ec)) return "";
+    return "the format file \"" + path + "\" is missing, so no format can be made as it should; reinstall Quillmar or "
+           "run the quillmar-cli that came with it";
 }

@@ -17,3 +17,8 @@ bool IsPassedOption(const std::string& name);
 bool TakePassedOption(const std::string& name, const std::string& value, std::vector<std::string>& out, std::string& error);
 // A whole number of 1 or more for option; false with error filled.
 bool ParseCount(const std::string& option, const std::string& value, int& count, std::string& error);
+
+// The format file the converts read: "" when it is there, else why not, naming it. Without it every
+// format would quietly be the default MP4 with none of its settings, and a watcher or a cluster
+// run would spend every file on that.
+std::string FormatFileProblem();

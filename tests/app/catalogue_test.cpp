@@ -375,17 +375,24 @@ TEST(FormatsCommand, ListsTheCatalogueWithExtensions) {
     std::string err;
     testmedia::Run("cat " + testmedia::Quote(dir + "/err.txt"), &err);
     EXPECT_NE(err.find("quillmarformat.ini not found"), std::string::npos) << err;
-    // Converting without it would make every format the default MP4: it refuses, and writes nothing.
+    // Converting without it would make every format the default MP4: convert refuses and writes
+    // nothing; a watcher or a cluster run would spend every file on that, so they do not start.
     const std::string source = testmedia::GeneratedOnce("catalogue_tone.wav", "-f lavfi -i sine=duration=1");
-    EXPECT_EQ(testmedia::Run(testmedia::Quote(copy) + " convert --settings " + testmedia::Quote(dir + "/s.ini") +
-                                 " --format 2400 --output-dir " + testmedia::Quote(dir + "/out") + " " +
-                                 testmedia::Quote(source) + " 2>&1",
-                             &out),
-              1);
-    EXPECT_NE(out.find("quillmar-cli convert: the format file \"" + dir + "/share/quillmar/quillmarformat.ini\" is missing"),
-              std::string::npos)
-        << out;
-    EXPECT_TRUE(!fs::exists(dir + "/out") || fs::is_empty(dir + "/out"));
+    fs::create_directories(dir + "/in");
+    const std::string q = " " + testmedia::Quote(dir);
+    for (const std::string& command : {"convert --settings" + q + "/s.ini --format 2400 --output-dir" + q + "/out " +
+                                          testmedia::Quote(source),
+                                      "watch" + q + "/in --output-dir" + q + "/out --state" + q + "/state",
+                                      "submit --output-dir" + q + "/out " + testmedia::Quote(source)}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(testmedia::Run("timeout 60 " + testmedia::Quote(copy) + " " + command + " 2>&1", &out), 1);
+        const std::string name = command.substr(0, command.find(' '));
+        EXPECT_NE(out.find("quillmar-cli " + name + ": the format file \"" + dir +
+                           "/share/quillmar/quillmarformat.ini\" is missing"),
+                  std::string::npos)
+            << out;
+        EXPECT_TRUE(!fs::exists(dir + "/out") || fs::is_empty(dir + "/out"));
+    }
 
     // Without its commands module the program still runs the other commands and says what is missing.
     fs::remove(dir + "/bin/quillmar-cli-commands.so");
