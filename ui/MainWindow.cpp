@@ -477,8 +477,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
         Guarded([&] { FormShow(); });
-        // Asked once the window is up, so the question has the window behind it.
-        QTimer::singleShot(0, this, [this] { Guarded([&] { OfferResume(); }); });
+        QTimer::singleShot(0, this, [this] { Guarded([&] { WhenShown(); }); });
     }
     shown_ = true;
 }

@@ -170,7 +170,10 @@ private:
     void BatchEnded();
     // The end of a start's preparation (TBatchControl::OnPrepared).
     void BatchPrepared(bool started, std::exception_ptr error);
-    // At start-up: offers to resume the jobs a batch of an earlier run left unfinished.
+    // At start-up, once the window is on the screen (so that a message has it behind it): says
+    // when the format file is missing, then offers to resume an unfinished batch.
+    void WhenShown();
+    // Offers to resume the jobs a batch of an earlier run left unfinished.
     void OfferResume();
     void ResumeJobs(const TJournalBatch& stored);
     // A line about the batch journal, for the log.
@@ -217,7 +220,7 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool inRule_ = false;
-    int resumeWaits_ = 0;           // OfferResume waited this often for the window to show
+    int shownWaits_ = 0;            // WhenShown waited this often for the window to show
     bool showWritten_ = false;      // the column names the files the last batch wrote
     bool refreshingNames_ = false;  // RefreshDestinations is changing the rows
     QTimer* namesTimer_ = nullptr;

@@ -14,12 +14,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <system_error>
 #include <utility>
 
+#include "app/AppText.h"
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
+#include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
 #include "app/OutputNames.h"
 #include "app/SystemActions.h"
@@ -338,17 +342,26 @@ void TfrmMain::JournalLog(const std::string& text) {
     std::fprintf(stderr, "quillmar: %s\n", text.c_str());
 }
 
+void TfrmMain::WhenShown() {
+    // A box is centred over this window once the window system has placed it (one shown before
+    // that lands in a corner of the screen). Not forever: a window that is never shown on a
+    // screen still gets its messages.
+    if (!closing_ && shownWaits_ < 40 && (!windowHandle() || !windowHandle()->isExposed())) {
+        ++shownWaits_;
+        QTimer::singleShot(50, this, [this] { Guarded([&] { WhenShown(); }); });
+        return;
+    }
+    if (closing_) return;
+    // Told now rather than at the first Start: what the format boxes show are defaults meanwhile.
+    if (std::error_code ec; !std::filesystem::is_regular_file(formatFile_.Path(), ec))
+        prompt_->ShowMessageBox(AppText("ConversionOptions", kCaptionWarning),
+                                FillIn(AppText("BatchControl", kMsgFormatFileMissing), {formatFile_.Path()}));
+    OfferResume();
+}
+
 void TfrmMain::OfferResume() {
     // A batch started meanwhile writes the journal now: it is the one to keep, not to offer.
     if (batch_) return;
-    // The question is centred over this window: asked once the window system has placed it (a
-    // box asked before that lands in a corner of the screen). Not forever: a window that is never
-    // shown on a screen still gets the question.
-    if (!closing_ && resumeWaits_ < 40 && (!windowHandle() || !windowHandle()->isExposed())) {
-        ++resumeWaits_;
-        QTimer::singleShot(50, this, [this] { Guarded([&] { OfferResume(); }); });
-        return;
-    }
     // Another running Quillmar holds the journal while its batch runs: nothing to offer then.
     if (closing_ || !journal_.Lock()) return;
     std::string problem;

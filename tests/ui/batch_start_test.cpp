@@ -3,7 +3,8 @@
 // own thread while the progress window shows the preparation and takes clicks; the batch then
 // converts every file to the name the Destination File column shows. Cancel during the
 // preparation stops it: no output stays, the names are given back and the rows say "Stopped";
-// closing the window meanwhile is safe. Without the format file nothing starts.
+// closing the window meanwhile is safe. Without the format file the window says so and nothing
+// starts.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -140,16 +141,19 @@ TEST(BatchStart, SeveralFullHdSourcesOpenOffTheGuiThreadAndConvertToTheNamesShow
     EXPECT_TRUE(Find<QToolButton>(*f.window, "btnStart")->isEnabled());
 }
 
-// A program that lost its format file says so at the start, names the file, and converts nothing:
-// every format would otherwise be the default MP4 with none of its settings.
+// A program that lost its format file says so as soon as its window is up, and again at Start,
+// naming the file, and converts nothing: every format would otherwise be the default MP4 with none
+// of its settings.
 TEST(BatchStart, WithoutTheFormatFileNothingIsConvertedAndTheMessageNamesIt) {
     const std::string missing = testmedia::TempDir() + "/share/quillmar/quillmarformat.ini";
+    const std::string message = "Warning: The format file \"" + missing +
+                                "\" is missing, so no format can be made as it should. Please reinstall Quillmar.";
     StartFixture f(1, missing);
+    ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); })) << "nothing said at start-up";
+    EXPECT_EQ(f.prompt.messages, (std::vector<std::string>{message}));
     Click(Find<QToolButton>(*f.window, "btnStart"));
-    ASSERT_TRUE(WaitFor([&] { return !f.prompt.messages.empty(); })) << "no message";
-    EXPECT_EQ(f.prompt.messages, (std::vector<std::string>{"Warning: The format file \"" + missing +
-                                                            "\" is missing, so no format can be made as it "
-                                                            "should. Please reinstall Quillmar."}));
+    ASSERT_TRUE(WaitFor([&] { return f.prompt.messages.size() > 1; })) << "nothing said at Start";
+    EXPECT_EQ(f.prompt.messages, (std::vector<std::string>{message, message}));
     EXPECT_FALSE(f.window->Batch().Running());
     EXPECT_FALSE(f.Progress().isVisible());
     EXPECT_EQ(f.window->Jobs().Row(0).Progress, "");
