@@ -57,6 +57,9 @@ inline constexpr const char* kMsgSelectFile =
 // %1: the format file's path.
 inline constexpr const char* kMsgFormatFileMissing = QT_TRANSLATE_NOOP(
     "BatchControl", "The format file \"%1\" is missing, so no format can be made as it should. Please reinstall Quillmar.");
+// Shows kMsgFormatFileMissing when formatFile is not there and says whether it did. Without the
+// file every format would quietly be the default MP4 with none of its settings.
+bool WarnIfFormatFileMissing(const TIniStore& formatFile, IUserPrompt& prompt);
 
 // What the progress window shows of a running task. With several conversions at once the lines
 // of the running tasks arrive interleaved; TaskIndex tells them apart.

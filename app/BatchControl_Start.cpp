@@ -59,6 +59,13 @@ TSourceProbe ProbeFacts(const std::string& source) {
 
 }  // namespace
 
+bool WarnIfFormatFileMissing(const TIniStore& formatFile, IUserPrompt& prompt) {
+    if (std::error_code ec; std::filesystem::is_regular_file(formatFile.Path(), ec)) return false;
+    prompt.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning),
+                          FillIn(AppText("BatchControl", kMsgFormatFileMissing), {formatFile.Path()}));
+    return true;
+}
+
 bool TBatchControl::Start() {
     if (!BeginPreparation()) return false;
     TPreparation& prep = *preparation_;
@@ -92,12 +99,7 @@ bool TBatchControl::BeginPreparation() {
         prompt_.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning), AppText("BatchControl", kMsgSelectFile));
         return false;
     }
-    // Without it every format would quietly become the default MP4 with no settings of its own.
-    if (std::error_code ec; !std::filesystem::is_regular_file(formatFile_.Path(), ec)) {
-        prompt_.ShowMessageBox(AppText("ConversionOptions", kCaptionWarning),
-                               FillIn(AppText("BatchControl", kMsgFormatFileMissing), {formatFile_.Path()}));
-        return false;
-    }
+    if (WarnIfFormatFileMissing(formatFile_, prompt_)) return false;
 
     tasks_.clear();
     tasks_.reserve(checked.size());

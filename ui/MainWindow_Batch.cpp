@@ -14,16 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <system_error>
 #include <utility>
 
-#include "app/AppText.h"
 #include "app/BatchControl.h"
 #include "app/BatchEstimate.h"
-#include "app/ConversionOptions.h"
 #include "app/FormatCatalogue.h"
 #include "app/OutputNames.h"
 #include "app/SystemActions.h"
@@ -353,9 +349,7 @@ void TfrmMain::WhenShown() {
     }
     if (closing_) return;
     // Told now rather than at the first Start: what the format boxes show are defaults meanwhile.
-    if (std::error_code ec; !std::filesystem::is_regular_file(formatFile_.Path(), ec))
-        prompt_->ShowMessageBox(AppText("ConversionOptions", kCaptionWarning),
-                                FillIn(AppText("BatchControl", kMsgFormatFileMissing), {formatFile_.Path()}));
+    WarnIfFormatFileMissing(formatFile_, *prompt_);
     OfferResume();
 }
 
